@@ -1,0 +1,9 @@
+// Detail panes of the four purchase modes of the selection menu.
+#pragma once
+
+namespace korvalis {
+
+// Draws the pane for highlighted item s (1-based) in the current menuMode.
+void drawDetailPane(int s);
+
+}  // namespace korvalis

@@ -1,0 +1,35 @@
+// Shared drawing operations: number text, frames and separators in the chosen
+// frame style, the header, the MessageBox and the progress bar.
+#pragma once
+
+namespace korvalis {
+
+// Selection-menu modes; the header and the detail panes depend on them.
+enum MenuMode : int {
+    MenuNone,
+    MenuBuildings,
+    MenuUnitPurchase,
+    MenuUnitDevelopment,
+    MenuResearch,
+    MenuSettings,
+    MenuPlain,
+    MenuOrders
+};
+
+// Writes value as decimal into buffer (at least 11 characters); a negative
+// value gives the empty text.
+void numberToText(char* buffer, int value);
+
+void clearToLineEnd();
+void clearListArea();
+void clearMessageArea();
+void drawSeparator(int row);
+void drawFrame(int bottomRow);
+void drawHeader(const char* title);
+void showMessage(const char* text);
+void showProgressBar(const char* text);
+
+// The header's credit text at column 50.
+extern const char* const headerCredit;
+
+}  // namespace korvalis

@@ -1,0 +1,24 @@
+// The selection menu: the one widget through which the player picks anything
+// from a list. Also answers the game-wide keys: F1 F2 F3 (cheat pages), F5
+// (colour settings) and, in an alliance game, 1 and 2 (alliances).
+#pragma once
+
+namespace korvalis {
+
+// Fills menuText[index] (0 = title, 1.. = items), cut to 19 characters.
+void setMenuText(int index, const char* text);
+
+// Runs the menu with count items (1..29), highlighting `selection` first.
+// Returns 1..count on Enter, 0 on Esc, count + 1 when left through an
+// alliance key or F5.
+int runSelectionMenu(int count, int selection);
+
+// The game-wide keys reach the game through hooks installed at start-up, so
+// the console never calls up into the game.
+struct GameKeyHooks {
+    void (*showCheatPages)() = nullptr;  // F1 F2 F3
+    void (*joinAlliance)() = nullptr;    // key 1 while in no alliance
+};
+void installGameKeyHooks(const GameKeyHooks& hooks);
+
+}  // namespace korvalis

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace korvalis {
+
+void showCheatPages();
+
+}  // namespace korvalis

@@ -1,0 +1,79 @@
+#include "platform/HeadlessBackend.h"
+
+#include <cstring>
+
+#include "state/Cp850.h"
+
+namespace korvalis {
+
+namespace {
+struct NamedKey {
+    const char* name;
+    Key key;
+};
+constexpr NamedKey namedKeys[] = {
+    {"<Enter>", {KeyEnter, false}}, {"<Esc>", {KeyEscape, false}},   {"<Bksp>", {KeyBackspace, false}},
+    {"<Up>", {ScanUp, true}},       {"<Down>", {ScanDown, true}},     {"<Left>", {ScanLeft, true}},
+    {"<Right>", {ScanRight, true}}, {"<PgUp>", {ScanPageUp, true}},   {"<PgDn>", {ScanPageDown, true}},
+    {"<F1>", {ScanF1, true}},       {"<F2>", {ScanF2, true}},         {"<F3>", {ScanF3, true}},
+    {"<F5>", {ScanF5, true}},
+};
+}  // namespace
+
+std::vector<Key> parseKeyScript(const std::string& s) {
+    std::vector<Key> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '<') {
+            bool matched = false;
+            for (const auto& nk : namedKeys) {
+                std::size_t len = std::strlen(nk.name);
+                if (s.compare(i, len, nk.name) == 0) {
+                    out.push_back(nk.key);
+                    i += len;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched) continue;
+        }
+        auto b = static_cast<unsigned char>(s[i]);
+        if (b == '\n' || b == '\r') {  // line ends in a script file are layout, not keys
+            ++i;
+            continue;
+        }
+        char32_t c = b;
+        int extra = 0;
+        if (b >= 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        }
+        for (int k = 1; k <= extra && i + k < s.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += 1 + extra;
+        int byte = unicodeToCp850(c);
+        if (byte > 0) out.push_back({byte, false});
+    }
+    return out;
+}
+
+void HeadlessBackend::addKeys(const std::string& script) {
+    for (const Key& k : parseKeyScript(script)) keys_.push_back(k);
+}
+
+Key HeadlessBackend::readKey(const ScreenModel& model) {
+    if (hook_) hook_(model, read_);
+    if (keys_.empty()) throw ScriptExhausted();
+    Key k = keys_.front();
+    keys_.pop_front();
+    ++read_;
+    return k;
+}
+
+}  // namespace korvalis

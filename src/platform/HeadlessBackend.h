@@ -1,0 +1,42 @@
+// A backend without a terminal: keys come from a script, the screen is read
+// from the model. Used by the tests and by korvalis-headless.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace korvalis {
+
+// Parses the plain key notation: characters as they are (UTF-8), and
+// <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3> <F5> <Bksp>.
+// A '<' that starts no known name stands for itself. Characters without a
+// code page 850 form are left out, as the real terminal would not take them.
+std::vector<Key> parseKeyScript(const std::string& script);
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend() = default;
+    explicit HeadlessBackend(const std::string& script) { addKeys(script); }
+
+    void addKeys(const std::string& script);
+    void addKey(Key k) { keys_.push_back(k); }
+    std::size_t keysLeft() const { return keys_.size(); }
+    std::size_t keysRead() const { return read_; }
+    // Called with the screen each time a key is awaited (before it is taken).
+    void onKeyAwaited(std::function<void(const ScreenModel&, std::size_t)> hook) { hook_ = std::move(hook); }
+
+    void present(const ScreenModel&) override {}
+    Key readKey(const ScreenModel& model) override;
+    void sleepMs(int) override {}
+
+private:
+    std::deque<Key> keys_;
+    std::size_t read_ = 0;
+    std::function<void(const ScreenModel&, std::size_t)> hook_;
+};
+
+}  // namespace korvalis

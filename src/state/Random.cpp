@@ -1,0 +1,30 @@
+#include "state/Random.h"
+
+namespace korvalis {
+
+namespace {
+uint32_t state = 1;
+}
+
+void seedRandom(uint32_t seed) {
+    state = seed;
+    (void)randomNumber();
+}
+
+int randomNumber() {
+    state = state * 22695477u + 1u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
+int randomBelow(int n) {
+    int r = randomNumber();
+    // A range of zero or less can come from extreme levels; the draw is still
+    // made so the sequence stays the same, and no rule ever divides by zero.
+    if (n < 1) return 0;
+    return r % n;
+}
+
+uint32_t randomState() { return state; }
+void setRandomState(uint32_t s) { state = s; }
+
+}  // namespace korvalis

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace korvalis {
+
+// A computer participant's choice for pass turnRound, with the difficulty
+// bonuses of that pass; ends with a recompute of the cost table.
+int computerChoice(int turnRound);
+
+}  // namespace korvalis

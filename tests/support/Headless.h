@@ -1,0 +1,49 @@
+// The headless fixture: a fresh record, a seeded generator, a key script and
+// the screen read back by position.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/Console.h"
+#include "platform/HeadlessBackend.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis::test {
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = GameState{};
+        session = Session{};
+        resetDefaults();
+        game.frameStyle = 2;
+        seedRandom(1);
+        setPauseUnitMs(0);
+        setBackend(&keys);
+        setTextColour(7);
+        setBackground(0);
+        clearScreen();
+    }
+    void TearDown() override { setBackend(nullptr); }
+
+    // Queues keys in the plain notation ("abc<Enter><Down>").
+    void type(const std::string& script) { keys.addKeys(script); }
+
+    // Text on screen, converted to UTF-8 so tests can be written naturally.
+    static std::string at(int x, int y, int length) { return toUtf8(textAt(x, y, length)); }
+    static std::string row(int y) {
+        std::string r = toUtf8(rowText(y));
+        while (!r.empty() && r.back() == ' ') r.pop_back();
+        return r;
+    }
+    // Shows the whole screen when a check fails.
+    static std::string screen() { return "\n" + screenAsUtf8(); }
+
+    HeadlessBackend keys;
+};
+
+}  // namespace korvalis::test
