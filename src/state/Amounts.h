@@ -1,0 +1,19 @@
+// Resource amounts are 32-bit counters. A wrapped amount would read as
+// negative and block every purchase, so additions stop at the largest value.
+#pragma once
+
+#include <cstdint>
+
+namespace korvalis {
+
+constexpr int32_t MaxAmount = INT32_MAX;
+
+// amount + delta, held within 0 .. MaxAmount when amount is in that range.
+inline void addAmount(int32_t& amount, int64_t delta) {
+    int64_t v = static_cast<int64_t>(amount) + delta;
+    if (v > MaxAmount) v = MaxAmount;
+    if (v < INT32_MIN) v = INT32_MIN;
+    amount = static_cast<int32_t>(v);
+}
+
+}  // namespace korvalis
