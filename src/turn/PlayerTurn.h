@@ -5,4 +5,21 @@ namespace korvalis {
 // Plays currentPlayer's turn; endFlag becomes 1 when the game was ended.
 void playTurn(int& endFlag);
 
+// Where the items of one pass's orders menu stand (0 = not in the menu).
+struct OrdersMenu {
+    int itemCount = 0;
+    int buyUnits = 0;
+    int developUnits = 0;
+    int research = 0;
+    int spy = 0;
+    int attack = 0;
+    int endYear = 0;
+};
+
+// Fills menuText with the orders menu of participant p, built from its buildings.
+OrdersMenu buildOrdersMenu(int p);
+
+// The status screen of participant p (drawn on a cleared screen).
+void drawStatusScreen(int p);
+
 }  // namespace korvalis

@@ -1,0 +1,155 @@
+#include "flow/GameCycle.h"
+
+#include <string>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "flow/NameCheats.h"
+#include "flow/Names.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "turn/PlayerTurn.h"
+#include "turn/YearEnd.h"
+
+namespace korvalis {
+
+namespace {
+
+constexpr std::size_t MaxNameLength = 19;
+
+void nameHumans() {
+    drawHeader("Benennungen");
+    for (int p = 0; p < game.humanCount && p < MaxParticipants; ++p) {
+        for (;;) {
+            useColour(3);
+            clearMessageArea();
+            moveCursor(10, 5);
+            writeText("Spieler-Name  (%d%s", p, "): ");
+            std::string name = readLine();
+            moveCursor(10, 7);
+            clearToLineEnd();
+            writeText("Planet-Name (%d%s", p, "):   ");
+            std::string planet = readLine();
+            if (name.size() > MaxNameLength || planet.size() > MaxNameLength) {
+                showMessage("Name oder Planetname zu Lange!(max 20 Zeichen)");
+                continue;
+            }
+            copyText(game.playerName[p], name.c_str());
+            copyText(game.planetName[p], planet.c_str());
+            break;
+        }
+        for (int& c : game.planetCount) c = 1;
+        applyNameCheats(p);
+    }
+    nameComputerParticipants();
+}
+
+void announceRuler(int winner, int opponents) {
+    clearScreen();
+    useColour(2);
+    moveCursor(15, 5);
+    if (game.control[winner] == Human)
+        writeText("Gratuliere du, Spieler %s, hast gewonnen!!", game.playerName[winner]);
+    else
+        writeText("Spieler %s, hat gewonnen!!", game.playerName[winner]);
+    useColour(1);
+    moveCursor(15, 8);
+    writeText("Im Jahre %d", game.year);
+    moveCursor(20, 10);
+    writeText("Er besiegte %d Gegner", opponents);
+    pause(20);
+    pause(50);
+    (void)readKey();
+}
+
+// Asks whether the winning alliance is dissolved; true for "ja".
+bool askDissolve(int a) {
+    clearScreen();
+    useColour(2);
+    moveCursor(15, 5);
+    writeText("Alli %s Hat gewonnen!", game.allianceName[a]);
+    for (;;) {
+        moveCursor(15, 10);
+        clearToLineEnd();
+        useColour(9);
+        writeText("Soll die Alli aufgelöst werden(0=nein,1=ja): "_cp);
+        pause(20);
+        pause(50);
+        int64_t answer = readNumber();
+        if (answer == 0) return false;
+        if (answer == 1) return true;
+    }
+}
+
+}  // namespace
+
+void checkVictory(int& endFlag) {
+    const int n = participantCount();
+    if (n == 0) return;
+    bool oneRuler = true;
+    for (int p = 1; p < n; ++p)
+        if (game.ruler[p] != game.ruler[0]) oneRuler = false;
+    if (oneRuler && game.gameType != Mission) {
+        int winner = game.ruler[0];
+        if (winner < 0 || winner >= MaxParticipants) winner = 0;
+        announceRuler(winner, n - 1);
+        game.currentPlayer = 100;
+        endFlag = 1;
+        return;
+    }
+
+    const int a = game.alliance[0];
+    bool oneAlliance = a != -1;
+    for (int p = 1; p < n && oneAlliance; ++p)
+        if (game.alliance[p] != a) oneAlliance = false;
+    if (!oneAlliance) return;
+
+    if (game.gameType == Mission) {
+        session.missionResult = game.control[0] == Human ? 1 : 0;
+        endFlag = 1;
+        game.currentPlayer = 100;
+        return;
+    }
+    if (a < 0 || a >= MaxAlliances) return;  // a damaged record names no real alliance
+    if (!askDissolve(a)) {
+        game.currentPlayer = 100;
+        endFlag = 1;
+        return;
+    }
+    for (int p = 0; p < MaxParticipants; ++p) game.alliance[p] = -1;
+    game.allianceCount = 0;
+}
+
+void runGame() {
+    const int n = participantCount();
+    if (n == 0) return;  // nobody to play: nothing could ever end this game
+    if (game.resumeState == Fresh) nameHumans();
+
+    int endFlag = 0;
+    do {
+        clearScreen();
+        if (game.resumeState != Loaded) ++game.year;
+        endFlag = 0;
+
+        const int handOver = 2200 + game.simulateYears;
+        if (game.year < handOver) {
+            for (int p = 0; p < n; ++p) game.control[p] = Computer;
+        } else if (game.year == handOver) {
+            for (int p = 0; p < n; ++p)
+                if (game.ruler[p] >= 0 && game.ruler[p] < game.humanCount) game.control[p] = Human;
+        }
+
+        if (game.resumeState != Loaded || game.currentPlayer < 0) game.currentPlayer = 0;
+
+        while (game.currentPlayer < n) {
+            if (game.resumeState == Fresh || game.resumeState == MissionStart) runYearEnd();
+            game.resumeState = Fresh;
+            playTurn(endFlag);
+            if (game.currentPlayer < n && game.control[game.currentPlayer] == Human) clearScreen();
+            checkVictory(endFlag);
+            ++game.currentPlayer;
+        }
+    } while (endFlag != 1);
+}
+
+}  // namespace korvalis

@@ -1,0 +1,57 @@
+#include "turn/ComputerTurn.h"
+
+#include "state/Amounts.h"
+#include "state/CostTable.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis {
+
+int computerChoice(int turnRound) {
+    const int cur = game.currentPlayer;
+    if (cur < 0 || cur >= MaxParticipants) return turnRound;
+    const int32_t* level = game.buildingLevel[cur];
+    int32_t* stock = game.resources[cur];
+    const int difficulty = game.difficulty;
+
+    int choice = turnRound;
+
+    // Struck since its last turn: the computer rearms instead of building.
+    if (level[TechCenter] >= 4 && turnRound == 1 && game.wasAttacked == 1) {
+        choice = 2;
+        for (int k = 0; k < UnitKindCount && 4 * k + 3 < level[TechCenter]; ++k)
+            addAmount(game.unitCount[cur][k], difficulty);
+    }
+
+    // The higher the difficulty, the more the computer is handed each year.
+    if (choice == 2) {
+        const int64_t gift = static_cast<int64_t>((game.year - 1900) / 200) * difficulty * 20;
+        addAmount(stock[Stone], gift);
+        addAmount(stock[Wood], gift);
+        addAmount(stock[Metal], gift);
+    }
+
+    if (level[TitanFactory] > 5) addAmount(stock[Titan], difficulty);
+
+    if (level[TrainingCamp] > 4 && randomBelow(101 - difficulty) == 0) {
+        const int k = randomBelow((level[TrainingCamp] - 1) / 4);
+        if (k < UnitKindCount) {  // a cheated camp beyond level 40 offers no further kinds
+            ++game.unitDevLevel[cur][k];
+            ++game.unitDevLevelWork[cur][k];
+        }
+    }
+
+    if (level[BattleStation] > 4 && randomBelow(101 - difficulty) == 0) {
+        const int t = GeneralLife + randomBelow(3);
+        ++game.researchLevel[cur][t];
+    }
+
+    if (stock[Population] < 1000) stock[Population] = 1000 + randomBelow(game.year - 2190);
+
+    if (level[TechCenter] >= 12 && randomBelow(10) == 0) ++game.researchLevel[cur][MetalResearch];
+
+    recomputeCostTable();
+    return choice;
+}
+
+}  // namespace korvalis

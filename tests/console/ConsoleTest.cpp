@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "state/Cp850.h"
+#include "support/Headless.h"
+
+namespace korvalis {
+namespace {
+
+using test::HeadlessTest;
+
+TEST(CodePage, EveryByteSurvivesTheRoundTripThroughUtf8) {
+    for (int b = 1; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        char utf8[4];
+        int n = cp850ToUtf8(static_cast<unsigned char>(b), utf8);
+        auto keys = parseKeyScript(std::string(utf8, n));
+        if (b == '\n' || b == '\r' || b == '<') continue;  // layout and key-name characters in scripts
+        ASSERT_EQ(keys.size(), 1u);
+        EXPECT_EQ(keys[0].code, b);
+        EXPECT_EQ(unicodeToCp850(cp850ToUnicode[b]), b);
+    }
+}
+
+TEST(CodePage, LiteralsBecomeSingleBytes) {
+    EXPECT_STREQ("Ä"_cp, "\x8E");
+    EXPECT_STREQ("Sägewerk"_cp, "S\x84gewerk");
+    EXPECT_EQ(std::strlen("Planet Name:  Hinterödlandhain"_cp), 30u);
+    EXPECT_STREQ("╔═╗"_cp, "\xC9\xCD\xBB");
+    EXPECT_EQ(unicodeToCp850(U'€'), -1);  // no such character: not taken at the keyboard
+}
+
+TEST(NumberToText, Cases) {
+    struct Case {
+        int value;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"}, {7, "7"}, {2200, "2200"}, {2147483647, "2147483647"}, {-1, ""}, {INT_MIN, ""}};
+    for (const Case& c : cases) {
+        char buf[12] = "garbage!!!";
+        numberToText(buf, c.value);
+        EXPECT_STREQ(buf, c.text) << c.value;
+    }
+}
+
+class ConsoleScreen : public HeadlessTest {};
+
+TEST_F(ConsoleScreen, WriteTextKnowsItsConversions) {
+    moveCursor(1, 3);
+    writeText("%s|%d|%lu|%c|%d%", "ab", -12, -1, 'x', 50);
+    EXPECT_EQ(row(3), "ab|-12|4294967295|x|50%");
+    moveCursor(78, 4);
+    writeText("wrap");
+    EXPECT_EQ(at(78, 4, 3), "wra");
+    EXPECT_EQ(at(1, 5, 1), "p");
+}
+
+TEST_F(ConsoleScreen, ClearToLineEndSparesTheRightBorderOnlyWithTheFullFrame) {
+    struct Case {
+        int style;
+        int fromX;
+        int firstUntouched;  // first column left as it was, 81 = none
+    };
+    const Case cases[] = {{0, 10, 81}, {1, 10, 79}, {2, 10, 81}, {1, 79, 79}, {1, 80, 79}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " from " << c.fromX);
+        game.frameStyle = c.style;
+        moveCursor(1, 6);
+        for (int i = 0; i < 80; ++i) putChar('#');
+        moveCursor(c.fromX, 6);
+        clearToLineEnd();
+        EXPECT_EQ(cursorColumn(), c.fromX);
+        EXPECT_EQ(cursorRow(), 6);
+        for (int x = 1; x <= 80; ++x) {
+            bool cleared = x >= c.fromX && x < c.firstUntouched;
+            EXPECT_EQ(at(x, 6, 1), cleared ? " " : "#") << "column " << x;
+        }
+    }
+}
+
+TEST_F(ConsoleScreen, HeaderPlacementFollowsTheFrameStyle) {
+    game.currentPlayer = 0;
+    game.control[0] = Human;
+    session.menuMode = MenuNone;
+    game.frameStyle = 2;
+    drawHeader("Titel");
+    EXPECT_EQ(at(5, 1, 20), "- Korvalis 4 - Titel");
+    EXPECT_EQ(colourAt(5, 1), session.colourScheme[2]);
+    EXPECT_EQ(colourAt(20, 1), session.colourScheme[1]);
+    EXPECT_EQ(at(1, 2, 3), " ──");
+    EXPECT_EQ(at(79, 2, 2), "─ ");  // 79 characters: column 80 stays
+
+    clearScreen();
+    game.frameStyle = 0;
+    drawHeader("Titel");
+    EXPECT_EQ(at(5, 2, 20), "- Korvalis 4 - Titel");
+    EXPECT_EQ(row(1), "");
+    EXPECT_EQ(row(3), "");
+}
+
+TEST_F(ConsoleScreen, HeaderIsDrawnForComputersOnlyInTheUpperMenuModes) {
+    game.currentPlayer = 1;
+    game.control[1] = Computer;
+    for (int mode = MenuNone; mode <= MenuOrders; ++mode) {
+        SCOPED_TRACE(mode);
+        clearScreen();
+        session.menuMode = mode;
+        drawHeader("X");
+        EXPECT_EQ(row(1).empty(), mode < MenuSettings);
+    }
+}
+
+TEST_F(ConsoleScreen, MessageBoxShowsAndWaitsForHumansAndOutsideGames) {
+    game.currentPlayer = 0;
+    game.control[0] = Human;
+    type("x");
+    moveCursor(1, 20);
+    writeText("bleibt");
+    showMessage("kannst du dir nicht leisten!");
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    // cleared again after the key, the rest of the screen untouched
+    EXPECT_EQ(row(9), "");
+    EXPECT_EQ(row(20), "bleibt");
+
+    // shown while the key is awaited
+    std::string seen9, seen12;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        seen9 = row(9);
+        seen12 = row(12);
+    });
+    type("x");
+    showMessage("kannst du dir nicht leisten!");
+    EXPECT_EQ(seen9, std::string(35, ' ') + "FALSCH!!");
+    // centred at 40 - 28 / 2 = 26
+    EXPECT_EQ(seen12, std::string(25, ' ') + "> kannst du dir nicht leisten! <");
+
+    // no participant in play (main menu): shown as well
+    game.control[0] = Absent;
+    type("x");
+    showMessage("laden fehlgeschlagen");
+    EXPECT_EQ(keys.keysLeft(), 0u);
+}
+
+TEST_F(ConsoleScreen, MessageBoxIsSilentInAComputerTurn) {
+    game.currentPlayer = 2;
+    game.control[2] = Computer;
+    showMessage("kannst du dir nicht leisten!");  // no key queued: a wait would throw
+    EXPECT_EQ(row(9), "");
+    EXPECT_EQ(row(12), "");
+}
+
+TEST_F(ConsoleScreen, ReadNumberTakesOnlyWhole32BitNumbers) {
+    struct Case {
+        const char* typed;
+        int64_t value;
+    };
+    const Case cases[] = {{"42", 42},
+                          {"0", 0},
+                          {"-7", -7},
+                          {" 15 ", 15},
+                          {"2147483647", 2147483647},
+                          {"2147483648", NotANumber},
+                          {"99999999999999999999", NotANumber},
+                          {"", NotANumber},
+                          {"abc", NotANumber},
+                          {"12a", NotANumber},
+                          {"1 2", NotANumber},
+                          {"-", NotANumber}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(std::string(c.typed) + "<Enter>");
+        EXPECT_EQ(readNumber(), c.value);
+    }
+}
+
+TEST_F(ConsoleScreen, ReadLineEchoesAndTakesBackspace) {
+    moveCursor(10, 5);
+    type("Ha<Bksp>ölle<Up><Enter>");
+    EXPECT_EQ(toUtf8(readLine()), "Hölle");
+    EXPECT_EQ(at(10, 5, 6), "Hölle ");
+    // a line longer than the screen is read whole
+    moveCursor(1, 25);
+    type(std::string(200, 'z') + "<Enter>");
+    EXPECT_EQ(readLine().size(), 200u);
+}
+
+TEST_F(ConsoleScreen, ExtendedKeysArriveAsZeroThenScanCode) {
+    type("<F5>a<Down>");
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), ScanF5);
+    EXPECT_EQ(readKey(), 'a');
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), ScanDown);
+    EXPECT_THROW(readKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleScreen, ProgressBarEndsSolidAtOneHundredPercent) {
+    moveCursor(1, 19);
+    type(" ");
+    showProgressBar("wird geladen ..");
+    EXPECT_EQ(at(31, 20, 21), "wird geladen .. 100 %");
+    EXPECT_EQ(at(3, 19, 1), "╔");
+    EXPECT_EQ(at(4, 21, 1), " ");
+    for (int x = 5; x <= 76; ++x) EXPECT_EQ(at(x, 21, 1), "█") << x;
+    EXPECT_EQ(at(37, 23, 6), "weiter");
+    EXPECT_EQ(colourAt(37, 23), 4);
+}
+
+}  // namespace
+}  // namespace korvalis
