@@ -40,6 +40,13 @@ protected:
         while (!r.empty() && r.back() == ' ') r.pop_back();
         return r;
     }
+    // The text at (x, y) as long as `expected` is, for EXPECT_EQ(shown(x, y, "…"), "…").
+    static std::string shown(int x, int y, const std::string& expected) {
+        int chars = 0;
+        for (unsigned char c : expected)
+            if ((c & 0xC0) != 0x80) ++chars;
+        return at(x, y, chars);
+    }
     // Shows the whole screen when a check fails.
     static std::string screen() { return "\n" + screenAsUtf8(); }
 

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/GameCycle.h"
+#include "flow/Settings.h"
+#include "state/GameState.h"
+#include "support/Headless.h"
+
+namespace korvalis {
+namespace {
+
+class GameCycle : public test::HeadlessTest {
+protected:
+    // Every screen at which a key was awaited, with the year it was awaited in.
+    struct Seen {
+        int year;
+        int player;
+        std::string screen;
+    };
+    std::vector<Seen> seen;
+    void record() {
+        keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
+            seen.push_back({game.year, game.currentPlayer, screenAsUtf8()});
+        });
+    }
+    bool shownSomewhere(const std::string& text) const {
+        for (const auto& s : seen)
+            if (s.screen.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(GameCycle, OneRulerWinsAndIsAnnouncedByName) {
+    struct Case {
+        int winnerControl;
+        const char* text;
+    };
+    const Case cases[] = {{Human, "Gratuliere du, Spieler Zora, hast gewonnen!!"},
+                          {Computer, "Spieler Zora, hat gewonnen!!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        seen.clear();
+        record();
+        game.humanCount = 1;
+        game.cpuCount = 2;
+        game.year = 2230;
+        game.control[2] = c.winnerControl;
+        copyText(game.playerName[2], "Zora");
+        // participant 2 rules every planet, its own included
+        for (int p = 0; p < 3; ++p) game.ruler[p] = 2;
+        game.currentPlayer = 1;
+        type("x");
+        int endFlag = 0;
+        checkVictory(endFlag);
+        EXPECT_EQ(endFlag, 1);
+        EXPECT_EQ(game.currentPlayer, 100);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NE(seen[0].screen.find(c.text), std::string::npos) << seen[0].screen;
+        EXPECT_NE(seen[0].screen.find("Im Jahre 2230"), std::string::npos);
+        EXPECT_NE(seen[0].screen.find("Er besiegte 2 Gegner"), std::string::npos);
+    }
+}
+
+TEST_F(GameCycle, DifferentRulersOrAMissionGoOn) {
+    game.humanCount = 1;
+    game.cpuCount = 2;
+    game.ruler[2] = 1;
+    int endFlag = 0;
+    checkVictory(endFlag);  // no key queued: any screen would throw
+    EXPECT_EQ(endFlag, 0);
+    for (int p = 0; p < 3; ++p) game.ruler[p] = 0;
+    game.gameType = Mission;
+    checkVictory(endFlag);
+    EXPECT_EQ(endFlag, 0);
+}
+
+TEST_F(GameCycle, OneAllianceAsksWhetherToDissolve) {
+    game.humanCount = 1;
+    game.cpuCount = 2;
+    game.ruler[1] = 1;
+    game.allianceCount = 2;
+    copyText(game.allianceName[1], "die Helden");
+    for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
+    record();
+    // a stray answer is asked again; 1 dissolves and the game goes on
+    type("7<Enter>ja<Enter>1<Enter>");
+    int endFlag = 0;
+    checkVictory(endFlag);
+    EXPECT_EQ(endFlag, 0);
+    EXPECT_EQ(game.allianceCount, 0);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(game.alliance[p], -1);
+    EXPECT_TRUE(shownSomewhere("Alli die Helden Hat gewonnen!"));
+    EXPECT_TRUE(shownSomewhere("Soll die Alli aufgelöst werden(0=nein,1=ja): "));
+    // 0 keeps it and ends the game
+    game.allianceCount = 2;
+    for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
+    type("0<Enter>");
+    checkVictory(endFlag);
+    EXPECT_EQ(endFlag, 1);
+    EXPECT_EQ(game.currentPlayer, 100);
+}
+
+TEST_F(GameCycle, MissionEndsWhenAllShareParticipantZerosAlliance) {
+    game.gameType = Mission;
+    game.humanCount = 1;
+    game.cpuCount = 1;
+    game.ruler[1] = 1;
+    game.alliance[0] = game.alliance[1] = 0;
+    for (int control : {Human, Computer}) {
+        game.control[0] = control;
+        int endFlag = 0;
+        checkVictory(endFlag);
+        EXPECT_EQ(endFlag, 1);
+        EXPECT_EQ(session.missionResult, control == Human ? 1 : 0);
+    }
+}
+
+TEST_F(GameCycle, TooLongNamesAreRefusedAndAskedAgain) {
+    game.humanCount = 1;
+    game.cpuCount = 1;
+    setupParticipants();
+    record();
+    // 20 characters is one too many; then the year report's key, then the script ends
+    type("Abcdefghijklmnopqrst<Enter>Erde<Enter>x");
+    type("Anna<Enter>Nebelheim<Enter>");
+    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_TRUE(shownSomewhere("> Name oder Planetname zu Lange!(max 20 Zeichen) <"));
+    EXPECT_STREQ(game.playerName[0], "Anna");
+    EXPECT_STREQ(game.planetName[0], "Nebelheim");
+    EXPECT_EQ(game.planetCount[0], 1);
+    EXPECT_EQ(game.planetCount[99], 1);
+    // the computer got a name from the table
+    EXPECT_NE(game.playerName[1][0], 0);
+    EXPECT_EQ(game.year, 2200);
+    EXPECT_TRUE(shownSomewhere("2199 / 2200"));
+}
+
+TEST_F(GameCycle, SimulatedYearsHandOverToTheHumansInTheRightYear) {
+    game.humanCount = 1;
+    game.cpuCount = 1;
+    game.simulateYears = 3;
+    setupParticipants();
+    record();
+    type("Anna<Enter>Erde<Enter>");
+    // the computer plays 2200..2202 for everyone; the first key after naming
+    // is the human's own year report of 2203
+    EXPECT_THROW(runGame(), ScriptExhausted);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().year, 2203);
+    EXPECT_EQ(seen.back().player, 0);
+    EXPECT_EQ(game.control[0], Human);
+    EXPECT_EQ(game.control[1], Computer);
+    EXPECT_NE(seen.back().screen.find("2202 / 2203"), std::string::npos) << seen.back().screen;
+}
+
+TEST_F(GameCycle, ConqueredPlanetsOfAHumanAreHandedOverToo) {
+    game.humanCount = 1;
+    game.cpuCount = 2;
+    game.simulateYears = 1;
+    setupParticipants();
+    game.ruler[2] = 0;  // conquered for the human while the computer played
+    record();
+    type("Anna<Enter>Erde<Enter>");
+    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_EQ(game.year, 2201);
+    EXPECT_EQ(game.control[2], Human);
+    EXPECT_EQ(game.control[1], Computer);
+}
+
+TEST_F(GameCycle, ASingleParticipantWinsAfterItsFirstTurn) {
+    game.humanCount = 0;
+    game.cpuCount = 1;
+    setupParticipants();
+    record();
+    type("x");
+    runGame();
+    EXPECT_EQ(game.currentPlayer, 101);
+    EXPECT_TRUE(shownSomewhere("Er besiegte 0 Gegner"));
+    EXPECT_TRUE(shownSomewhere("Im Jahre 2200"));
+}
+
+}  // namespace
+}  // namespace korvalis

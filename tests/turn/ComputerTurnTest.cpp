@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "state/GameState.h"
+#include "state/Random.h"
+#include "support/Headless.h"
+#include "turn/ComputerTurn.h"
+#include "turn/PlayerTurn.h"
+
+namespace korvalis {
+namespace {
+
+class ComputerTurn : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        game.humanCount = 0;
+        game.cpuCount = 2;
+        game.year = 2200;
+        game.currentPlayer = 1;
+        for (int p = 0; p < 2; ++p) {
+            game.control[p] = Computer;
+            game.buildingLevel[p][MainHouse] = 1;
+            for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = 5000;
+        }
+    }
+    int32_t* stock() { return game.resources[1]; }
+    int32_t* level() { return game.buildingLevel[1]; }
+};
+
+TEST_F(ComputerTurn, ChoiceIsThePassNumberAndTheSecondPassBringsTheResourceGift) {
+    // (year - 1900) / 200 × difficulty × 20, for Stone, Wood and Metal
+    struct Case {
+        int year, difficulty, gift;
+    };
+    const Case cases[] = {{2200, 5, 100}, {2299, 5, 100}, {2300, 5, 200}, {2500, 3, 180}, {2200, 1, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        game.year = c.year;
+        game.difficulty = c.difficulty;
+        stock()[Stone] = stock()[Wood] = stock()[Metal] = 5000;
+        EXPECT_EQ(computerChoice(1), 1);
+        EXPECT_EQ(stock()[Stone], 5000);
+        EXPECT_EQ(computerChoice(2), 2);
+        EXPECT_EQ(stock()[Stone], 5000 + c.gift);
+        EXPECT_EQ(stock()[Wood], 5000 + c.gift);
+        EXPECT_EQ(stock()[Metal], 5000 + c.gift);
+        EXPECT_EQ(stock()[Titan], 5000);
+        EXPECT_EQ(computerChoice(3), 3);
+        EXPECT_EQ(stock()[Metal], 5000 + c.gift);
+    }
+}
+
+TEST_F(ComputerTurn, CounterAttackGiftArmsOneKindPerFourTechCenterLevels) {
+    struct Case {
+        int techCenter;
+        int kinds;  // unit kinds 0 .. kinds-1 receive difficulty units
+    };
+    const Case cases[] = {{4, 1}, {7, 1}, {8, 2}, {20, 5}, {3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.techCenter);
+        for (int& u : game.unitCount[1]) u = 0;
+        level()[TechCenter] = c.techCenter;
+        game.wasAttacked = 1;
+        game.difficulty = 7;
+        stock()[Stone] = 5000;
+        int choice = computerChoice(1);
+        EXPECT_EQ(choice, c.kinds ? 2 : 1);
+        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[1][u], u < c.kinds ? 7 : 0) << u;
+        // the rearmed first pass also gets the resource gift
+        EXPECT_EQ(stock()[Stone], c.kinds ? 5000 + 140 : 5000);
+    }
+    // only in the first pass, and only after an attack
+    for (int& u : game.unitCount[1]) u = 0;
+    level()[TechCenter] = 20;
+    EXPECT_EQ(computerChoice(2), 2);
+    game.wasAttacked = 0;
+    EXPECT_EQ(computerChoice(1), 1);
+    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[1][u], 0);
+}
+
+TEST_F(ComputerTurn, TitanGiftNeedsATitanFactoryAboveFive) {
+    game.difficulty = 9;
+    level()[TitanFactory] = 5;
+    computerChoice(1);
+    EXPECT_EQ(stock()[Titan], 5000);
+    level()[TitanFactory] = 6;
+    computerChoice(1);
+    EXPECT_EQ(stock()[Titan], 5009);
+}
+
+// Replays the generator from the same state to know what each draw yields.
+struct Replay {
+    uint32_t start;
+    Replay() : start(randomState()) {}
+    std::vector<int> draws(int count) {
+        uint32_t keep = randomState();
+        setRandomState(start);
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i) out.push_back(randomNumber());
+        setRandomState(keep);
+        return out;
+    }
+};
+
+TEST_F(ComputerTurn, AtDifficulty100DevelopmentAndResearchGiftsAreCertain) {
+    game.difficulty = 100;
+    level()[TrainingCamp] = 9;     // kinds 0 and 1 can rise
+    level()[BattleStation] = 5;    // one of the three general topics
+    seedRandom(77);
+    Replay replay;
+    computerChoice(1);
+    auto d = replay.draws(4);  // decision, kind, decision, topic
+    int kind = d[1] % 2;
+    int topic = GeneralLife + d[3] % 3;
+    for (int u = 0; u < UnitKindCount; ++u) {
+        EXPECT_EQ(game.unitDevLevel[1][u], u == kind ? 1 : 0) << u;
+        EXPECT_EQ(game.unitDevLevelWork[1][u], u == kind ? 1 : 0) << u;
+    }
+    for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(game.researchLevel[1][t], t == topic ? 1 : 0) << t;
+    EXPECT_EQ(randomState(), [&] {
+        setRandomState(replay.start);
+        for (int i = 0; i < 4; ++i) randomNumber();
+        return randomState();
+    }()) << "exactly four draws";
+}
+
+TEST_F(ComputerTurn, TrainingCampFiveOnlyEverDevelopsTheSmallShuttle) {
+    game.difficulty = 100;
+    level()[TrainingCamp] = 5;
+    for (int i = 0; i < 20; ++i) computerChoice(3);
+    EXPECT_EQ(game.unitDevLevel[1][SmallShuttle], 20);
+    for (int u = 1; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevel[1][u], 0);
+}
+
+TEST_F(ComputerTurn, DrawsComeInTheirOrderAtLowDifficulty) {
+    game.difficulty = 1;
+    level()[TrainingCamp] = 5;
+    level()[BattleStation] = 5;
+    level()[TechCenter] = 12;
+    stock()[Population] = 400;
+    game.year = 2200;
+    seedRandom(4242);
+    Replay replay;
+    computerChoice(3);
+    // development chance 1 in 100, research chance 1 in 100, population floor, metal research 1 in 10
+    auto d = replay.draws(8);
+    std::size_t i = 0;
+    bool developed = d[i++] % 100 == 0;
+    int devKind = developed ? d[i++] % 1 : -1;
+    bool researched = d[i++] % 100 == 0;
+    int topic = researched ? GeneralLife + d[i++] % 3 : -1;
+    int population = 1000 + d[i++] % 10;
+    bool metal = d[i++] % 10 == 0;
+    EXPECT_EQ(stock()[Population], population);
+    EXPECT_GE(population, 1000);
+    EXPECT_LE(population, 1009);
+    EXPECT_EQ(game.unitDevLevel[1][0], devKind == 0 ? 1 : 0);
+    if (topic >= 0) EXPECT_EQ(game.researchLevel[1][topic], 1);
+    EXPECT_EQ(game.researchLevel[1][MetalResearch], metal ? 1 : 0);
+    // a second pass leaves the population alone: it is no longer below 1000
+    computerChoice(4);
+    EXPECT_EQ(stock()[Population], population);
+}
+
+TEST_F(ComputerTurn, ACheatedTrainingCampCannotDevelopBeyondTheTenKinds) {
+    game.difficulty = 100;
+    level()[TrainingCamp] = 100;  // offers k up to 23
+    seedRandom(5);
+    for (int i = 0; i < 200; ++i) computerChoice(3);
+    int total = 0;
+    for (int u = 0; u < UnitKindCount; ++u) total += game.unitDevLevel[1][u];
+    EXPECT_GT(total, 0);
+    EXPECT_LT(total, 200);  // draws beyond kind 9 are dropped, never written past the row
+}
+
+TEST_F(ComputerTurn, MainHouseOnlyParticipantBuildsAttacksAndEnds) {
+    // A TitanFactory above 5 adds no menu item but counts the passes in Titan.
+    level()[TitanFactory] = 6;
+    game.difficulty = 5;
+    const int32_t titan = stock()[Titan];
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(endFlag, 0);
+    EXPECT_EQ(stock()[Titan], titan + 3 * 5);  // buildings, attack (refused), end of turn
+    int mines = level()[StonePit] + level()[Sawmill] + level()[MetalWorks];
+    EXPECT_GT(mines, 0);  // in 2200 the computer raises only its mines
+}
+
+TEST_F(ComputerTurn, AfterAnAttackTheFirstTwoPassesBothTakeItemTwo) {
+    level()[TechCenter] = 4;  // adds "Forschen" as item 2
+    level()[TitanFactory] = 6;
+    game.wasAttacked = 1;
+    game.difficulty = 5;
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(endFlag, 0);
+    // passes: item 2, item 2, attack, end — no building bought, two resource gifts
+    EXPECT_EQ(stock()[Stone], 5000 + 2 * 100);
+    EXPECT_EQ(stock()[Titan], 5000 + 4 * 5);
+    EXPECT_EQ(game.unitCount[1][SmallShuttle], 5);
+    EXPECT_EQ(level()[StonePit] + level()[Sawmill] + level()[MetalWorks], 0);
+}
+
+}  // namespace
+}  // namespace korvalis

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "state/CostTable.h"
+#include "state/GameState.h"
+#include "support/Headless.h"
+#include "turn/PlayerTurn.h"
+
+namespace korvalis {
+namespace {
+
+class PlayerTurn : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        game.humanCount = 1;
+        game.cpuCount = 1;
+        game.year = 2200;
+        game.currentPlayer = 0;
+        game.control[0] = Human;
+        game.control[1] = Computer;
+        for (int p = 0; p < 2; ++p) {
+            game.buildingLevel[p][MainHouse] = 1;
+            game.planetCount[p] = 1;
+            game.resources[p][Population] = 1000;
+            for (int r = Stone; r <= Metal; ++r) game.resources[p][r] = 500;
+        }
+        copyText(game.playerName[0], "Anna");
+        copyText(game.planetName[0], "Erde");
+    }
+    std::vector<std::string> items() {
+        std::vector<std::string> out;
+        for (int i = 1; i <= OrdersMenu{}.itemCount + 12 && session.menuText[i][0]; ++i)
+            out.push_back(toUtf8(session.menuText[i]));
+        return out;
+    }
+};
+
+TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
+    const std::vector<std::string> tail = {"Angreifen",   "Jahr beenden", "Einheiten ansehen", "Planeten Rangliste",
+                                           "Spiel speichern", "Spiel laden",  "Ende"};
+    struct Case {
+        int spaceport, trainingCamp, techCenter, battleStation, spyCenter;
+        std::vector<std::string> head;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, {"Gebäude kaufen"}},
+        {4, 3, 0, 0, 0, {"Gebäude kaufen", "Einheit kaufen"}},
+        {3, 4, 0, 0, 0, {"Gebäude kaufen"}},
+        {4, 4, 0, 0, 0, {"Gebäude kaufen", "Einheit kaufen", "Einheit entwickeln"}},
+        {0, 0, 4, 0, 0, {"Gebäude kaufen", "Forschen"}},
+        {0, 0, 0, 4, 0, {"Gebäude kaufen", "Forschen"}},
+        {0, 0, 0, 0, 4, {"Gebäude kaufen", "Spionieren"}},
+        {40, 40, 20, 16, 40, {"Gebäude kaufen", "Einheit kaufen", "Einheit entwickeln", "Forschen", "Spionieren"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head.size());
+        int32_t* level = game.buildingLevel[0];
+        level[Spaceport] = c.spaceport;
+        level[TrainingCamp] = c.trainingCamp;
+        level[TechCenter] = c.techCenter;
+        level[BattleStation] = c.battleStation;
+        level[SpyCenter] = c.spyCenter;
+        for (auto& t : session.menuText) t[0] = 0;
+        OrdersMenu m = buildOrdersMenu(0);
+        std::vector<std::string> expected = c.head;
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(m.itemCount, static_cast<int>(expected.size()));
+        EXPECT_EQ(items(), expected);
+        EXPECT_EQ(toUtf8(session.menuText[0]), "Hauptmenü");
+        EXPECT_EQ(m.attack, m.itemCount - 6);
+        EXPECT_EQ(m.endYear, m.itemCount - 5);
+    }
+}
+
+TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
+    game.year = 2207;
+    game.buildingLevel[0][MainHouse] = 10;  // 10 × 20 / 10 = 20 points
+    game.buildingLevel[0][Sawmill] = 3;     // 3 × 13 / 10 = 3 points
+    game.buildingLevel[1][MainHouse] = 1;   // 1 point, ruled by participant 0
+    game.ruler[1] = 0;
+    game.researchLevel[0][MetalResearch] = 2;
+    game.researchLevel[0][MorePower] = 4;
+    game.buildingLevel[0][DefenceShield] = 6;
+    game.aggressiveness = 3;   // shows 33 %
+    game.eventChance = 10;
+    game.researchLevel[0][FewerEvents] = 4;  // 10 / 2 = 5 %
+    game.victories[0] = 2;
+    game.defeats[0] = 1;
+    recomputeCostTable();
+    session.populationEstimate = 15;
+    session.yearlyYield[Stone] = 52;
+    session.yearlyYield[Titan] = 0;
+    clearScreen();
+    drawStatusScreen(0);
+    EXPECT_EQ(shown(4, 4, "Spieler Anna"), "Spieler Anna");
+    EXPECT_EQ(colourAt(4, 4), session.colourScheme[5]);
+    EXPECT_EQ(colourAt(12, 4), session.colourScheme[3]);
+    EXPECT_EQ(shown(6, 5, "  Herscher vom Planet: Erde"), "  Herscher vom Planet: Erde");
+    EXPECT_EQ(shown(55, 4, "Jahr 2207"), "Jahr 2207");
+    EXPECT_EQ(shown(55, 6, "Punkte:    23"), "Punkte:    23");
+    EXPECT_EQ(shown(55, 7, "GesPunkte: 24"), "GesPunkte: 24");
+    EXPECT_EQ(shown(55, 8, "Planeten:  1"), "Planeten:  1");
+    EXPECT_EQ(shown(55, 11, "Siege:     2"), "Siege:     2");
+    EXPECT_EQ(shown(55, 12, "Verluste:  1"), "Verluste:  1");
+    EXPECT_EQ(shown(5, 7, "Einwohner: 1000 (+ca.15)"), "Einwohner: 1000 (+ca.15)");
+    EXPECT_EQ(shown(5, 8, "Stein:     500 (+52)"), "Stein:     500 (+52)");
+    EXPECT_EQ(shown(5, 11, "Titan:     0 (+0)"), "Titan:     0 (+0)");
+    EXPECT_EQ(shown(34, 9, "Sägewerk:     3"), "Sägewerk:     3");
+    EXPECT_EQ(shown(34, 10, "Metalwerk:    0 (Stufe 2)"), "Metalwerk:    0 (Stufe 2)");
+    EXPECT_EQ(shown(5, 16, "Schutztschild:    6 (Stufe 4)"), "Schutztschild:    6 (Stufe 4)");
+    EXPECT_EQ(shown(55, 15, "Agresivität:    33%"), "Agresivität:    33%");
+    EXPECT_EQ(shown(55, 16, "Ereignisse:     5%"), "Ereignisse:     5%");
+    EXPECT_EQ(row(5).find("Mission"), std::string::npos);
+    EXPECT_EQ(row(18), "");  // alliance lines only in alliance games
+}
+
+TEST_F(PlayerTurn, AttackIsRefusedUntilTheLockYearHasPassed) {
+    game.year = 2219;
+    std::vector<std::string> notices;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { notices.push_back(row(12)); });
+    // item 2 "Angreifen", the message's key, then item 3 "Jahr beenden"
+    type("<Down><Enter>x<Down><Down><Enter>");
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(endFlag, 0);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    bool refused = false;
+    for (const auto& n : notices)
+        if (n.find("> Es ist noch zu früh für Kriege!(ab 2220). <") != std::string::npos) refused = true;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(PlayerTurn, EndAndEscapeAskBeforeEndingTheGame) {
+    // Esc → "Nein", then "Ende" (item 8) → "Ja"
+    std::vector<std::string> seen;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { seen.push_back(row(12)); });
+    type("<Esc><Down><Enter><Right><Down><Enter><Enter>");
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(endFlag, 1);
+    EXPECT_EQ(game.currentPlayer, 100);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    int asked = 0;
+    for (const auto& s : seen)
+        if (s.find("Wirklich beenen?") != std::string::npos) ++asked;
+    EXPECT_GE(asked, 2);
+}
+
+}  // namespace
+}  // namespace korvalis
