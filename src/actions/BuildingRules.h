@@ -1,0 +1,67 @@
+// The rules of the buildings screen, apart from the screen: which buildings a
+// MainHouse level lists, where each building stops, whether a price can be
+// paid, and how a computer participant picks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+// A cap of 0 means the building can be raised for ever.
+constexpr int32_t NoCap = 0;
+
+struct BuildingRow {
+    const char* name;     // menu text, code page 850
+    int32_t listedAbove;  // listed once the MainHouse level is above this (-1: always)
+    int32_t cap;          // purchases refused from this level on
+};
+
+// Legend: name, MainHouse level it needs to be exceeded, level cap.
+// A building's item number in the menu is its index + 1.
+inline constexpr std::array<BuildingRow, BuildingCount> buildingRows = {{
+    {"Haupthaus"_cp, -1, 40},
+    {"Steingrube"_cp, -1, NoCap},
+    {"Sägewerk"_cp, -1, NoCap},
+    {"Metallwerk"_cp, -1, NoCap},
+    {"Abwehrschild"_cp, -1, NoCap},
+    {"Raumhafen"_cp, 4, 40},
+    {"Technikcenter"_cp, 9, 20},
+    {"Ausbildungslager"_cp, 14, 40},
+    {"Kampfstation"_cp, 19, 16},
+    {"Titan-Fabrik"_cp, 24, NoCap},
+    {"Spionagecenter"_cp, 29, 40},
+    {"Clon-Labor"_cp, 34, NoCap},
+    {"Kolo-Station"_cp, 39, 20},
+}};
+static_assert(buildingRows.size() == BuildingCount);
+
+// Number of buildings the menu lists for a MainHouse level (5..13). The
+// thresholds only grow, so the listed buildings are always a leading run.
+int listedBuildingCount(int32_t mainHouseLevel);
+
+// True when building b at this level may not be raised any further. An index
+// outside the table counts as capped, so it can never be bought.
+bool isAtBuildingCap(int b, int32_t level);
+
+// Every one of the five prices at most the stock, compared as signed numbers.
+bool canAffordPrice(const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]);
+
+// Years in which a computer participant raises only its three mines: all years
+// before 2210, later every year divisible by (difficulty + 100) / difficulty.
+bool minesOnlyYear(int32_t year, int32_t difficulty);
+
+// Purchase attempts a computer participant plans for one visit. Makes exactly
+// one draw, for humans too, before anything else of the screen.
+int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t difficulty);
+
+// A computer participant's menu choice in pass `pass` of a menu of itemCount
+// items (the last one "zurück"). Draws the pick, the ColonyStation re-pick and
+// the mine pick in that order, each only where the rule calls for it.
+int computerBuildingChoice(int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
+                           int32_t plannedPasses);
+
+}  // namespace korvalis

@@ -1,0 +1,120 @@
+#include "actions/Buildings.h"
+
+#include "actions/BuildingRules.h"
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "state/Amounts.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis {
+
+int listedBuildingCount(int32_t mainHouseLevel) {
+    int count = 0;
+    while (count < BuildingCount && mainHouseLevel > buildingRows[count].listedAbove) ++count;
+    return count;
+}
+
+bool isAtBuildingCap(int b, int32_t level) {
+    if (b < 0 || b >= BuildingCount) return true;
+    int32_t cap = buildingRows[b].cap;
+    return cap != NoCap && level >= cap;
+}
+
+bool canAffordPrice(const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]) {
+    for (int r = 0; r < ResourceCount; ++r)
+        if (cost[r] > stock[r]) return false;
+    return true;
+}
+
+bool minesOnlyYear(int32_t year, int32_t difficulty) {
+    if (year < 2210) return true;
+    // A damaged record may hold a difficulty of 0 or below; then there is no
+    // year rhythm to keep and the random pick stands. 64 bits keep the
+    // quotient and the remainder clear of overflow for any stored value.
+    if (difficulty == 0) return false;
+    int64_t q = (static_cast<int64_t>(difficulty) + 100) / difficulty;
+    if (q == 0) return false;
+    return year % q == 0;
+}
+
+namespace {
+int32_t clampToInt32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t difficulty) {
+    // A draw is 0..32767, so a range beyond that gives the draw itself; below 1
+    // the draw is made and counts as 0.
+    int64_t range = 2 * static_cast<int64_t>(difficulty);
+    int32_t passes = randomBelow(static_cast<int>(range > 32768 ? 32768 : range)) + 2;
+    // In the very first year everyone builds up from the same start, so the
+    // number of attempts follows the starting stock instead.
+    if (year == 2200) passes = clampToInt32((static_cast<int64_t>(startResources) + 1000) / 1000 + difficulty);
+    return passes;
+}
+
+int computerBuildingChoice(int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
+                           int32_t plannedPasses) {
+    int pick = randomBelow(itemCount - 1) + 1;  // any listed building, never "zurück"
+    // Without 1000 inhabitants a colony station would only eat the population.
+    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(12) - 1;
+    if (minesOnlyYear(year, difficulty)) pick = randomBelow(3) + 2;  // StonePit, Sawmill or MetalWorks
+    if (pass > plannedPasses) pick = itemCount;
+    return pick;
+}
+
+void buyBuildings() {
+    const int p = game.currentPlayer;
+    if (p < 0 || p >= MaxParticipants) return;
+    const bool human = game.control[p] == Human;
+
+    // Drawn for every participant, so a human's visit moves the generator just
+    // as a computer's does.
+    const int32_t plannedPasses = plannedBuildingPasses(game.year, game.startResources, game.difficulty);
+    int32_t pass = 0;
+    int choice = 1;
+
+    for (;;) {
+        if (pass < INT32_MAX) ++pass;
+        if (human) clearScreen();
+
+        const int listed = listedBuildingCount(game.buildingLevel[p][MainHouse]);
+        const int itemCount = listed + 1;
+        setMenuText(0, "Gebäude kaufen"_cp);
+        for (int b = 0; b < listed; ++b) setMenuText(b + 1, buildingRows[b].name);
+        setMenuText(itemCount, "zurück"_cp);
+
+        session.menuMode = MenuBuildings;
+        if (human)
+            choice = runSelectionMenu(itemCount, choice);
+        else
+            choice = computerBuildingChoice(itemCount, game.resources[p][Population], game.year, game.difficulty,
+                                            pass, plannedPasses);
+        session.menuMode = MenuNone;
+
+        if (choice == itemCount || choice == 0) return;
+        // Left through F5 or an alliance key: no choice, show the screen again.
+        if (choice < 1 || choice > listed) continue;
+
+        const int b = choice - 1;
+        int32_t& level = game.buildingLevel[p][b];
+        if (isAtBuildingCap(b, level)) {
+            if (human) showMessage("du bist bereits auf der höchsten Stufe!"_cp);
+            continue;
+        }
+        if (!canAffordPrice(game.buildingCost[b], game.resources[p])) {
+            if (human) showMessage("kannst du dir nicht leisten!"_cp);
+            continue;
+        }
+        if (level < INT32_MAX) ++level;
+        for (int r = 0; r < ResourceCount; ++r) addAmount(game.resources[p][r], -static_cast<int64_t>(game.buildingCost[b][r]));
+    }
+}
+
+}  // namespace korvalis
