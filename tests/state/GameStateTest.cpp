@@ -74,6 +74,31 @@ TEST(GameState, CheatLinesPutTheEffectAfterColumn33) {
     }
 }
 
+TEST(GameState, FieldsLieAtTheirSaveFileBytes) {
+    // The record is written raw: block A from byte 0, block B right behind it.
+    game = GameState{};
+    game.year = 0x00000898;  // 2200
+    game.resources[1][Titan] = 0x01020304;
+    game.planetCount[99] = -1;
+    copyText(game.playerName[2], "Zed");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&game);
+    struct Case {
+        std::size_t offset;
+        unsigned char expected[4];
+    };
+    const Case cases[] = {
+        {0x0000 + (1 * 5 + 4) * 4, {0x04, 0x03, 0x02, 0x01}},         // little-endian
+        {BlockASize + 0x4390, {0x98, 0x08, 0x00, 0x00}},              // year
+        {BlockASize + 0x4D14 + 99 * 4, {0xFF, 0xFF, 0xFF, 0xFF}},     // last planetCount, last bytes of block B
+        {BlockASize + 0x0D84 + 2 * 20, {'Z', 'e', 'd', 0}},           // a name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[c.offset + i], c.expected[i]);
+    }
+    EXPECT_EQ(sizeof(GameState), 39516u);
+}
+
 TEST(GameState, CopyTextCutsToTheField) {
     char field[5];
     copyText(field, "abcdefgh");
