@@ -1,0 +1,258 @@
+#include "console/SelectionMenu.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/ColourSettings.h"
+#include "console/Console.h"
+#include "console/DetailPane.h"
+#include "console/Draw.h"
+#include "console/TextScreens.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+namespace {
+
+GameKeyHooks hooks;
+
+constexpr int MaxItems = 29;
+constexpr int ItemsPerColumn = 6;
+constexpr int CellWidth = 20;
+// Item cells stop before column 80: that column carries the right border of
+// the double frame, and a cell running past it would wrap into the next row.
+constexpr int LastCellColumn = 79;
+
+int itemColumn(int i) { return 10 + CellWidth * (i / ItemsPerColumn); }
+int itemRow(int i) { return 18 + i % ItemsPerColumn; }
+
+// Participant whose alliance the menu shows and changes, or -1 when
+// currentPlayer names no table row (after a game has been ended it is 100).
+int allianceOwner() {
+    int p = game.currentPlayer;
+    return p >= 0 && p < MaxParticipants ? p : -1;
+}
+
+void drawItem(int i, bool highlighted) {
+    int x = itemColumn(i);
+    // Items 25..29 would stand in a fifth column at column 90. No screen of
+    // the game has that many items; should one ever come, its fifth column is
+    // not drawn in the grid, and the status line on row 25 still names the
+    // highlighted item.
+    if (x > LastCellColumn) return;
+    int width = LastCellColumn - x + 1;
+    if (width > CellWidth) width = CellWidth;
+    if (highlighted) {
+        useBackground(1);
+        useColour(0);
+    } else {
+        useBackground(0);
+        useColour(1);
+    }
+    moveCursor(x, itemRow(i));
+    for (int k = 0; k < width; ++k) putChar(' ');
+    moveCursor(x, itemRow(i));
+    const char* text = session.menuText[i + 1];
+    int len = static_cast<int>(strnlen(text, sizeof session.menuText[0] - 1));
+    for (int k = 0; k < len && k < width; ++k) putChar(static_cast<unsigned char>(text[k]));
+}
+
+void drawStatusLine(int s) {
+    useBackground(0);
+    useColour(2);
+    moveCursor(1, 25);
+    clearToLineEnd();
+    const char* text = session.menuText[s];
+    int x = 40 - static_cast<int>(strnlen(text, sizeof session.menuText[0] - 1)) / 2;
+    moveCursor(x, 25);
+    writeText(" %s ", text);
+}
+
+void drawAllianceHints(int p) {
+    bool inAlliance = p >= 0 && game.alliance[p] != -1;
+    useColour(9);
+    moveCursor(50, 22);
+    writeText("1) Allianz %s", inAlliance ? "austreten" : "beitreten");
+    moveCursor(50, 23);
+    writeText("2) neue Allianz Gründen"_cp);
+}
+
+// Key 1: leave the alliance, or join one.
+void allianceKeyOne(int p) {
+    if (game.alliance[p] != -1) {
+        game.alliance[p] = -1;
+        return;
+    }
+    if (game.allianceCount > 0) {
+        if (hooks.joinAlliance) hooks.joinAlliance();
+    } else {
+        showMessage("Es gibt noch keine Alli!");
+    }
+}
+
+// Key 2: found a new alliance and move into it.
+void allianceKeyTwo(int p) {
+    int a = game.allianceCount;
+    if (a < 0 || a >= MaxAlliances) {
+        showMessage("Es gibt bereits zu viele Allis!");
+        return;
+    }
+    clearMessageArea();
+    useColour(9);
+    moveCursor(20, 10);
+    writeText("Wie soll die neue Alli heisen: ");
+    std::string name = readLine();
+    copyText(game.allianceName[a], name.c_str());  // keeps 29 characters
+    game.alliance[p] = a;
+    game.allianceCount = a + 1;
+}
+
+int moveDown(int s, int count) {
+    if (s % ItemsPerColumn != 0 && s < count) return s + 1;
+    if (s % ItemsPerColumn == 0) return (s / ItemsPerColumn - 1) * ItemsPerColumn + 1;
+    return (count / ItemsPerColumn) * ItemsPerColumn + 1;
+}
+
+int moveUp(int s, int count) {
+    if (s % ItemsPerColumn != 1) return s - 1;
+    return s + 5 < count ? s + 5 : count;
+}
+
+int moveRight(int s, int count) {
+    if (s + ItemsPerColumn <= count) return s + ItemsPerColumn;
+    return (s - 1) % ItemsPerColumn + 1;
+}
+
+int moveLeft(int s, int count) {
+    if (s > ItemsPerColumn) return s - ItemsPerColumn;
+    if (count > ItemsPerColumn) return s + ItemsPerColumn * ((count - s) / ItemsPerColumn);
+    return s;
+}
+
+}  // namespace
+
+void installGameKeyHooks(const GameKeyHooks& h) { hooks = h; }
+
+void setMenuText(int index, const char* text) {
+    if (index < 0 || index >= static_cast<int>(sizeof session.menuText / sizeof session.menuText[0])) return;
+    copyText(session.menuText[index], text);
+}
+
+int runSelectionMenu(int count, int selection) {
+    if (count < 1) count = 1;
+    if (count > MaxItems) count = MaxItems;
+    int s = selection < 1 || selection > count ? 1 : selection;
+    int cheatSequence = 0;
+    const int mode = session.menuMode;
+    const int p = allianceOwner();
+
+    useBackground(0);
+    // The orders menu lies over the status screen, and the plain menus of a
+    // computer or absent participant over whatever the caller drew.
+    if (mode == MenuSettings || (mode >= MenuUnitPurchase && mode <= MenuPlain && isHumanTurn())) clearScreen();
+
+    int result = 0;
+    for (;;) {
+        useBackground(0);
+        drawHeader(session.menuText[0]);
+        drawFrame(24);
+        drawSeparator(17);
+
+        // The last item is always "zurück": highlighting it keeps the pane of
+        // the item before on screen.
+        if (s != count) {
+            if (mode >= MenuBuildings && mode <= MenuResearch) {
+                drawDetailPane(s);
+            } else if (mode == MenuSettings && s < count - 1) {
+                useColour(4);
+                moveCursor(5, 16);
+                writeText("Bedeutung: ");
+                clearToLineEnd();
+                writeText("%s", session.menuHelpText[s - 1]);
+            }
+        }
+        if (mode == MenuSettings) drawInfoText();
+        if (mode == MenuOrders && game.gameType == Alliances) drawAllianceHints(p);
+
+        for (int i = 0; i < count; ++i) {
+            bool highlighted = i + 1 == s;
+            drawItem(i, highlighted);
+            if (highlighted) drawStatusLine(s);
+        }
+        useBackground(0);
+        useColour(1);
+
+        moveCursor(80, 25);
+        int key = readKey();
+
+        if (game.gameType == Alliances && p >= 0 && (key == '1' || key == '2')) {
+            if (key == '1')
+                allianceKeyOne(p);
+            else
+                allianceKeyTwo(p);
+            result = count + 1;
+            break;
+        }
+
+        if (key == 0) {
+            int scan = readKey();
+            switch (scan) {
+                case ScanF1:
+                    if (cheatSequence == 0) cheatSequence = 1;
+                    break;
+                case ScanF2:
+                    if (cheatSequence == 1) cheatSequence = 2;
+                    break;
+                case ScanF3:
+                    // The counter stays at 2: F3 alone opens the pages again.
+                    if (cheatSequence == 2) {
+                        if (hooks.showCheatPages) hooks.showCheatPages();
+                        useBackground(0);
+                        clearScreen();
+                        drawAboutText();
+                    }
+                    break;
+                case ScanF5:
+                    editColourScheme();
+                    result = count + 1;
+                    break;
+                case ScanDown:
+                    s = moveDown(s, count);
+                    break;
+                case ScanUp:
+                    s = moveUp(s, count);
+                    break;
+                case ScanRight:
+                    s = moveRight(s, count);
+                    break;
+                case ScanLeft:
+                    s = moveLeft(s, count);
+                    break;
+                default:
+                    break;
+            }
+            pause(3);
+            pause(1);
+            if (result) break;
+        }
+
+        useBackground(0);
+        useColour(1);
+        if (key == KeyEnter) {
+            result = s;
+            break;
+        }
+        if (key == KeyEscape) {
+            result = 0;
+            break;
+        }
+    }
+
+    useBackground(0);
+    pause(10);
+    pause(2);
+    return result;
+}
+
+}  // namespace korvalis

@@ -1,0 +1,126 @@
+#include "console/TextScreens.h"
+
+#include <cstring>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+namespace {
+
+// The title banner: the game's name in a double frame, the double line down
+// the left into the lower block ("TEIL") and the framed numeral 4 beside it.
+// Rows 1..9 are 57 characters wide, rows 10..17 are 76, so written at
+// column 4 the banner ends at column 79.
+constexpr const char* bannerRows[] = {
+    "╔═══════════════════════════════════════════════════════╗"_cp,
+    "║╔═════════════════════════════════════════════════════╗║"_cp,
+    "║║   ║  ╔╝ ╔═══╗ ╔═══╗ ║   ║ ╔═══╗ ║     ══╦══ ╔════   ║║"_cp,
+    "║║   ║ ╔╝  ║   ║ ║   ║ ║   ║ ║   ║ ║       ║   ║       ║║"_cp,
+    "║║   ╠═╣   ║   ║ ╠══╦╝ ╚╗ ╔╝ ╠═══╣ ║       ║   ╚═══╗   ║║"_cp,
+    "║║   ║ ╚╗  ║   ║ ║  ╚╗  ║ ║  ║   ║ ║       ║       ║   ║║"_cp,
+    "║║   ║  ╚╗ ╚═══╝ ║   ║  ╚═╝  ║   ║ ╚════ ══╩══ ════╝   ║║"_cp,
+    "║╚════════╦════════════════════════════════════════════╝║"_cp,
+    "╚═════════╬═════════════════════════════════════════════╝"_cp,
+    "          ╠═════════════════════════════════════╦═════════╦══════╦═════════╗"_cp,
+    "          ║       ══╦══ ╔════ ══╦══ ║           ║         ║      ║         ║"_cp,
+    "          ║         ║   ║       ║   ║           ║         ║      ║         ║"_cp,
+    "          ║         ║   ╠═══    ║   ║           ╠═════════╩══════╬═════════╣"_cp,
+    "          ║         ║   ║       ║   ║           ║                ║         ║"_cp,
+    "          ║         ║   ╚════ ══╩══ ╚════       ║                ║         ║"_cp,
+    "          ║                                     ║                ║         ║"_cp,
+    "          ╚═════════════════════════════════════╩════════════════╩═════════╝"_cp,
+};
+constexpr int BannerRowCount = static_cast<int>(sizeof bannerRows / sizeof bannerRows[0]);
+static_assert(BannerRowCount == 17);
+
+// Farewell lines, rising from the bottom of the message area.
+constexpr const char* farewellLines[] = {
+    "Das war Korvalis 4",
+    "Korvalis 4, Ausgabe 4.0 vom Mai 2026",
+    "",
+    "von",
+    "Jarek Oswin Haldmann",
+    "Realschule am Krähenberg, Auenfeld"_cp,
+    "post@korvalis-spiel.example",
+    "",
+    "Thank you for playing!",
+    "Ende",
+};
+constexpr int FarewellLineCount = static_cast<int>(sizeof farewellLines / sizeof farewellLines[0]);
+static_assert(FarewellLineCount == 10);
+
+int centredColumn(const char* text) {
+    int x = 40 - static_cast<int>(std::strlen(text)) / 2;
+    return x < 1 ? 1 : x;
+}
+
+void writeAt(int x, int y, int slot, const char* text) {
+    useColour(slot);
+    moveCursor(x, y);
+    writeText("%s", text);
+}
+
+}  // namespace
+
+void showTitleBanner() {
+    useBackground(0);
+    clearScreen();
+    useColour(1);
+    int row = cursorRow();
+    for (int i = 0; i < BannerRowCount; ++i) {
+        moveCursor(4, row + 1 + i);
+        putText(bannerRows[i]);
+    }
+    moveCursor(1, row + BannerRowCount + 1);
+    showProgressBar("wird geladen ..");
+}
+
+void drawAboutText() {
+    useBackground(0);
+    writeAt(5, 4, 3, "");
+    writeAt(10, 6, 1, "Ein kleines Strategie Spiel");
+    writeAt(10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem");
+    writeAt(10, 8, 1, "er sich aufbauen kann!");
+    writeAt(10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"_cp);
+    writeAt(10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem");
+    writeAt(10, 11, 1, "Rohstoff erhält man jährlich!"_cp);
+    writeAt(10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"_cp);
+    writeAt(25, 15, 2, "erdacht und gebaut von Jarek O. Haldmann, 2026");
+}
+
+void drawInfoText() {
+    useBackground(0);
+    writeAt(5, 4, 3, "info ...");
+    writeAt(8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
+    writeAt(8, 6, 1, "Spiel Missionen, um Cheats zu erhalten.");
+    writeAt(8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur");
+    writeAt(8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig.");
+    writeAt(5, 10, 3, "kleiner Tipp");
+    writeAt(8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst.");
+    writeAt(8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig.");
+    writeAt(8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
+}
+
+void showExitScreen() {
+    useBackground(0);
+    // Eleven frames: in the first only the top line shows, at row 16; in the
+    // last the ten lines stand at rows 6..15.
+    for (int n = 11; n >= 1; --n) {
+        clearMessageArea();
+        for (int i = 0; i < FarewellLineCount; ++i) {
+            int row = i + n + 5;
+            if (row < 5 || row > 16) continue;
+            writeAt(centredColumn(farewellLines[i]), row, i == 0 ? 3 : 8, farewellLines[i]);
+        }
+        moveCursor(80, 25);
+        pause(100);
+        pause(100);
+    }
+    (void)readKey();
+}
+
+}  // namespace korvalis

@@ -1,0 +1,123 @@
+#include "flow/MainMenu.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "console/TextScreens.h"
+#include "flow/CheatPages.h"
+#include "flow/Settings.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis {
+
+namespace {
+
+constexpr const char* defaultSaveNames[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};
+
+// Each save file lies in the working directory. A directory too long for the
+// 79 characters of a path keeps the bare file name instead: that still names
+// the same file, where a path cut short would name a different one.
+void setDefaultSavePaths() {
+    char dir[PATH_MAX];
+    bool haveDir = getcwd(dir, sizeof dir) != nullptr;
+    for (int i = 0; i < 4; ++i) {
+        char* path = session.savePath[i];
+        const std::size_t room = sizeof session.savePath[i] - 1;
+        const std::size_t nameLength = std::strlen(defaultSaveNames[i]);
+        if (haveDir && std::strlen(dir) + 1 + nameLength <= room) {
+            std::strcpy(path, dir);
+            std::strcat(path, "/");
+            std::strcat(path, defaultSaveNames[i]);
+        } else {
+            copyText(session.savePath[i], defaultSaveNames[i]);
+        }
+    }
+}
+
+// Parses a seed: decimal digits only, at most 4294967295.
+bool parseSeed(const char* text, uint32_t& seed) {
+    if (!text || !*text) return false;
+    uint64_t v = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(*c - '0');
+        if (v > UINT32_MAX) return false;
+    }
+    seed = static_cast<uint32_t>(v);
+    return true;
+}
+
+enum MainChoice { Leave = 0, NewGame = 1, LoadGame = 2, Missions = 3, SavePaths = 4, End = 5, Redraw = 6 };
+
+}  // namespace
+
+uint32_t startupSeed() {
+    uint32_t seed = 0;
+    if (parseSeed(std::getenv("KORVALIS_SEED"), seed)) return seed;
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+void mainMenu() {
+    GameKeyHooks keyHooks;
+    keyHooks.showCheatPages = &showCheatPages;
+    installGameKeyHooks(keyHooks);
+
+    setDefaultSavePaths();
+    game.frameStyle = 2;
+    seedRandom(startupSeed());
+    resetDefaults();
+    useBackground(0);
+    game.resumeState = Fresh;
+    clearScreen();
+    showTitleBanner();
+
+    int previous = NewGame;
+    for (;;) {
+        // Every showing starts from the defaults, so no setting of a finished
+        // game carries over into the next.
+        resetDefaults();
+        useBackground(0);
+        clearScreen();
+        drawAboutText();
+
+        setMenuText(0, "Menü"_cp);
+        setMenuText(1, "Neues spiel");
+        setMenuText(2, "spiel laden");
+        setMenuText(3, "Missionen");
+        setMenuText(4, "Speichern / Laden");
+        setMenuText(5, "Ende");
+        session.menuMode = MenuPlain;
+        int choice = runSelectionMenu(5, previous);
+        session.menuMode = MenuNone;
+
+        if (choice == Leave || choice == End) break;
+        if (choice == Redraw) continue;
+        previous = choice;
+        switch (choice) {
+            case NewGame:
+                newGameSettings();
+                break;
+            case LoadGame:
+            case Missions:
+            case SavePaths:
+                // Loading, the missions and the save paths are not in the
+                // game yet; the menu simply shows again.
+                break;
+            default:
+                break;
+        }
+    }
+    showExitScreen();
+}
+
+}  // namespace korvalis
