@@ -1,8 +1,34 @@
 #pragma once
 
+#include <cstdint>
+
 namespace korvalis {
 
 // May strike currentPlayer's planet with one of the 30 events.
 void drawRandomEvent();
+
+// ---- the rules behind it, without console ----
+
+constexpr int EventCount = 30;
+
+enum class EventKind { None, Loss, Gain };
+
+// The event chance in percent as the status screen shows it: eventChance
+// divided by (FewerEvents + 4) / 4, rounded up. 0 when no event can happen.
+int32_t eventPercentOf(int32_t fewerEvents, int32_t eventChance);
+// The range of the deciding draw: (100 × FewerEvents + 3000) / eventPercentOf.
+// Draws 0..29 are the events, so each one comes about once in this many turns.
+// 0 when no event can happen (then nothing is drawn).
+int32_t eventDivisor(int32_t fewerEvents, int32_t eventChance);
+
+// What an applied event leaves for its message.
+struct EventResult {
+    EventKind kind = EventKind::None;
+    int32_t unitKind = -1;  // event 11: the kind of unit that vanished
+};
+
+// Applies event i (0..29) to currentPlayer, with the extra draws the event
+// makes (event 11 one, event 24 thirteen, event 26 four). Nothing is shown.
+EventResult applyEvent(int i);
 
 }  // namespace korvalis

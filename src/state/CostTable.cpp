@@ -1,0 +1,304 @@
+#include "state/CostTable.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <numeric>
+
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+namespace {
+
+// ---- texts ----------------------------------------------------------------
+
+// A text laid out as its fixed field: the CP850 bytes, then zeros. A text that
+// does not leave room for its terminator stops the build.
+template <std::size_t N>
+constexpr std::array<char, N> field(const char* text) {
+    std::array<char, N> out{};
+    for (std::size_t i = 0; text[i] != 0; ++i) {
+        if (i + 1 >= N) throw "text does not fit its field";
+        out[i] = text[i];
+    }
+    return out;
+}
+
+constexpr std::array<std::array<char, 20>, UnitKindCount> unitNames = {
+    field<20>("kl. Shuttle"_cp),  field<20>("Rakete"_cp),       field<20>("Kampfschiff"_cp),
+    field<20>("Space Shuttle"_cp), field<20>("Kampfsonde"_cp),   field<20>("Mutterschiff"_cp),
+    field<20>("Kampfbomber"_cp),  field<20>("Ufo"_cp),          field<20>("R. Enterprise"_cp),
+    field<20>("Todesstern"_cp),
+};
+static_assert(unitNames.size() == UnitKindCount);
+
+constexpr std::array<std::array<char, 20>, TopicCount> researchNames = {
+    field<20>("Geschwindigkeit"_cp), field<20>("weniger Ereignisse"_cp), field<20>("Metalforschung"_cp),
+    field<20>("Spionage"_cp),        field<20>("mehr Power"_cp),         field<20>("allg. Leben"_cp),
+    field<20>("allg. Angriff"_cp),   field<20>("allg. Verteidigung"_cp), field<20>("billig herstellung"_cp),
+    field<20>(""),
+};
+static_assert(researchNames.size() == TopicCount);
+
+constexpr std::array<std::array<char, 80>, TopicCount> researchInfos = {
+    field<80>("Man kann öfter je Jahr angreifen"_cp),
+    field<80>("Ereignisse werden seltener (alle 4 Stufen)"_cp),
+    field<80>("Metallwerke sind produktiefer"_cp),
+    field<80>("Mann kann öfter je Jahr Spoinieren"_cp),
+    field<80>("Schutzschild wird entwickelt"_cp),
+    field<80>("entwickelte Leben aller Einheiten werden mehr"_cp),
+    field<80>("entwickelte Angriffe aller Einheiten wird mehr"_cp),
+    field<80>("entwickelte Verteidigung aller Einheiten werden mehr"_cp),
+    field<80>("Einheiten werden billiger"_cp),
+    field<80>(""),
+};
+static_assert(researchInfos.size() == TopicCount);
+
+constexpr std::array<std::array<char, 80>, BuildingCount> buildingInfos = {
+    field<80>("um mehr Gebäude zu bekommen (alle 5 Stufen)"_cp),
+    field<80>("um mehr Steine jährlich zu bekommen"_cp),
+    field<80>("um mehr Holz jährlich zu bekommen"_cp),
+    field<80>("um mehr Metall jährlich zu bekommen"_cp),
+    field<80>("Verteidigt, wenn du angegriffen wirst"_cp),
+    field<80>("um Einheiten herstellen zu können (alle 4 Stufen)"_cp),
+    field<80>("um Entwicklungen zu bekommen (alle 4 Stufen)"_cp),
+    field<80>("um Einheiten entwickeln zu können (alle 4 Stufen)"_cp),
+    field<80>("um Kampfentwicklungen zu bekommen (alle 4 Stufen)"_cp),
+    field<80>("um mehr Titan jährlich zu bekommen"_cp),
+    field<80>("man kann seine Gegner ausspionieren (am Anfang 0x Jährlich)"_cp),
+    field<80>("um Einwohner clonen, und somit jährlich mehr bekommen"_cp),
+    field<80>("um andere Planeten kolonialisieren zu können"_cp),
+};
+static_assert(buildingInfos.size() == BuildingCount);
+
+// The tables are copied in one piece, so they must be shaped exactly like the fields.
+static_assert(sizeof unitNames == sizeof session.unitName);
+static_assert(sizeof researchNames == sizeof session.researchName);
+static_assert(sizeof researchInfos == sizeof game.researchInfo);
+static_assert(sizeof buildingInfos == sizeof game.buildingInfo);
+
+// ---- arithmetic -----------------------------------------------------------
+
+// Levels raised by cheats or a damaged save can push a formula past 32 bits;
+// it is worked out in 64 bits and held at the edge instead of wrapping into a
+// negative (free) price.
+constexpr int32_t clamp32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// One price or strength: squared × L² + perLevel × L + base.
+struct Term {
+    int32_t squared;
+    int32_t perLevel;
+    int32_t base;
+};
+constexpr int32_t evaluate(const Term& t, int32_t level) {
+    int64_t l = level;
+    return clamp32(t.squared * l * l + t.perLevel * l + t.base);
+}
+constexpr Term zero{0, 0, 0};
+constexpr Term lin(int32_t perLevel, int32_t base) { return {0, perLevel, base}; }
+
+using PriceRow = std::array<Term, ResourceCount>;
+
+// ---- building prices, L = level before the purchase ----
+//                 Population      Stone              Wood             Metal             Titan
+constexpr std::array<PriceRow, BuildingCount> buildingPrice = {{
+    /* MainHouse     */ {zero, lin(70, 100), lin(50, 50), Term{1, 0, 20}, zero},
+    /* StonePit      */ {zero, lin(20, 50), lin(15, 40), lin(10, 30), zero},
+    /* Sawmill       */ {zero, lin(15, 50), lin(20, 60), lin(15, 50), zero},
+    /* MetalWorks    */ {zero, lin(10, 50), lin(10, 50), lin(30, 50), zero},
+    /* DefenceShield */ {zero, lin(20, 50), lin(10, 20), lin(5, 10), zero},
+    /* Spaceport     */ {zero, lin(5, 20), lin(40, 5), lin(120, 50), zero},
+    /* TechCenter    */ {zero, lin(20, 100), lin(50, 150), lin(20, 50), zero},
+    /* TrainingCamp  */ {zero, lin(5, 5), lin(30, 50), lin(100, 50), zero},
+    /* BattleStation */ {zero, lin(50, 100), lin(30, 50), lin(100, 100), zero},
+    /* TitanFactory  */ {zero, lin(30, 100), lin(30, 100), lin(30, 100), zero},
+    /* SpyCenter     */ {lin(0, 5), lin(100, 1000), lin(50, 100), lin(50, 100), zero},
+    /* CloneLab      */ {zero, lin(30, 100), lin(100, 100), lin(30, 100), lin(50, 100)},
+    /* ColonyStation */ {lin(50, 200), lin(500, 3000), lin(100, 1000), lin(200, 1500), lin(50, 1000)},
+}};
+static_assert(buildingPrice.size() == BuildingCount);
+
+// ---- unit prices at CheapProduction 0; Population never gets cheaper ----
+//                                                    Population Stone  Wood   Metal  Titan
+constexpr std::array<std::array<int32_t, ResourceCount>, UnitKindCount> unitBasePrice = {{
+    /* SmallShuttle */ {1, 0, 50, 100, 0},
+    /* Rocket       */ {2, 200, 28, 28, 0},
+    /* Battleship   */ {5, 150, 200, 240, 0},
+    /* SpaceShuttle */ {5, 600, 300, 510, 0},
+    /* BattleProbe  */ {2, 0, 200, 150, 50},
+    /* Mothership   */ {10, 600, 800, 600, 50},
+    /* Bomber       */ {15, 400, 700, 1300, 60},
+    /* Ufo          */ {2, 600, 500, 600, 21},
+    /* Cruiser      */ {20, 100, 1500, 2000, 50},
+    /* DeathStar    */ {100, 1400, 4000, 12000, 440},
+}};
+static_assert(unitBasePrice.size() == UnitKindCount);
+
+// ---- development prices, D = development level before the purchase ----
+//                 Population  Stone               Wood                Metal               Titan
+constexpr std::array<PriceRow, UnitKindCount> developmentPrice = {{
+    /* SmallShuttle */ {zero, lin(200, 200), lin(80, 2000), lin(200, 200), zero},
+    /* Rocket       */ {zero, lin(400, 5000), lin(400, 1000), lin(100, 2000), zero},
+    /* Battleship   */ {zero, lin(200, 2000), lin(800, 5000), lin(500, 2000), zero},
+    /* SpaceShuttle */ {zero, lin(500, 1500), lin(500, 3000), lin(500, 10000), zero},
+    /* BattleProbe  */ {zero, lin(100, 2000), lin(200, 5000), lin(105, 5000), lin(22, 200)},
+    /* Mothership   */ {zero, lin(220, 5000), lin(220, 10000), lin(250, 5000), lin(40, 250)},
+    /* Bomber       */ {zero, lin(105, 2500), lin(200, 2500), lin(600, 15000), lin(20, 250)},
+    /* Ufo          */ {zero, lin(200, 10000), lin(200, 10000), lin(200, 10000), lin(20, 1000)},
+    /* Cruiser      */ {zero, lin(400, 15000), lin(400, 15000), lin(400, 20000), lin(100, 1500)},
+    /* DeathStar    */ {zero, lin(1000, 15000), lin(1000, 15000), lin(1000, 20500), lin(100, 2000)},
+}};
+static_assert(developmentPrice.size() == UnitKindCount);
+
+// ---- research prices, R = research level before the purchase ----
+//              Population  Stone               Wood                Metal              Titan
+constexpr std::array<PriceRow, TopicCount> researchPrice = {{
+    /* Speed          */ {zero, lin(100, 100), lin(500, 1000), lin(700, 500), zero},
+    /* FewerEvents    */ {zero, lin(10, 500), lin(50, 5000), lin(10, 500), zero},
+    /* MetalResearch  */ {zero, lin(50, 1000), lin(100, 1000), lin(100, 1000), zero},
+    /* Espionage      */ {zero, lin(100, 100), lin(100, 100), lin(100, 100), zero},
+    /* MorePower      */ {zero, lin(500, 2000), lin(100, 100), lin(100, 100), zero},
+    /* GeneralLife    */ {zero, lin(2000, 10000), lin(3000, 15000), lin(1000, 5000), zero},
+    /* GeneralAttack  */ {zero, lin(1000, 5000), lin(2000, 10000), lin(3000, 15000), zero},
+    /* GeneralDefence */ {zero, lin(3000, 15000), lin(1000, 5000), lin(2000, 10000), zero},
+    /* CheapProduction*/ {zero, lin(500, 1000), lin(500, 5000), lin(1000, 5000), zero},
+    /* UnnamedTopic   */ {zero, lin(1, 1), lin(1, 1), lin(1, 1), zero},
+}};
+static_assert(researchPrice.size() == TopicCount);
+
+// ---- unit strengths: devFactor × D + researchFactor × R + base ----
+struct StatTerm {
+    int32_t devFactor;
+    int32_t researchFactor;
+    int32_t base;
+};
+// The general research topic that strengthens each stat.
+constexpr std::array<Topic, StatCount> statResearch = {GeneralLife, GeneralAttack, GeneralDefence};
+static_assert(statResearch.size() == StatCount);
+
+//                     life                  attack                defence
+constexpr std::array<std::array<StatTerm, StatCount>, UnitKindCount> unitStrength = {{
+    /* SmallShuttle */ {{{2, 2, 12}, {1, 1, 4}, {1, 1, 2}}},
+    /* Rocket       */ {{{4, 4, 19}, {3, 3, 13}, {3, 3, 8}}},
+    /* Battleship   */ {{{5, 5, 15}, {6, 6, 31}, {5, 5, 15}}},
+    /* SpaceShuttle */ {{{9, 9, 39}, {12, 12, 32}, {10, 10, 35}}},
+    /* BattleProbe  */ {{{14, 14, 24}, {17, 17, 37}, {15, 15, 35}}},
+    /* Mothership   */ {{{20, 20, 270}, {15, 15, 110}, {15, 15, 110}}},
+    /* Bomber       */ {{{28, 28, 178}, {21, 21, 321}, {21, 21, 71}}},
+    /* Ufo          */ {{{100, 45, 95}, {100, 45, 95}, {100, 45, 95}}},
+    /* Cruiser      */ {{{39, 39, 489}, {37, 37, 437}, {35, 35, 385}}},
+    /* DeathStar    */ {{{1000, 1000, 11000}, {1000, 1000, 11000}, {500, 500, 5500}}},
+}};
+static_assert(unitStrength.size() == UnitKindCount);
+
+template <std::size_t Rows>
+void fillPrices(int32_t (&out)[Rows][ResourceCount], const std::array<PriceRow, Rows>& rule,
+                const int32_t* levels) {
+    for (std::size_t row = 0; row < Rows; ++row)
+        for (int r = 0; r < ResourceCount; ++r) out[row][r] = evaluate(rule[row][r], levels[row]);
+}
+
+void fillCostTable(int cur) {
+    // Step 1: the working copies every formula below reads.
+    std::memcpy(game.unitDevLevelWork[cur], game.unitDevLevel[cur], sizeof game.unitDevLevelWork[cur]);
+    game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
+
+    const int32_t* research = game.researchLevel[cur];
+    const int32_t* development = game.unitDevLevelWork[cur];
+
+    fillPrices(game.buildingCost, buildingPrice, game.buildingLevel[cur]);
+
+    const int32_t x = game.cheaperUnitsLevel[cur];
+    for (int u = 0; u < UnitKindCount; ++u) {
+        game.unitCost[u][Population] = unitBasePrice[u][Population];
+        for (int r = Stone; r < ResourceCount; ++r) game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+    }
+
+    fillPrices(game.unitDevCost, developmentPrice, development);
+    fillPrices(game.researchCost, researchPrice, research);
+
+    for (int u = 0; u < UnitKindCount; ++u)
+        for (int s = 0; s < StatCount; ++s) {
+            const StatTerm& t = unitStrength[u][s];
+            game.unitStats[u][s] = clamp32(int64_t{t.devFactor} * development[u] +
+                                           int64_t{t.researchFactor} * research[statResearch[s]] + t.base);
+        }
+}
+
+// Places 1..N by points, equal points in index order: one sort of the indices
+// by (points descending, index ascending), so place = position + 1.
+void rankParticipants(int n) {
+    std::array<uint8_t, MaxParticipants> order;
+    std::iota(order.begin(), order.begin() + n, uint8_t{0});
+    const int32_t* points = session.points;
+    std::sort(order.begin(), order.begin() + n, [points](uint8_t a, uint8_t b) {
+        return points[a] != points[b] ? points[a] > points[b] : a < b;
+    });
+    for (int i = 0; i < n; ++i) game.rankPlace[order[i]] = i + 1;
+}
+
+// Planets and distinct rulers per alliance in one pass. Bit a of
+// countedFor[r] says ruler r is already a member of alliance a. Alliance and
+// ruler values outside their tables (a damaged save) count nowhere.
+void countAlliances(int n) {
+    static_assert(MaxAlliances <= 16, "one bit per alliance in countedFor");
+    std::array<uint16_t, MaxParticipants> countedFor{};
+    std::array<int32_t, MaxAlliances> planets{};
+    std::array<int32_t, MaxAlliances> members{};
+    for (int p = 0; p < n; ++p) {
+        const int32_t a = game.alliance[p];
+        if (a < 0 || a >= MaxAlliances) continue;
+        ++planets[a];
+        const int32_t r = game.ruler[p];
+        if (r < 0 || r >= MaxParticipants) continue;
+        const auto bit = static_cast<uint16_t>(1u << a);
+        if (!(countedFor[r] & bit)) {
+            countedFor[r] |= bit;
+            ++members[a];
+        }
+    }
+    std::memcpy(game.alliancePlanets, planets.data(), sizeof game.alliancePlanets);
+    std::memcpy(game.allianceMembers, members.data(), sizeof game.allianceMembers);
+}
+
+}  // namespace
+
+void fillTextTables() {
+    std::memcpy(session.unitName, unitNames.data(), sizeof session.unitName);
+    std::memcpy(session.researchName, researchNames.data(), sizeof session.researchName);
+    std::memcpy(game.researchInfo, researchInfos.data(), sizeof game.researchInfo);
+    std::memcpy(game.buildingInfo, buildingInfos.data(), sizeof game.buildingInfo);
+}
+
+int32_t cheaperUnitPrice(int32_t base, int32_t x) {
+    // A negative research level cannot be reached in play; taken as 0 it keeps
+    // the divisor at 50 or more.
+    const int64_t level = x < 0 ? 0 : x;
+    return clamp32((50 * int64_t{base} + 50 + level) / (50 + level) - 1);
+}
+
+int32_t buildingPoints(const int32_t (&levels)[BuildingCount]) {
+    int64_t sum = 0;
+    for (int32_t l : levels) sum += int64_t{l} * (int64_t{l} + 10) / 10;
+    return clamp32(sum);
+}
+
+void recomputeCostTable() {
+    const int cur = game.currentPlayer;
+    // After the game has ended currentPlayer is 100: there is no table to fill then.
+    if (cur >= 0 && cur < MaxParticipants) fillCostTable(cur);
+
+    fillTextTables();
+
+    const int n = participantCount();
+    for (int p = 0; p < n; ++p) session.points[p] = buildingPoints(game.buildingLevel[p]);
+    rankParticipants(n);
+    countAlliances(n);
+}
+
+}  // namespace korvalis
