@@ -1,0 +1,315 @@
+#include "console/SelectionMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/Draw.h"
+#include "support/Headless.h"
+
+namespace korvalis {
+namespace {
+
+using test::HeadlessTest;
+
+int cheatPageCalls = 0;
+int joinCalls = 0;
+void countCheatPages() { ++cheatPageCalls; }
+void countJoin() { ++joinCalls; }
+
+// Column and row of the cell of item n (1-based).
+int cellX(int n) { return 10 + 20 * ((n - 1) / 6); }
+int cellY(int n) { return 18 + (n - 1) % 6; }
+
+class SelectionMenu : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        cheatPageCalls = 0;
+        joinCalls = 0;
+        GameKeyHooks hooks;
+        hooks.showCheatPages = &countCheatPages;
+        hooks.joinAlliance = &countJoin;
+        installGameKeyHooks(hooks);
+        session.menuMode = MenuPlain;
+    }
+    void TearDown() override {
+        installGameKeyHooks(GameKeyHooks{});
+        HeadlessTest::TearDown();
+    }
+    // Title "Liste" and items "Punkt 1" .. "Punkt count".
+    static void fillItems(int count) {
+        setMenuText(0, "Liste");
+        for (int n = 1; n <= count; ++n) setMenuText(n, ("Punkt " + std::to_string(n)).c_str());
+    }
+    static bool highlighted(int n) {
+        return backgroundAt(cellX(n), cellY(n)) == session.colourScheme[1] % 8 &&
+               colourAt(cellX(n), cellY(n)) == session.colourScheme[0];
+    }
+};
+
+struct NavigationCase {
+    const char* name;
+    int count;
+    int start;
+    const char* keys;  // ends with <Enter> or <Esc>
+    int result;
+    int highlight;  // item highlighted when the menu was left
+};
+
+class SelectionMenuNavigation : public SelectionMenu, public testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(SelectionMenuNavigation, MovesTheHighlightAndReturnsTheChoice) {
+    const NavigationCase& c = GetParam();
+    fillItems(c.count);
+    type(c.keys);
+    EXPECT_EQ(runSelectionMenu(c.count, c.start), c.result) << screen();
+    for (int n = 1; n <= c.count; ++n) EXPECT_EQ(highlighted(n), n == c.highlight) << "item " << n << screen();
+    std::string label = " Punkt " + std::to_string(c.highlight) + " ";
+    int labelX = 40 - static_cast<int>(label.size() - 2) / 2;
+    EXPECT_EQ(at(labelX, 25, static_cast<int>(label.size())), label) << screen();
+    EXPECT_EQ(colourAt(labelX + 1, 25), session.colourScheme[2]);
+}
+
+const NavigationCase navigationCases[] = {
+    {"DownOnLastOfPartialColumnGoesToItsTop", 14, 14, "<Down><Enter>", 13, 13},
+    {"UpOnTopOfPartialColumnGoesToLast", 14, 13, "<Up><Enter>", 14, 14},
+    {"UpOnTopOfFullColumnGoesToItsBottom", 14, 7, "<Up><Enter>", 12, 12},
+    {"RightWithoutItemThereGoesToFirstColumn", 14, 9, "<Right><Enter>", 3, 3},
+    {"LeftInFirstColumnGoesToLastColumnWithThatRow", 14, 2, "<Left><Enter>", 14, 14},
+    {"LeftInFirstColumnSkipsColumnLackingThatRow", 14, 4, "<Left><Enter>", 10, 10},
+    {"DownAtBottomOfFullColumnGoesToItsTop", 14, 12, "<Down><Enter>", 7, 7},
+    {"DownInsideAColumn", 14, 3, "<Down><Enter>", 4, 4},
+    {"UpInsideAColumn", 14, 8, "<Up><Enter>", 7, 7},
+    {"RightToNextColumn", 14, 5, "<Right><Enter>", 11, 11},
+    {"LeftToPreviousColumn", 14, 13, "<Left><Enter>", 7, 7},
+    {"RightInSingleColumnKeepsTheRow", 5, 3, "<Right><Enter>", 3, 3},
+    {"LeftInSingleColumnStays", 5, 3, "<Left><Enter>", 3, 3},
+    {"SelectionZeroHighlightsFirst", 14, 0, "<Enter>", 1, 1},
+    {"SelectionBeyondCountHighlightsFirst", 14, 19, "<Enter>", 1, 1},
+    {"EscapeAfterMovingReturnsZero", 14, 1, "<Down><Right><Esc>", 0, 8},
+    {"OtherKeysAreIgnored", 5, 2, "x9<PgDn><Enter>", 2, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionMenuNavigation, testing::ValuesIn(navigationCases),
+                         [](const testing::TestParamInfo<NavigationCase>& info) { return info.param.name; });
+
+TEST_F(SelectionMenu, DrawsItemsInColumnsOfSixWithHeaderAndFrame) {
+    fillItems(8);
+    type("<Esc>");
+    runSelectionMenu(8, 2);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        std::string text = "Punkt " + std::to_string(n);
+        EXPECT_EQ(at(cellX(n), cellY(n), 20), text + std::string(20 - text.size(), ' ')) << screen();
+        if (n != 2) {
+            EXPECT_EQ(colourAt(cellX(n), cellY(n)), session.colourScheme[1]);
+            EXPECT_EQ(backgroundAt(cellX(n) + 19, cellY(n)), session.colourScheme[0]);
+        }
+    }
+    EXPECT_EQ(backgroundAt(cellX(2) + 19, cellY(2)), session.colourScheme[1]);
+    EXPECT_EQ(at(5, 1, 20), "- Korvalis 4 - Liste");
+    EXPECT_EQ(at(2, 17, 3), "───");
+    EXPECT_EQ(at(2, 24, 3), "───");
+}
+
+TEST_F(SelectionMenu, CellsNeverRunPastTheRightBorder) {
+    // 29 items: the fourth column is cut before column 80, the fifth is not
+    // drawn in the grid, and its highlighted item is still named on row 25.
+    game.frameStyle = 1;
+    fillItems(29);
+    setMenuText(24, "Vierundzwanzig lang");
+    type("<Right><Right><Right><Right><Enter>");
+    EXPECT_EQ(runSelectionMenu(29, 3), 27);
+    for (int y = 18; y <= 23; ++y) {
+        EXPECT_EQ(at(1, y, 1), "║") << "row " << y << screen();
+        EXPECT_EQ(at(80, y, 1), "║") << "row " << y << screen();
+    }
+    EXPECT_EQ(at(70, 23, 10), "Vierundzwa");
+    EXPECT_EQ(at(36, 25, 10), " Punkt 27 ");
+}
+
+TEST_F(SelectionMenu, CheatPagesOpenOnlyAfterF1F2F3InThatOrder) {
+    struct Case {
+        const char* keys;
+        int opened;
+    };
+    const Case cases[] = {
+        {"<F1><F2><F3><Esc>", 1},
+        {"<F1><Down><F2><F3><Esc>", 1},
+        {"<F2><F1><F3><Esc>", 0},
+        {"<F1><F3><F2><Esc>", 0},
+        {"<F1><F2><F3><F3><Esc>", 2},  // the sequence stays complete within one call
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        cheatPageCalls = 0;
+        clearScreen();
+        fillItems(4);
+        type(c.keys);
+        EXPECT_EQ(runSelectionMenu(4, 1), 0);
+        EXPECT_EQ(cheatPageCalls, c.opened);
+        // After the pages the about text lies behind the menu.
+        EXPECT_EQ(row(6) == "         Ein kleines Strategie Spiel", c.opened > 0) << screen();
+    }
+}
+
+TEST_F(SelectionMenu, AllianceKeysWorkOnlyInAllianceGames) {
+    struct Case {
+        const char* name;
+        int gameType;
+        int currentPlayer;
+        int allianceBefore;
+        int allianceCount;
+        const char* keys;
+        int result;
+        int allianceAfter;
+        int allianceCountAfter;
+        int joins;
+        const char* message;  // shown in the MessageBox, or nullptr
+    };
+    const Case cases[] = {
+        {"key 1 ignored in a normal game", Normal, 0, 0, 1, "1<Esc>", 0, 0, 1, 0, nullptr},
+        {"key 2 ignored in a normal game", Normal, 0, -1, 0, "2<Esc>", 0, -1, 0, 0, nullptr},
+        {"key 1 leaves", Alliances, 0, 0, 1, "1", 5, -1, 1, 0, nullptr},
+        {"key 1 joins", Alliances, 0, -1, 2, "1", 5, -1, 2, 1, nullptr},
+        {"key 1 without alliances", Alliances, 0, -1, 0, "1x", 5, -1, 0, 0, "> Es gibt noch keine Alli! <"},
+        {"key 2 founds", Alliances, 3, 0, 2, "2Sternenbund<Enter>", 5, 2, 3, 0, nullptr},
+        {"key 2 at ten alliances", Alliances, 0, 4, 10, "2x", 5, 4, 10, 0, "> Es gibt bereits zu viele Allis! <"},
+        {"no participant row", Alliances, 100, -1, 0, "12<Esc>", 0, -1, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDefaults();
+        joinCalls = 0;
+        game.gameType = c.gameType;
+        game.currentPlayer = c.currentPlayer;
+        if (c.currentPlayer < MaxParticipants) game.alliance[c.currentPlayer] = c.allianceBefore;
+        game.allianceCount = c.allianceCount;
+        fillItems(4);
+        std::vector<std::string> messageRows;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { messageRows.push_back(row(12)); });
+        type(c.keys);
+        EXPECT_EQ(runSelectionMenu(4, 1), c.result);
+        if (c.currentPlayer < MaxParticipants) {
+            EXPECT_EQ(game.alliance[c.currentPlayer], c.allianceAfter);
+        }
+        EXPECT_EQ(game.allianceCount, c.allianceCountAfter);
+        EXPECT_EQ(joinCalls, c.joins);
+        bool shown = false;
+        for (const std::string& r : messageRows)
+            if (c.message && r.find(c.message) != std::string::npos) shown = true;
+        EXPECT_EQ(shown, c.message != nullptr);
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        keys.onKeyAwaited(nullptr);
+    }
+    EXPECT_STREQ(game.allianceName[2], "Sternenbund");
+}
+
+TEST_F(SelectionMenu, NewAllianceNameIsAskedAndKeepsTwentyNineCharacters) {
+    game.gameType = Alliances;
+    game.currentPlayer = 0;
+    fillItems(3);
+    std::string prompt;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
+        if (n == 1) prompt = at(20, 10, 31);
+    });
+    type("2ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij<Enter>");
+    EXPECT_EQ(runSelectionMenu(3, 1), 4);
+    EXPECT_EQ(prompt, "Wie soll die neue Alli heisen: ");
+    EXPECT_STREQ(game.allianceName[0], "ABCDEFGHIJKLMNOPQRSTUVWXYZabc");
+    EXPECT_EQ(game.alliance[0], 0);
+    EXPECT_EQ(game.allianceCount, 1);
+}
+
+TEST_F(SelectionMenu, OrdersMenuShowsAllianceHintsOnlyInAllianceGames) {
+    struct Case {
+        int gameType;
+        int alliance;
+        const char* line22;
+        const char* line23;
+    };
+    const Case cases[] = {
+        {Alliances, -1, "1) Allianz beitreten", "2) neue Allianz Gründen"},
+        {Alliances, 3, "1) Allianz austreten", "2) neue Allianz Gründen"},
+        {Normal, -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line22);
+        clearScreen();
+        session.menuMode = MenuOrders;
+        game.gameType = c.gameType;
+        game.currentPlayer = 0;
+        game.control[0] = Human;
+        game.alliance[0] = c.alliance;
+        fillItems(3);
+        type("<Esc>");
+        runSelectionMenu(3, 1);
+        EXPECT_EQ(row(22).substr(std::min<std::size_t>(49, row(22).size())), c.line22) << screen();
+        EXPECT_EQ(row(23).substr(std::min<std::size_t>(49, row(23).size())), c.line23) << screen();
+        if (*c.line22) {
+            EXPECT_EQ(colourAt(50, 22), session.colourScheme[9]);
+        }
+    }
+}
+
+TEST_F(SelectionMenu, SettingsHelpLineIsLeftAsItWasOnTheLastTwoItems) {
+    session.menuMode = MenuSettings;
+    fillItems(12);
+    for (int k = 0; k < 12; ++k) copyText(session.menuHelpText[k], ("Hilfe zu " + std::to_string(k + 1)).c_str());
+    std::vector<std::string> helpRows;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { helpRows.push_back(row(16)); });
+    type("<Down><Down><Up><Up><Esc>");
+    runSelectionMenu(12, 10);
+    const std::vector<std::string> expected = {
+        "    Bedeutung: Hilfe zu 10",  // on 10
+        "    Bedeutung: Hilfe zu 10",  // on 11 ("start"): left as it was
+        "    Bedeutung: Hilfe zu 10",  // on 12 ("zurück")
+        "    Bedeutung: Hilfe zu 10",  // back on 11
+        "    Bedeutung: Hilfe zu 10",  // on 10 again
+    };
+    EXPECT_EQ(helpRows, expected);
+    EXPECT_EQ(colourAt(5, 16), session.colourScheme[4]);
+    // The info text lies above the help line in every pass.
+    EXPECT_EQ(at(5, 4, 8), "info ...");
+
+    helpRows.clear();
+    type("<Up><Esc>");
+    runSelectionMenu(12, 11);
+    EXPECT_EQ(helpRows, (std::vector<std::string>{"", "    Bedeutung: Hilfe zu 10"}));
+    keys.onKeyAwaited(nullptr);
+}
+
+TEST_F(SelectionMenu, LastItemLeavesTheDetailPaneAsItWas) {
+    session.menuMode = MenuBuildings;
+    game.currentPlayer = 0;
+    game.control[0] = Human;
+    setMenuText(0, "Gebäude kaufen"_cp);
+    setMenuText(1, "Haupthaus");
+    setMenuText(2, "Steingrube");
+    setMenuText(3, "zurück"_cp);
+    std::vector<std::string> panes;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        std::string pane;
+        for (int y = 3; y <= 16; ++y) pane += row(y) + "\n";
+        panes.push_back(pane);
+    });
+    type("<Down><Enter>");
+    EXPECT_EQ(runSelectionMenu(3, 2), 3);
+    ASSERT_EQ(panes.size(), 2u);
+    EXPECT_NE(panes[0].find("> Steingrube"), std::string::npos) << panes[0];
+    EXPECT_EQ(panes[1], panes[0]);
+    keys.onKeyAwaited(nullptr);
+}
+
+TEST_F(SelectionMenu, SetMenuTextCutsToNineteenCharacters) {
+    setMenuText(1, "Ein sehr langer Menüpunkt"_cp);
+    EXPECT_EQ(std::string(session.menuText[1]), std::string("Ein sehr langer Men"));
+    setMenuText(30, "außerhalb");  // no such entry: nothing is written
+    setMenuText(-1, "außerhalb");
+    EXPECT_EQ(std::string(session.menuText[1]), std::string("Ein sehr langer Men"));
+}
+
+}  // namespace
+}  // namespace korvalis
