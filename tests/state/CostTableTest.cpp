@@ -1,0 +1,569 @@
+#include "state/CostTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+namespace {
+
+using Row = std::array<int32_t, ResourceCount>;
+
+Row rowOf(const int32_t (&r)[ResourceCount]) { return {r[0], r[1], r[2], r[3], r[4]}; }
+
+// A fresh record with six participants in play; participant 2 is the one priced.
+void freshGame(int current = 2) {
+    game = GameState{};
+    session = Session{};
+    resetDefaults();
+    game.humanCount = 1;
+    game.cpuCount = 5;
+    game.currentPlayer = current;
+}
+
+// ---- building prices -------------------------------------------------------
+
+struct BuildingCase {
+    int building;
+    int level;
+    Row cost;  // Population, Stone, Wood, Metal, Titan
+};
+
+class BuildingPrice : public ::testing::TestWithParam<BuildingCase> {};
+
+TEST_P(BuildingPrice, FollowsTheLevelBeforeThePurchase) {
+    const BuildingCase& c = GetParam();
+    freshGame();
+    // Every other building stands at another level, so a row reading the wrong
+    // building's level shows.
+    for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[2][b] = 7;
+    game.buildingLevel[2][c.building] = c.level;
+    recomputeCostTable();
+    EXPECT_EQ(rowOf(game.buildingCost[c.building]), c.cost);
+}
+
+const BuildingCase buildingCases[] = {
+    // level 0: the constant terms
+    {MainHouse, 0, {0, 100, 50, 20, 0}},
+    {StonePit, 0, {0, 50, 40, 30, 0}},
+    {Sawmill, 0, {0, 50, 60, 50, 0}},
+    {MetalWorks, 0, {0, 50, 50, 50, 0}},
+    {DefenceShield, 0, {0, 50, 20, 10, 0}},
+    {Spaceport, 0, {0, 20, 5, 50, 0}},
+    {TechCenter, 0, {0, 100, 150, 50, 0}},
+    {TrainingCamp, 0, {0, 5, 50, 50, 0}},
+    {BattleStation, 0, {0, 100, 50, 100, 0}},
+    {TitanFactory, 0, {0, 100, 100, 100, 0}},
+    {SpyCenter, 0, {5, 1000, 100, 100, 0}},
+    {CloneLab, 0, {0, 100, 100, 100, 100}},
+    {ColonyStation, 0, {200, 3000, 1000, 1500, 1000}},
+    // level 1
+    {MainHouse, 1, {0, 170, 100, 21, 0}},
+    {StonePit, 1, {0, 70, 55, 40, 0}},
+    {Sawmill, 1, {0, 65, 80, 65, 0}},
+    {MetalWorks, 1, {0, 60, 60, 80, 0}},
+    {DefenceShield, 1, {0, 70, 30, 15, 0}},
+    {Spaceport, 1, {0, 25, 45, 170, 0}},
+    {TechCenter, 1, {0, 120, 200, 70, 0}},
+    {TrainingCamp, 1, {0, 10, 80, 150, 0}},
+    {BattleStation, 1, {0, 150, 80, 200, 0}},
+    {TitanFactory, 1, {0, 130, 130, 130, 0}},
+    {SpyCenter, 1, {5, 1100, 150, 150, 0}},
+    {CloneLab, 1, {0, 130, 200, 130, 150}},
+    {ColonyStation, 1, {250, 3500, 1100, 1700, 1050}},
+    // level 10
+    {MainHouse, 10, {0, 800, 550, 120, 0}},
+    {StonePit, 10, {0, 250, 190, 130, 0}},
+    {Sawmill, 10, {0, 200, 260, 200, 0}},
+    {MetalWorks, 10, {0, 150, 150, 350, 0}},
+    {DefenceShield, 10, {0, 250, 120, 60, 0}},
+    {Spaceport, 10, {0, 70, 405, 1250, 0}},
+    {TechCenter, 10, {0, 300, 650, 250, 0}},
+    {TrainingCamp, 10, {0, 55, 350, 1050, 0}},
+    {BattleStation, 10, {0, 600, 350, 1100, 0}},
+    {TitanFactory, 10, {0, 400, 400, 400, 0}},
+    {SpyCenter, 10, {5, 2000, 600, 600, 0}},
+    {CloneLab, 10, {0, 400, 1100, 400, 600}},
+    {ColonyStation, 10, {700, 8000, 2000, 3500, 1500}},
+    // at and beyond the purchase caps the formulas go on
+    {ColonyStation, 2, {300, 4000, 1200, 1900, 1100}},
+    {ColonyStation, 20, {1200, 13000, 3000, 5500, 2000}},
+    {MainHouse, 40, {0, 2900, 2050, 1620, 0}},
+    {MainHouse, 100, {0, 7100, 5050, 10020, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, BuildingPrice, ::testing::ValuesIn(buildingCases));
+
+// ---- unit prices -----------------------------------------------------------
+
+struct UnitCase {
+    int cheapProduction;
+    int unit;
+    Row cost;
+};
+
+class UnitPrice : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitPrice, FallsWithCheapProductionExceptPopulation) {
+    const UnitCase& c = GetParam();
+    freshGame();
+    game.researchLevel[2][CheapProduction] = c.cheapProduction;
+    game.cheaperUnitsLevel[2] = 999;  // a stale copy; the recompute refreshes it
+    recomputeCostTable();
+    EXPECT_EQ(game.cheaperUnitsLevel[2], c.cheapProduction);
+    EXPECT_EQ(rowOf(game.unitCost[c.unit]), c.cost);
+}
+
+const UnitCase unitCases[] = {
+    // CheapProduction 0: the base prices
+    {0, SmallShuttle, {1, 0, 50, 100, 0}},
+    {0, Rocket, {2, 200, 28, 28, 0}},
+    {0, Battleship, {5, 150, 200, 240, 0}},
+    {0, SpaceShuttle, {5, 600, 300, 510, 0}},
+    {0, BattleProbe, {2, 0, 200, 150, 50}},
+    {0, Mothership, {10, 600, 800, 600, 50}},
+    {0, Bomber, {15, 400, 700, 1300, 60}},
+    {0, Ufo, {2, 600, 500, 600, 21}},
+    {0, Cruiser, {20, 100, 1500, 2000, 50}},
+    {0, DeathStar, {100, 1400, 4000, 12000, 440}},
+    // 10: five sixths, rounded down
+    {10, SmallShuttle, {1, 0, 41, 83, 0}},
+    {10, Rocket, {2, 166, 23, 23, 0}},
+    {10, Battleship, {5, 125, 166, 200, 0}},
+    {10, SpaceShuttle, {5, 500, 250, 425, 0}},
+    {10, BattleProbe, {2, 0, 166, 125, 41}},
+    {10, Mothership, {10, 500, 666, 500, 41}},
+    {10, Bomber, {15, 333, 583, 1083, 50}},
+    {10, Ufo, {2, 500, 416, 500, 17}},
+    {10, Cruiser, {20, 83, 1250, 1666, 41}},
+    {10, DeathStar, {100, 1166, 3333, 10000, 366}},
+    // 50: half, rounded down
+    {50, SmallShuttle, {1, 0, 25, 50, 0}},
+    {50, Rocket, {2, 100, 14, 14, 0}},
+    {50, Battleship, {5, 75, 100, 120, 0}},
+    {50, SpaceShuttle, {5, 300, 150, 255, 0}},
+    {50, BattleProbe, {2, 0, 100, 75, 25}},
+    {50, Mothership, {10, 300, 400, 300, 25}},
+    {50, Bomber, {15, 200, 350, 650, 30}},
+    {50, Ufo, {2, 300, 250, 300, 10}},
+    {50, Cruiser, {20, 50, 750, 1000, 25}},
+    {50, DeathStar, {100, 700, 2000, 6000, 220}},
+    // 150: a quarter, rounded down
+    {150, SmallShuttle, {1, 0, 12, 25, 0}},
+    {150, Rocket, {2, 50, 7, 7, 0}},
+    {150, Battleship, {5, 37, 50, 60, 0}},
+    {150, SpaceShuttle, {5, 150, 75, 127, 0}},
+    {150, BattleProbe, {2, 0, 50, 37, 12}},
+    {150, Mothership, {10, 150, 200, 150, 12}},
+    {150, Bomber, {15, 100, 175, 325, 15}},
+    {150, Ufo, {2, 150, 125, 150, 5}},
+    {150, Cruiser, {20, 25, 375, 500, 12}},
+    {150, DeathStar, {100, 350, 1000, 3000, 110}},
+};
+INSTANTIATE_TEST_SUITE_P(CheapProduction, UnitPrice, ::testing::ValuesIn(unitCases));
+
+TEST(UnitPriceFormula, EqualsFiftyTimesBaseOverFiftyPlusLevelRoundedDown) {
+    for (int32_t base : {0, 1, 21, 28, 49, 50, 51, 440, 12000}) {
+        for (int32_t x : {0, 1, 7, 10, 49, 50, 51, 99, 100, 150, 1000}) {
+            SCOPED_TRACE(::testing::Message() << "base " << base << ", level " << x);
+            EXPECT_EQ(cheaperUnitPrice(base, x), 50 * base / (50 + x));
+        }
+    }
+}
+
+// ---- development and research prices ----------------------------------------
+
+struct LevelCase {
+    int row;
+    int level;
+    Row cost;
+};
+
+class DevelopmentPrice : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(DevelopmentPrice, FollowsTheStoredDevelopmentLevel) {
+    const LevelCase& c = GetParam();
+    freshGame();
+    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[2][u] = 5;
+    game.unitDevLevel[2][c.row] = c.level;
+    // The working copy is refreshed from the stored level before any price is read.
+    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevelWork[2][u] = 77;
+    recomputeCostTable();
+    EXPECT_EQ(game.unitDevLevelWork[2][c.row], c.level);
+    EXPECT_EQ(rowOf(game.unitDevCost[c.row]), c.cost);
+}
+
+const LevelCase developmentCases[] = {
+    {SmallShuttle, 0, {0, 200, 2000, 200, 0}},
+    {Rocket, 0, {0, 5000, 1000, 2000, 0}},
+    {Battleship, 0, {0, 2000, 5000, 2000, 0}},
+    {SpaceShuttle, 0, {0, 1500, 3000, 10000, 0}},
+    {BattleProbe, 0, {0, 2000, 5000, 5000, 200}},
+    {Mothership, 0, {0, 5000, 10000, 5000, 250}},
+    {Bomber, 0, {0, 2500, 2500, 15000, 250}},
+    {Ufo, 0, {0, 10000, 10000, 10000, 1000}},
+    {Cruiser, 0, {0, 15000, 15000, 20000, 1500}},
+    {DeathStar, 0, {0, 15000, 15000, 20500, 2000}},
+    {SmallShuttle, 1, {0, 400, 2080, 400, 0}},
+    {Rocket, 1, {0, 5400, 1400, 2100, 0}},
+    {Battleship, 1, {0, 2200, 5800, 2500, 0}},
+    {SpaceShuttle, 1, {0, 2000, 3500, 10500, 0}},
+    {BattleProbe, 1, {0, 2100, 5200, 5105, 222}},
+    {Mothership, 1, {0, 5220, 10220, 5250, 290}},
+    {Bomber, 1, {0, 2605, 2700, 15600, 270}},
+    {Ufo, 1, {0, 10200, 10200, 10200, 1020}},
+    {Cruiser, 1, {0, 15400, 15400, 20400, 1600}},
+    {DeathStar, 1, {0, 16000, 16000, 21500, 2100}},
+    {Bomber, 3, {0, 2815, 3100, 16800, 310}},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, DevelopmentPrice, ::testing::ValuesIn(developmentCases));
+
+class ResearchPrice : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(ResearchPrice, ChargesStoneWoodMetalOnly) {
+    const LevelCase& c = GetParam();
+    freshGame();
+    for (int t = 0; t < TopicCount; ++t) game.researchLevel[2][t] = 3;
+    game.researchLevel[2][c.row] = c.level;
+    std::memset(game.researchCost, 0x11, sizeof game.researchCost);  // stale contents
+    recomputeCostTable();
+    EXPECT_EQ(rowOf(game.researchCost[c.row]), c.cost);
+}
+
+const LevelCase researchCases[] = {
+    {Speed, 0, {0, 100, 1000, 500, 0}},
+    {FewerEvents, 0, {0, 500, 5000, 500, 0}},
+    {MetalResearch, 0, {0, 1000, 1000, 1000, 0}},
+    {Espionage, 0, {0, 100, 100, 100, 0}},
+    {MorePower, 0, {0, 2000, 100, 100, 0}},
+    {GeneralLife, 0, {0, 10000, 15000, 5000, 0}},
+    {GeneralAttack, 0, {0, 5000, 10000, 15000, 0}},
+    {GeneralDefence, 0, {0, 15000, 5000, 10000, 0}},
+    {CheapProduction, 0, {0, 1000, 5000, 5000, 0}},
+    {UnnamedTopic, 0, {0, 1, 1, 1, 0}},
+    {Speed, 1, {0, 200, 1500, 1200, 0}},
+    {FewerEvents, 1, {0, 510, 5050, 510, 0}},
+    {MetalResearch, 1, {0, 1050, 1100, 1100, 0}},
+    {Espionage, 1, {0, 200, 200, 200, 0}},
+    {MorePower, 1, {0, 2500, 200, 200, 0}},
+    {GeneralLife, 1, {0, 12000, 18000, 6000, 0}},
+    {GeneralAttack, 1, {0, 6000, 12000, 18000, 0}},
+    {GeneralDefence, 1, {0, 18000, 6000, 12000, 0}},
+    {CheapProduction, 1, {0, 1500, 5500, 6000, 0}},
+    {UnnamedTopic, 1, {0, 2, 2, 2, 0}},
+    {Speed, 12, {0, 1300, 7000, 8900, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, ResearchPrice, ::testing::ValuesIn(researchCases));
+
+// ---- unit strengths --------------------------------------------------------
+
+struct StrengthCase {
+    const char* name;
+    int development;  // every kind at this level
+    int life, attack, defence;  // GeneralLife, GeneralAttack, GeneralDefence
+    std::array<std::array<int32_t, StatCount>, UnitKindCount> stats;
+};
+
+class UnitStrength : public ::testing::TestWithParam<StrengthCase> {};
+
+TEST_P(UnitStrength, GrowsWithDevelopmentAndTheMatchingGeneralResearch) {
+    const StrengthCase& c = GetParam();
+    freshGame();
+    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[2][u] = c.development;
+    game.researchLevel[2][GeneralLife] = c.life;
+    game.researchLevel[2][GeneralAttack] = c.attack;
+    game.researchLevel[2][GeneralDefence] = c.defence;
+    recomputeCostTable();
+    for (int u = 0; u < UnitKindCount; ++u) {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(game.unitStats[u][Life], c.stats[u][Life]);
+        EXPECT_EQ(game.unitStats[u][Attack], c.stats[u][Attack]);
+        EXPECT_EQ(game.unitStats[u][Defence], c.stats[u][Defence]);
+    }
+}
+
+const StrengthCase strengthCases[] = {
+    {"nothing", 0, 0, 0, 0,
+     {{{12, 4, 2}, {19, 13, 8}, {15, 31, 15}, {39, 32, 35}, {24, 37, 35},
+       {270, 110, 110}, {178, 321, 71}, {95, 95, 95}, {489, 437, 385}, {11000, 11000, 5500}}}},
+    {"developedOnce", 1, 0, 0, 0,
+     {{{14, 5, 3}, {23, 16, 11}, {20, 37, 20}, {48, 44, 45}, {38, 54, 50},
+       {290, 125, 125}, {206, 342, 92}, {195, 195, 195}, {528, 474, 420}, {12000, 12000, 6000}}}},
+    {"generalResearch", 0, 2, 1, 3,
+     {{{16, 5, 5}, {27, 16, 17}, {25, 37, 30}, {57, 44, 65}, {52, 54, 80},
+       {310, 125, 155}, {234, 342, 134}, {185, 140, 230}, {567, 474, 490}, {13000, 12000, 7000}}}},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, UnitStrength, ::testing::ValuesIn(strengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnitStrengthRows, EachKindReadsItsOwnDevelopmentLevel) {
+    freshGame();
+    game.unitDevLevel[2][Bomber] = 3;
+    recomputeCostTable();
+    EXPECT_EQ(game.unitStats[Bomber][Life], 28 * 3 + 178);
+    EXPECT_EQ(game.unitStats[Bomber][Attack], 21 * 3 + 321);
+    EXPECT_EQ(game.unitStats[Bomber][Defence], 21 * 3 + 71);
+    EXPECT_EQ(game.unitStats[Mothership][Life], 270);
+    EXPECT_EQ(game.unitStats[Ufo][Life], 95);
+}
+
+// ---- whose table ------------------------------------------------------------
+
+TEST(CostTableOwner, HoldsOnlyTheLastParticipantsValuesWhileCopiesStay) {
+    freshGame(1);
+    game.buildingLevel[1][MainHouse] = 10;
+    game.unitDevLevel[1][Rocket] = 4;
+    game.researchLevel[1][CheapProduction] = 50;
+    game.buildingLevel[3][MainHouse] = 1;
+    recomputeCostTable();
+    EXPECT_EQ(game.buildingCost[MainHouse][Stone], 800);
+
+    game.currentPlayer = 3;
+    recomputeCostTable();
+    EXPECT_EQ(rowOf(game.buildingCost[MainHouse]), (Row{0, 170, 100, 21, 0}));
+    EXPECT_EQ(rowOf(game.unitCost[DeathStar]), (Row{100, 1400, 4000, 12000, 440}));
+    EXPECT_EQ(rowOf(game.unitDevCost[Rocket]), (Row{0, 5000, 1000, 2000, 0}));
+    // participant 1's copies are those made for it
+    EXPECT_EQ(game.unitDevLevelWork[1][Rocket], 4);
+    EXPECT_EQ(game.cheaperUnitsLevel[1], 50);
+    EXPECT_EQ(game.unitDevLevelWork[3][Rocket], 0);
+    EXPECT_EQ(game.cheaperUnitsLevel[3], 0);
+}
+
+TEST(CostTableOwner, ChangesNoLevelUnitOrStock) {
+    freshGame();
+    std::mt19937 rng(7);
+    for (int p = 0; p < MaxParticipants; ++p) {
+        for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = static_cast<int32_t>(rng() % 100000);
+        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 30);
+        for (int u = 0; u < UnitKindCount; ++u) game.unitCount[p][u] = static_cast<int32_t>(rng() % 30);
+        for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = static_cast<int32_t>(rng() % 30);
+    }
+    const GameState before = game;
+    recomputeCostTable();
+    EXPECT_EQ(std::memcmp(game.resources, before.resources, sizeof game.resources), 0);
+    EXPECT_EQ(std::memcmp(game.buildingLevel, before.buildingLevel, sizeof game.buildingLevel), 0);
+    EXPECT_EQ(std::memcmp(game.unitCount, before.unitCount, sizeof game.unitCount), 0);
+    EXPECT_EQ(std::memcmp(game.researchLevel, before.researchLevel, sizeof game.researchLevel), 0);
+    EXPECT_EQ(std::memcmp(game.unitDevLevel, before.unitDevLevel, sizeof game.unitDevLevel), 0);
+}
+
+// ---- texts -------------------------------------------------------------------
+
+TEST(TextTables, AreRewrittenByEveryRecompute) {
+    freshGame();
+    std::memset(session.unitName, 'x', sizeof session.unitName);
+    std::memset(session.researchName, 'x', sizeof session.researchName);
+    std::memset(game.researchInfo, 'x', sizeof game.researchInfo);
+    std::memset(game.buildingInfo, 'x', sizeof game.buildingInfo);
+    recomputeCostTable();
+    EXPECT_STREQ(session.unitName[SmallShuttle], "kl. Shuttle");
+    EXPECT_STREQ(session.unitName[Cruiser], "R. Enterprise");
+    EXPECT_STREQ(session.unitName[DeathStar], "Todesstern");
+    EXPECT_STREQ(session.researchName[FewerEvents], "weniger Ereignisse");
+    EXPECT_STREQ(session.researchName[CheapProduction], "billig herstellung");
+    EXPECT_STREQ(session.researchName[UnnamedTopic], "");
+    EXPECT_STREQ(game.researchInfo[Speed], "Man kann öfter je Jahr angreifen"_cp);
+    EXPECT_STREQ(game.researchInfo[Espionage], "Mann kann öfter je Jahr Spoinieren"_cp);
+    EXPECT_STREQ(game.researchInfo[UnnamedTopic], "");
+    EXPECT_STREQ(game.buildingInfo[MainHouse], "um mehr Gebäude zu bekommen (alle 5 Stufen)"_cp);
+    EXPECT_STREQ(game.buildingInfo[SpyCenter], "man kann seine Gegner ausspionieren (am Anfang 0x Jährlich)"_cp);
+    EXPECT_STREQ(game.buildingInfo[ColonyStation], "um andere Planeten kolonialisieren zu können"_cp);
+    // umlauts are single code page 850 bytes: ä is 0x84
+    EXPECT_EQ(static_cast<unsigned char>(game.buildingInfo[StonePit][16]), 0x84);
+}
+
+// ---- points and places ---------------------------------------------------------
+
+struct PointsCase {
+    const char* name;
+    std::vector<std::pair<int, int>> levels;  // building, level
+    int32_t points;
+};
+
+class Points : public ::testing::TestWithParam<PointsCase> {};
+
+TEST_P(Points, SumLevelTimesLevelPlusTenOverTenPerBuilding) {
+    freshGame();
+    for (auto [b, l] : GetParam().levels) game.buildingLevel[4][b] = l;
+    recomputeCostTable();
+    EXPECT_EQ(session.points[4], GetParam().points);
+}
+
+const PointsCase pointsCases[] = {
+    {"noBuildings", {}, 0},
+    {"allThirteenAtOne",
+     {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}},
+     13},
+    {"mainHouseTen", {{MainHouse, 10}}, 20},
+    {"eachTermTruncated", {{StonePit, 5}, {Sawmill, 9}, {CloneLab, 3}}, 7 + 17 + 3},
+    {"cappedColonyStation", {{ColonyStation, 20}}, 60},
+};
+INSTANTIATE_TEST_SUITE_P(Levels, Points, ::testing::ValuesIn(pointsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Ranking, EqualPointsGoByIndex) {
+    freshGame();
+    game.humanCount = 0;
+    game.cpuCount = 3;
+    game.buildingLevel[0][StonePit] = 4;  // 5 points
+    game.buildingLevel[1][StonePit] = 4;  // 10 points
+    game.buildingLevel[1][Sawmill] = 4;
+    game.buildingLevel[2][MetalWorks] = 4;  // 10 points
+    game.buildingLevel[2][TitanFactory] = 4;
+    recomputeCostTable();
+    EXPECT_EQ(session.points[0], 5);
+    EXPECT_EQ(session.points[1], 10);
+    EXPECT_EQ(session.points[2], 10);
+    EXPECT_EQ(game.rankPlace[0], 3);
+    EXPECT_EQ(game.rankPlace[1], 1);
+    EXPECT_EQ(game.rankPlace[2], 2);
+}
+
+TEST(Ranking, ParticipantsBeyondTheCountAreUntouched) {
+    freshGame();
+    game.humanCount = 2;
+    game.cpuCount = 2;
+    for (int p = 0; p < MaxParticipants; ++p) {
+        game.buildingLevel[p][MainHouse] = p % 7;
+        game.rankPlace[p] = -5;
+        session.points[p] = -6;
+    }
+    recomputeCostTable();
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_GE(session.points[p], 0);
+        EXPECT_GE(game.rankPlace[p], 1);
+    }
+    for (int p = 4; p < MaxParticipants; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(session.points[p], -6);
+        EXPECT_EQ(game.rankPlace[p], -5);
+    }
+}
+
+// The ranking exactly as the rules word it, quadratic and all.
+std::vector<int32_t> literalPlaces(const int32_t* points, int n) {
+    std::vector<int32_t> place(n);
+    for (int p = 0; p < n; ++p) {
+        int32_t pl = 1;
+        for (int q = 0; q < n; ++q)
+            if (points[q] > points[p]) ++pl;
+        for (int q = 0; q < p; ++q)
+            if (place[q] == pl) ++pl;
+        place[p] = pl;
+    }
+    return place;
+}
+
+TEST(Ranking, EqualsTheLiteralRuleOnRandomScoreTables) {
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 300; ++round) {
+        freshGame();
+        const int n = static_cast<int>(rng() % MaxParticipants) + 1;
+        game.humanCount = static_cast<int32_t>(rng() % (n + 1));
+        game.cpuCount = n - game.humanCount;
+        // Few distinct levels make many ties; a wide spread in some rounds makes few.
+        const unsigned spread = round % 3 == 0 ? 40 : 3;
+        const int used = 1 + static_cast<int>(rng() % 4);
+        for (int p = 0; p < n; ++p)
+            for (int b = 0; b < used; ++b) game.buildingLevel[p][b] = static_cast<int32_t>(rng() % spread);
+        recomputeCostTable();
+        const std::vector<int32_t> expected = literalPlaces(session.points, n);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " participants");
+        std::vector<int32_t> seen(game.rankPlace, game.rankPlace + n);
+        ASSERT_EQ(seen, expected);
+        std::sort(seen.begin(), seen.end());
+        for (int i = 0; i < n; ++i) ASSERT_EQ(seen[i], i + 1);
+    }
+}
+
+// ---- alliance counts -----------------------------------------------------------
+
+TEST(AllianceCounts, CountPlanetsAndDistinctRulers) {
+    freshGame();
+    game.humanCount = 2;
+    game.cpuCount = 6;
+    for (int a = 0; a < MaxAlliances; ++a) game.alliancePlanets[a] = game.allianceMembers[a] = 99;
+    // alliance 1: planets 0, 2, 5; participant 0 rules planets 0 and 2
+    game.alliance[0] = 1;
+    game.alliance[2] = 1;
+    game.ruler[2] = 0;
+    game.alliance[5] = 1;
+    // alliance 4: planets 3, 6, 7, all ruled by 6
+    game.alliance[3] = 4;
+    game.alliance[6] = 4;
+    game.alliance[7] = 4;
+    game.ruler[3] = 6;
+    game.ruler[7] = 6;
+    // alliance 9: planet 1 only
+    game.alliance[1] = 9;
+    // beyond the participant count: not counted
+    game.alliance[8] = 1;
+    game.alliance[50] = 4;
+    recomputeCostTable();
+    const std::array<int32_t, MaxAlliances> planets = {0, 3, 0, 0, 3, 0, 0, 0, 0, 1};
+    const std::array<int32_t, MaxAlliances> members = {0, 2, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int a = 0; a < MaxAlliances; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(game.alliancePlanets[a], planets[a]);
+        EXPECT_EQ(game.allianceMembers[a], members[a]);
+    }
+}
+
+TEST(AllianceCounts, RulerOfPlanetsInSeveralAlliancesCountsInEach) {
+    freshGame();
+    game.alliance[0] = 0;
+    game.alliance[1] = 2;
+    game.ruler[1] = 0;
+    recomputeCostTable();
+    EXPECT_EQ(game.allianceMembers[0], 1);
+    EXPECT_EQ(game.allianceMembers[2], 1);
+    EXPECT_EQ(game.alliancePlanets[2], 1);
+}
+
+// ---- a damaged record ------------------------------------------------------------
+
+TEST(DamagedRecord, StaysInsideEveryTable) {
+    freshGame();
+    game.humanCount = 70;
+    game.cpuCount = 70;  // more than the tables hold: only 100 rows are read
+    for (int p = 0; p < MaxParticipants; ++p) {
+        game.alliance[p] = p % 3 == 0 ? 7 : (p % 3 == 1 ? 12345 : -9);
+        game.ruler[p] = p % 2 ? 500 : -1;
+    }
+    game.alliance[10] = 7;
+    game.ruler[10] = 10;
+    game.buildingLevel[2][MainHouse] = INT32_MAX;
+    game.researchLevel[2][CheapProduction] = -50;  // would make the divisor 0
+    game.unitDevLevel[2][DeathStar] = INT32_MAX;
+    recomputeCostTable();
+    // prices far out of play stop at the largest amount instead of turning negative
+    EXPECT_EQ(game.buildingCost[MainHouse][Stone], INT32_MAX);
+    EXPECT_EQ(game.buildingCost[MainHouse][Metal], INT32_MAX);
+    EXPECT_EQ(game.unitStats[DeathStar][Life], INT32_MAX);
+    EXPECT_EQ(rowOf(game.unitCost[Rocket]), (Row{2, 200, 28, 28, 0}));
+    // 34 planets in alliance 7 (every third of 100, plus 10); only ruler 10 is a real index
+    EXPECT_EQ(game.alliancePlanets[7], 35);
+    EXPECT_EQ(game.allianceMembers[7], 1);
+    for (int p = 0; p < MaxParticipants; ++p) ASSERT_GE(game.rankPlace[p], 1);
+}
+
+TEST(DamagedRecord, NoParticipantToPriceLeavesTheTableAlone) {
+    freshGame(100);  // the game has ended
+    std::memset(game.buildingCost, 0x22, sizeof game.buildingCost);
+    game.buildingLevel[1][MainHouse] = 10;
+    recomputeCostTable();
+    EXPECT_EQ(game.buildingCost[0][0], 0x22222222);
+    EXPECT_EQ(session.points[1], 20);  // the ranking still runs
+    EXPECT_EQ(game.rankPlace[1], 1);
+}
+
+}  // namespace
+}  // namespace korvalis
