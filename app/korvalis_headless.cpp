@@ -1,1 +1,140 @@
-int main() { return 0; }
+// Korvalis without a terminal: keys from a script, screens as text. For
+// replays, golden screens and quick looks at a screen from the shell.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "console/Console.h"
+#include "flow/MainMenu.h"
+#include "platform/HeadlessBackend.h"
+
+namespace {
+
+constexpr int ExitFinished = 0;
+constexpr int ExitError = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitKeysRanOut = 3;
+
+const char* const usageText =
+    "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens]\n"
+    "\n"
+    "Runs the whole game without a terminal. Keys come from FILE, or from\n"
+    "standard input when no --keys is given; pauses take no time.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N     seed the random generator with N (0..4294967295); without\n"
+    "               it KORVALIS_SEED or the clock is used, as in the game\n"
+    "  --keys FILE  read the key script from FILE ('-' is standard input)\n"
+    "  --screens    print the screen each time a key is awaited, each under a\n"
+    "               line '--- key N ---' (N counts from 1), then '--- end ---'\n"
+    "               and the last screen\n"
+    "  --help       show this text\n"
+    "\n"
+    "Key script: characters stand for themselves (UTF-8); named keys are\n"
+    "  <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3>\n"
+    "  <F5> <Bksp>. Line ends in the script are ignored. Example:\n"
+    "  printf 'x<Down><Enter>' | korvalis-headless --seed 1\n"
+    "\n"
+    "Output: the last screen as 25 lines of UTF-8 text, trailing blanks cut.\n"
+    "\n"
+    "Exit status: 0 the game ended by itself; 3 the keys ran out (the screen\n"
+    "it stopped on is printed); 2 bad usage or unreadable key file; 1 error.\n";
+
+bool validSeed(const std::string& s) {
+    if (s.empty() || s.size() > 10) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return std::stoull(s) <= 4294967295ULL;
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "korvalis-headless: %s\nTry 'korvalis-headless --help'.\n", message.c_str());
+    return ExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace korvalis;
+    std::string seed;
+    std::string keyFile = "-";
+    bool screens = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name, std::string& out) {
+            std::string prefix = std::string(name) + "=";
+            if (arg == name) {
+                if (i + 1 >= argc) return false;
+                out = argv[++i];
+                return true;
+            }
+            out = arg.substr(prefix.size());
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usageText, stdout);
+            return ExitFinished;
+        } else if (arg == "--screens") {
+            screens = true;
+        } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
+            if (!value("--seed", seed)) return usageError("--seed needs a number");
+            if (!validSeed(seed)) return usageError("--seed takes a whole number from 0 to 4294967295");
+        } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
+            if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
+        } else {
+            return usageError("unknown argument '" + arg + "'");
+        }
+    }
+
+    std::string script;
+    if (keyFile == "-") {
+        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream in(keyFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "korvalis-headless: cannot read key file '%s'\n", keyFile.c_str());
+            return ExitUsage;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        script = all.str();
+    }
+
+    // The game seeds itself at start-up from KORVALIS_SEED.
+    if (!seed.empty()) setenv("KORVALIS_SEED", seed.c_str(), 1);
+
+    HeadlessBackend keys(script);
+    if (screens) {
+        keys.onKeyAwaited([](const ScreenModel&, std::size_t read) {
+            std::printf("--- key %zu ---\n%s", read + 1, screenAsUtf8().c_str());
+        });
+    }
+    setBackend(&keys);
+    setPauseUnitMs(0);
+
+    int status = ExitFinished;
+    try {
+        mainMenu();
+    } catch (const ScriptExhausted&) {
+        std::fprintf(stderr,
+                     "korvalis-headless: the key script ran out after %zu keys; the game was waiting for "
+                     "another key on the screen shown\n",
+                     keys.keysRead());
+        status = ExitKeysRanOut;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvalis-headless: %s\n", e.what());
+        status = ExitError;
+    }
+    setBackend(nullptr);
+    if (screens) std::printf("--- end ---\n");
+    std::fputs(screenAsUtf8().c_str(), stdout);
+    if (status == ExitFinished && keys.keysLeft() > 0)
+        std::fprintf(stderr, "korvalis-headless: the game ended with %zu keys left unread\n", keys.keysLeft());
+    return status;
+}
