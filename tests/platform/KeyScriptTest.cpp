@@ -1,0 +1,74 @@
+// The plain key notation of korvalis-headless and the headless fixture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/HeadlessBackend.h"
+
+namespace korvalis {
+namespace {
+
+Key ch(int c) { return {c, false}; }
+Key ext(int scan) { return {scan, true}; }
+
+struct ScriptCase {
+    const char* script;
+    std::vector<Key> keys;
+};
+
+class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KeyScript, ParsesToTheseKeys) {
+    const ScriptCase& c = GetParam();
+    std::vector<Key> got = parseKeyScript(c.script);
+    ASSERT_EQ(got.size(), c.keys.size()) << "script: " << c.script;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].code, c.keys[i].code) << "key " << i << " of " << c.script;
+        EXPECT_EQ(got[i].extended, c.keys[i].extended) << "key " << i << " of " << c.script;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notation, KeyScript,
+    ::testing::ValuesIn(std::vector<ScriptCase>{
+        {"", {}},
+        {"ab1", {ch('a'), ch('b'), ch('1')}},
+        {"<Enter><Esc><Bksp>", {ch(13), ch(27), ch(8)}},
+        {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
+        {"<PgUp><PgDn>", {ext(73), ext(81)}},
+        {"<F1><F2><F3><F5>", {ext(59), ext(60), ext(61), ext(63)}},
+        {"12<Enter><Down>x", {ch('1'), ch('2'), ch(13), ext(80), ch('x')}},
+        // German letters become their code page 850 bytes.
+        {"äöüß", {ch(0x84), ch(0x94), ch(0x81), ch(0xE1)}},
+        {"ÄÖÜ", {ch(0x8E), ch(0x99), ch(0x9A)}},
+        // A character the code page lacks is no key; its neighbours stay.
+        {"a€b", {ch('a'), ch('b')}},
+        // Line ends lay out a script file; they are not keys.
+        {"1\n2\r\n<Enter>\n", {ch('1'), ch('2'), ch(13)}},
+        // An unknown or unfinished name is just its characters.
+        {"<F4>", {ch('<'), ch('F'), ch('4'), ch('>')}},
+        {"<Enter", {ch('<'), ch('E'), ch('n'), ch('t'), ch('e'), ch('r')}},
+        {"<<Esc>", {ch('<'), ch(27)}},
+    }));
+
+TEST(HeadlessBackend, HandsOutKeysInOrderAndReportsTheScreenBeforeEachRead) {
+    HeadlessBackend backend("a<Down>");
+    ScreenModel model;
+    model.cells[0][0].ch = 'Q';
+    std::vector<std::size_t> awaited;
+    backend.onKeyAwaited([&](const ScreenModel& m, std::size_t n) {
+        EXPECT_EQ(m.cells[0][0].ch, 'Q');
+        awaited.push_back(n);
+    });
+    EXPECT_EQ(backend.readKey(model), ch('a'));
+    EXPECT_EQ(backend.readKey(model), ext(80));
+    EXPECT_EQ(backend.keysRead(), 2u);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    EXPECT_THROW(backend.readKey(model), ScriptExhausted);
+    // The screen of the failed read was reported too: it is where the run stopped.
+    EXPECT_EQ(awaited, (std::vector<std::size_t>{0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace korvalis

@@ -1,0 +1,146 @@
+// How the backend shows the game's characters and colours on terminals that
+// differ: codesets, eight or sixteen colours, small windows.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/CursesBackend.h"
+#include "state/Cp850.h"
+
+namespace korvalis {
+namespace {
+
+TEST(Utf8Codeset, RecognisesTheSpellingsOfUtf8Only) {
+    for (const char* yes : {"UTF-8", "utf-8", "UTF8", "utf8", "Utf_8"}) EXPECT_TRUE(isUtf8Codeset(yes)) << yes;
+    for (const char* no : {"ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-15", "UTF-16", "", "UTF-8x"})
+        EXPECT_FALSE(isUtf8Codeset(no)) << no;
+    EXPECT_FALSE(isUtf8Codeset(nullptr));
+}
+
+unsigned char cp(char32_t c) {
+    int b = unicodeToCp850(c);
+    EXPECT_GE(b, 0) << "no code page 850 form for U+" << std::hex << static_cast<unsigned>(c);
+    return static_cast<unsigned char>(b);
+}
+
+TEST(AsciiStandIn, FramesShadesAndLetters) {
+    struct Case {
+        char32_t c;
+        char ascii;
+    };
+    const Case cases[] = {
+        {U'╔', '+'}, {U'╗', '+'}, {U'╚', '+'}, {U'╝', '+'}, {U'╠', '+'}, {U'╣', '+'}, {U'╦', '+'},
+        {U'╩', '+'}, {U'╬', '+'}, {U'═', '-'}, {U'║', '|'}, {U'─', '-'}, {U'│', '|'}, {U'┌', '+'},
+        {U'┼', '+'}, {U'░', '.'}, {U'▒', ':'}, {U'▓', '#'}, {U'█', '#'}, {U'ä', 'a'}, {U'ö', 'o'},
+        {U'ü', 'u'}, {U'Ä', 'A'}, {U'Ö', 'O'}, {U'Ü', 'U'}, {U'ß', 's'}, {U'é', 'e'}, {U'ç', 'c'},
+        {U'A', 'A'}, {U'z', 'z'}, {U'%', '%'}, {U'~', '~'}, {U' ', ' '}, {U'£', 'L'}, {U'¿', '?'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.c));
+        EXPECT_EQ(asciiStandIn(cp(c.c)), c.ascii);
+    }
+}
+
+TEST(AsciiStandIn, EveryByteBecomesOnePrintableAsciiCharacter) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        char a = asciiStandIn(static_cast<unsigned char>(b));
+        EXPECT_GE(a, 0x20);
+        EXPECT_LE(a, 0x7E);
+        if (b >= 0x20 && b <= 0x7E) {
+            EXPECT_EQ(a, static_cast<char>(b));  // ASCII stays itself
+        }
+        if (b < 0x20 || b == 0x7F) {
+            EXPECT_EQ(a, ' ');  // control bytes show nothing
+        }
+        char32_t u = cp850ToUnicode[b];
+        if (u >= 0x2500 && u <= 0x257F) {
+            EXPECT_NE(std::string("+-|").find(a), std::string::npos);
+        }
+    }
+}
+
+TEST(TerminalColour, PaletteOrderBecomesTerminalOrder) {
+    // Game palette: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown 7 grey.
+    // Terminal order: 0 black 1 red 2 green 3 yellow 4 blue 5 magenta 6 cyan 7 white.
+    const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(terminalColour(c), expected[c]) << c;
+}
+
+TEST(ColourPairs, SixteenColoursGiveEveryCombinationItsOwnPair) {
+    std::set<int> seen;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg) {
+            int p = colourPairNumber(fg, bg, true);
+            EXPECT_GE(p, 1);
+            EXPECT_LE(p, 128);
+            seen.insert(p);
+        }
+    EXPECT_EQ(seen.size(), 128u);
+}
+
+TEST(ColourPairs, EightColoursShareThePairOfTheDarkColourAndKeepGreyOnBlackAsDefault) {
+    std::set<int> seen;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg) {
+            int p = colourPairNumber(fg, bg, false);
+            EXPECT_GE(p, 0);
+            EXPECT_LE(p, 63);
+            seen.insert(p);
+            EXPECT_EQ(colourPairNumber(fg + 8, bg, false), p) << fg << " on " << bg;
+        }
+    EXPECT_EQ(seen.size(), 64u);
+    EXPECT_EQ(colourPairNumber(7, 0, false), 0);
+}
+
+std::size_t characters(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& l : lines) all += (all.empty() ? "" : " ") + l;
+    return all;
+}
+
+TEST(SmallTerminalNotice, NamesTheNeededAndTheCurrentSize) {
+    auto lines = smallTerminalNotice(70, 20, 70, true);
+    EXPECT_EQ(joined(lines), "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern (jetzt 70 x 20).");
+    auto ascii = smallTerminalNotice(41, 9, 80, false);
+    EXPECT_EQ(joined(ascii), "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergroessern (jetzt 41 x 9).");
+    for (unsigned char c : joined(ascii)) EXPECT_LT(c, 0x80);
+}
+
+TEST(SmallTerminalNotice, FitsEveryWidthAndNeverBreaksASize) {
+    for (int width = 1; width <= 80; ++width) {
+        SCOPED_TRACE(width);
+        auto lines = smallTerminalNotice(12, 3, width, true);
+        ASSERT_FALSE(lines.empty());
+        std::string all;
+        for (const auto& l : lines) {
+            EXPECT_LE(characters(l), static_cast<std::size_t>(width)) << l;
+            EXPECT_FALSE(l.empty());
+            all += l;
+        }
+        // Nothing is lost: the characters without blanks are those of the sentence.
+        std::string compact;
+        for (char c : std::string("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern (jetzt 12 x 3)."))
+            if (c != ' ') compact += c;
+        std::string got;
+        for (char c : all)
+            if (c != ' ') got += c;
+        EXPECT_EQ(got, compact);
+        if (width >= 7) {
+            bool whole = false;
+            for (const auto& l : lines) whole = whole || l.find("80 x 25") != std::string::npos;
+            EXPECT_TRUE(whole);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvalis
