@@ -13,21 +13,23 @@ namespace korvalis {
 
 // A cap of 0 means the building can be raised for ever.
 constexpr int32_t NoCap = 0;
+// The first five buildings are listed whatever the MainHouse level.
+constexpr int32_t AlwaysListed = -1;
 
 struct BuildingRow {
     const char* name;     // menu text, code page 850
-    int32_t listedAbove;  // listed once the MainHouse level is above this (-1: always)
+    int32_t listedAbove;  // listed once the MainHouse level is above this
     int32_t cap;          // purchases refused from this level on
 };
 
 // Legend: name, MainHouse level it needs to be exceeded, level cap.
 // A building's item number in the menu is its index + 1.
 inline constexpr std::array<BuildingRow, BuildingCount> buildingRows = {{
-    {"Haupthaus"_cp, -1, 40},
-    {"Steingrube"_cp, -1, NoCap},
-    {"Sägewerk"_cp, -1, NoCap},
-    {"Metallwerk"_cp, -1, NoCap},
-    {"Abwehrschild"_cp, -1, NoCap},
+    {"Haupthaus"_cp, AlwaysListed, 40},
+    {"Steingrube"_cp, AlwaysListed, NoCap},
+    {"Sägewerk"_cp, AlwaysListed, NoCap},
+    {"Metallwerk"_cp, AlwaysListed, NoCap},
+    {"Abwehrschild"_cp, AlwaysListed, NoCap},
     {"Raumhafen"_cp, 4, 40},
     {"Technikcenter"_cp, 9, 20},
     {"Ausbildungslager"_cp, 14, 40},

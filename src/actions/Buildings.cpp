@@ -13,7 +13,9 @@ namespace korvalis {
 
 int listedBuildingCount(int32_t mainHouseLevel) {
     int count = 0;
-    while (count < BuildingCount && mainHouseLevel > buildingRows[count].listedAbove) ++count;
+    while (count < BuildingCount && (buildingRows[count].listedAbove == AlwaysListed ||
+                                     mainHouseLevel > buildingRows[count].listedAbove))
+        ++count;
     return count;
 }
 
