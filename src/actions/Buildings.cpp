@@ -115,7 +115,8 @@ void buyBuildings() {
             continue;
         }
         if (level < INT32_MAX) ++level;
-        for (int r = 0; r < ResourceCount; ++r) addAmount(game.resources[p][r], -static_cast<int64_t>(game.buildingCost[b][r]));
+        for (int r = 0; r < ResourceCount; ++r)
+            addAmount(game.resources[p][r], -static_cast<int64_t>(game.buildingCost[b][r]));
     }
 }
 

@@ -475,7 +475,8 @@ TEST_F(ComputerBuildings, FirstYearMakesStartStockPlusDifficultyAttempts) {
         int bought = 0;
         for (int b = 0; b < BuildingCount; ++b) bought += game.buildingLevel[0][b] - (b == MainHouse ? 1 : 0);
         EXPECT_EQ(bought, (500 + 1000) / 1000 + 5);  // 6, all of them mines
-        EXPECT_EQ(game.buildingLevel[0][StonePit] + game.buildingLevel[0][Sawmill] + game.buildingLevel[0][MetalWorks], 6);
+        const int32_t* level = game.buildingLevel[0];
+        EXPECT_EQ(level[StonePit] + level[Sawmill] + level[MetalWorks], 6);
     }
 }
 
