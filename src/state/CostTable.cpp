@@ -28,18 +28,19 @@ constexpr std::array<char, N> field(const char* text) {
 }
 
 constexpr std::array<std::array<char, 20>, UnitKindCount> unitNames = {
-    field<20>("kl. Shuttle"_cp),  field<20>("Rakete"_cp),       field<20>("Kampfschiff"_cp),
-    field<20>("Space Shuttle"_cp), field<20>("Kampfsonde"_cp),   field<20>("Mutterschiff"_cp),
-    field<20>("Kampfbomber"_cp),  field<20>("Ufo"_cp),          field<20>("R. Enterprise"_cp),
+    field<20>("kl. Shuttle"_cp),   field<20>("Rakete"_cp),     field<20>("Kampfschiff"_cp),
+    field<20>("Space Shuttle"_cp), field<20>("Kampfsonde"_cp), field<20>("Mutterschiff"_cp),
+    field<20>("Kampfbomber"_cp),   field<20>("Ufo"_cp),        field<20>("R. Enterprise"_cp),
     field<20>("Todesstern"_cp),
 };
 static_assert(unitNames.size() == UnitKindCount);
 
 constexpr std::array<std::array<char, 20>, TopicCount> researchNames = {
-    field<20>("Geschwindigkeit"_cp), field<20>("weniger Ereignisse"_cp), field<20>("Metalforschung"_cp),
-    field<20>("Spionage"_cp),        field<20>("mehr Power"_cp),         field<20>("allg. Leben"_cp),
-    field<20>("allg. Angriff"_cp),   field<20>("allg. Verteidigung"_cp), field<20>("billig herstellung"_cp),
-    field<20>(""),
+    field<20>("Geschwindigkeit"_cp),    field<20>("weniger Ereignisse"_cp),
+    field<20>("Metalforschung"_cp),     field<20>("Spionage"_cp),
+    field<20>("mehr Power"_cp),         field<20>("allg. Leben"_cp),
+    field<20>("allg. Angriff"_cp),      field<20>("allg. Verteidigung"_cp),
+    field<20>("billig herstellung"_cp), field<20>(""),
 };
 static_assert(researchNames.size() == TopicCount);
 
@@ -216,7 +217,8 @@ void fillCostTable(int cur) {
     const int32_t x = game.cheaperUnitsLevel[cur];
     for (int u = 0; u < UnitKindCount; ++u) {
         game.unitCost[u][Population] = unitBasePrice[u][Population];
-        for (int r = Stone; r < ResourceCount; ++r) game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+        for (int r = Stone; r < ResourceCount; ++r)
+            game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
     }
 
     fillPrices(game.unitDevCost, developmentPrice, development);

@@ -28,7 +28,8 @@ int64_t tenLevelStep(int32_t level) { return (int64_t{level} + 10) / 10; }
 int64_t times(int64_t a, int64_t b) {
     constexpr int64_t limit = int64_t{1} << 62;
     int64_t r = 0;
-    if (__builtin_mul_overflow(a, b, &r) || r > limit || r < -limit) return (a < 0) != (b < 0) ? -limit : limit;
+    if (__builtin_mul_overflow(a, b, &r) || r > limit || r < -limit)
+        return (a < 0) != (b < 0) ? -limit : limit;
     return r;
 }
 
@@ -129,8 +130,8 @@ Yield yieldFor(const YieldInputs& in, int32_t growthDraw) {
     y.amount[Population] = amountOf(int64_t{growthDraw} + in.cloneLab + 5);
     y.amount[Stone] = amountOf(times(times(tenLevelStep(in.stonePit), int64_t{in.stonePit} + 1), 52));
     y.amount[Wood] = amountOf(times(times(tenLevelStep(in.sawmill), int64_t{in.sawmill} + 1), 52));
-    y.amount[Metal] = amountOf(
-        times(tenLevelStep(in.metalWorks), times(int64_t{in.metalWorks} + 1, int64_t{in.metalResearch} + 41)));
+    y.amount[Metal] = amountOf(times(tenLevelStep(in.metalWorks),
+                                     times(int64_t{in.metalWorks} + 1, int64_t{in.metalResearch} + 41)));
     y.amount[Titan] = amountOf(int64_t{in.titanFactory} * 21);
     y.populationEstimate = amountOf((int64_t{in.population} + 100) / 100 + in.cloneLab + 4);
     return y;

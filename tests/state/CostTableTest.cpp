@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct BuildingCase {
     int level;
     Row cost;  // Population, Stone, Wood, Metal, Titan
 };
+
+void PrintTo(const BuildingCase& c, std::ostream* os) { *os << "building " << c.building << " at level " << c.level; }
 
 class BuildingPrice : public ::testing::TestWithParam<BuildingCase> {};
 
@@ -107,6 +110,10 @@ struct UnitCase {
     int unit;
     Row cost;
 };
+
+void PrintTo(const UnitCase& c, std::ostream* os) {
+    *os << "unit " << c.unit << " at CheapProduction " << c.cheapProduction;
+}
 
 class UnitPrice : public ::testing::TestWithParam<UnitCase> {};
 
@@ -184,6 +191,8 @@ struct LevelCase {
     int level;
     Row cost;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "row " << c.row << " at level " << c.level; }
 
 class DevelopmentPrice : public ::testing::TestWithParam<LevelCase> {};
 
@@ -265,10 +274,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, ResearchPrice, ::testing::ValuesIn(researchCase
 
 struct StrengthCase {
     const char* name;
-    int development;  // every kind at this level
+    int development;            // every kind at this level
     int life, attack, defence;  // GeneralLife, GeneralAttack, GeneralDefence
     std::array<std::array<int32_t, StatCount>, UnitKindCount> stats;
 };
+
+void PrintTo(const StrengthCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitStrength : public ::testing::TestWithParam<StrengthCase> {};
 
@@ -386,6 +397,8 @@ struct PointsCase {
     std::vector<std::pair<int, int>> levels;  // building, level
     int32_t points;
 };
+
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << c.name; }
 
 class Points : public ::testing::TestWithParam<PointsCase> {};
 

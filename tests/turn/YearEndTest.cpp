@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct YieldCase {
     std::array<uint32_t, ResourceCount> yield;  // Population, Stone, Wood, Metal, Titan
     uint32_t estimate;
 };
+
+void PrintTo(const YieldCase& c, std::ostream* os) { *os << c.name; }
 
 class YieldRule : public ::testing::TestWithParam<YieldCase> {};
 
@@ -214,6 +217,8 @@ struct NoticeCase {
     std::string line;
     int slot;
 };
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
 
 class AttackNotice : public YearReport, public ::testing::WithParamInterface<NoticeCase> {};
 
