@@ -134,34 +134,43 @@ TEST_F(ComputerTurn, TrainingCampFiveOnlyEverDevelopsTheSmallShuttle) {
     for (int u = 1; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevel[1][u], 0);
 }
 
-TEST_F(ComputerTurn, DrawsComeInTheirOrderAtLowDifficulty) {
-    game.difficulty = 1;
-    level()[TrainingCamp] = 5;
+TEST_F(ComputerTurn, DrawsComeInTheirOrder) {
+    // difficulty 99: development and research each come on a draw of 0 out of 2
+    game.difficulty = 99;
+    level()[TrainingCamp] = 9;    // kinds 0 and 1
     level()[BattleStation] = 5;
     level()[TechCenter] = 12;
-    stock()[Population] = 400;
     game.year = 2200;
-    seedRandom(4242);
-    Replay replay;
-    computerChoice(3);
-    // development chance 1 in 100, research chance 1 in 100, population floor, metal research 1 in 10
-    auto d = replay.draws(8);
-    std::size_t i = 0;
-    bool developed = d[i++] % 100 == 0;
-    int devKind = developed ? d[i++] % 1 : -1;
-    bool researched = d[i++] % 100 == 0;
-    int topic = researched ? GeneralLife + d[i++] % 3 : -1;
-    int population = 1000 + d[i++] % 10;
-    bool metal = d[i++] % 10 == 0;
-    EXPECT_EQ(stock()[Population], population);
-    EXPECT_GE(population, 1000);
-    EXPECT_LE(population, 1009);
-    EXPECT_EQ(game.unitDevLevel[1][0], devKind == 0 ? 1 : 0);
-    if (topic >= 0) EXPECT_EQ(game.researchLevel[1][topic], 1);
-    EXPECT_EQ(game.researchLevel[1][MetalResearch], metal ? 1 : 0);
-    // a second pass leaves the population alone: it is no longer below 1000
-    computerChoice(4);
-    EXPECT_EQ(stock()[Population], population);
+    int developedSeeds = 0, researchedSeeds = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        for (auto& d : game.unitDevLevel[1]) d = 0;
+        for (auto& r : game.researchLevel[1]) r = 0;
+        stock()[Population] = 400;
+        seedRandom(seed);
+        Replay replay;
+        computerChoice(3);
+        auto d = replay.draws(8);
+        std::size_t i = 0;
+        int devKind = d[i++] % 2 == 0 ? d[i++] % 2 : -1;
+        int topic = d[i++] % 2 == 0 ? GeneralLife + d[i++] % 3 : -1;
+        int population = 1000 + d[i++] % 10;
+        bool metal = d[i++] % 10 == 0;
+        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevel[1][u], u == devKind ? 1 : 0) << u;
+        for (int t = GeneralLife; t <= GeneralDefence; ++t)
+            EXPECT_EQ(game.researchLevel[1][t], t == topic ? 1 : 0) << t;
+        EXPECT_EQ(stock()[Population], population);
+        EXPECT_EQ(game.researchLevel[1][MetalResearch], metal ? 1 : 0);
+        developedSeeds += devKind >= 0;
+        researchedSeeds += topic >= 0;
+        // a second pass leaves the population alone: it is no longer below 1000
+        computerChoice(4);
+        EXPECT_EQ(stock()[Population], population);
+    }
+    EXPECT_GT(developedSeeds, 0);
+    EXPECT_LT(developedSeeds, 40);
+    EXPECT_GT(researchedSeeds, 0);
+    EXPECT_LT(researchedSeeds, 40);
 }
 
 TEST_F(ComputerTurn, ACheatedTrainingCampCannotDevelopBeyondTheTenKinds) {

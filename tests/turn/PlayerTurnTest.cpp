@@ -79,7 +79,7 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
 TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
     game.year = 2207;
     game.buildingLevel[0][MainHouse] = 10;  // 10 × 20 / 10 = 20 points
-    game.buildingLevel[0][Sawmill] = 3;     // 3 × 13 / 10 = 3 points
+    game.buildingLevel[0][Sawmill] = 3;     // 3 × 13 / 10 = 3 points (the shield below adds 6 × 16 / 10 = 9)
     game.buildingLevel[1][MainHouse] = 1;   // 1 point, ruled by participant 0
     game.ruler[1] = 0;
     game.researchLevel[0][MetalResearch] = 2;
@@ -101,8 +101,8 @@ TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
     EXPECT_EQ(colourAt(12, 4), session.colourScheme[3]);
     EXPECT_EQ(shown(6, 5, "  Herscher vom Planet: Erde"), "  Herscher vom Planet: Erde");
     EXPECT_EQ(shown(55, 4, "Jahr 2207"), "Jahr 2207");
-    EXPECT_EQ(shown(55, 6, "Punkte:    23"), "Punkte:    23");
-    EXPECT_EQ(shown(55, 7, "GesPunkte: 24"), "GesPunkte: 24");
+    EXPECT_EQ(shown(55, 6, "Punkte:    32"), "Punkte:    32");
+    EXPECT_EQ(shown(55, 7, "GesPunkte: 33"), "GesPunkte: 33");
     EXPECT_EQ(shown(55, 8, "Planeten:  1"), "Planeten:  1");
     EXPECT_EQ(shown(55, 11, "Siege:     2"), "Siege:     2");
     EXPECT_EQ(shown(55, 12, "Verluste:  1"), "Verluste:  1");
