@@ -397,6 +397,18 @@ Key keyForCursesCode(int code) {
         return {KeyEnter, false};
     case KEY_BACKSPACE:
         return {KeyBackspace, false};
+    // The keypad's corners and centre in application mode, as the terminal
+    // names them: the digits that sit there.
+    case KEY_A1:
+        return {'7', false};
+    case KEY_A3:
+        return {'9', false};
+    case KEY_B2:
+        return {'5', false};
+    case KEY_C1:
+        return {'1', false};
+    case KEY_C3:
+        return {'3', false};
     default:
         break;
     }

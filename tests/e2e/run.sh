@@ -1,0 +1,512 @@
+#!/usr/bin/env bash
+# End-to-end tests: the real programs on a real terminal, in a private tmux
+# server. Every wait polls the screen (or a log) until the expected text shows,
+# with a deadline; no test relies on a fixed sleep.
+#
+#   tests/e2e/run.sh BUILD_DIR
+#
+# Needs korvalis, korvalis-headless and korvalis_terminal_probe in BUILD_DIR.
+set -u
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+BUILD=$(cd "$1" && pwd) || exit 2
+GAME=$BUILD/korvalis
+HEADLESS=$BUILD/korvalis-headless
+PROBE=$BUILD/korvalis_terminal_probe
+for program in "$GAME" "$HEADLESS" "$PROBE"; do
+    if [ ! -x "$program" ]; then
+        echo "e2e: $program is missing; build first" >&2
+        exit 2
+    fi
+done
+if ! command -v tmux >/dev/null; then
+    echo "e2e: tmux is missing (apt-get install tmux)" >&2
+    exit 2
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-e2e.XXXXXX")
+SOCKET=korvalis-e2e-$$
+CONF=$WORK/tmux.conf
+# tmux itself must read the panes as UTF-8 whatever the caller's locale is.
+export LC_ALL=C.UTF-8
+unset TMUX ESCDELAY
+
+TERMINAL=tmux-256color
+infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen-256color
+infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen
+cat >"$CONF" <<EOF
+set -g escape-time 0
+set -g default-terminal $TERMINAL
+set -g status off
+set -g history-limit 200
+set -g remain-on-exit on
+set -g exit-empty off
+EOF
+
+tm() { tmux -L "$SOCKET" -f "$CONF" "$@"; }
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+GAME_ENV="LC_ALL=C.UTF-8 LANG=C.UTF-8 KORVALIS_SEED=1 KORVALIS_PAUSE_MS=0"
+PASSED=0
+FAILED=0
+FAILURE=""   # why the current case failed
+SCREEN=""    # the last screen captured
+
+now_ms() { date +%s%3N; }
+
+fail() {
+    [ -z "$FAILURE" ] && FAILURE=$1
+    return 1
+}
+
+capture() { SCREEN=$(tm capture-pane -p -t "$1" 2>/dev/null); }
+
+# wait_screen SESSION REGEX [SECONDS]: until a line of the screen matches.
+wait_screen() {
+    local session=$1 pattern=$2 deadline=$(($(now_ms) + ${3:-10} * 1000))
+    while :; do
+        capture "$session"
+        grep -Eq -- "$pattern" <<<"$SCREEN" && return 0
+        [ "$(now_ms)" -gt "$deadline" ] && break
+        sleep 0.05
+    done
+    fail "timed out waiting for /$pattern/ on screen"
+}
+
+# wait_row SESSION ROW REGEX [SECONDS]: until that row (1-based) matches.
+wait_row() {
+    local session=$1 row=$2 pattern=$3 deadline=$(($(now_ms) + ${4:-10} * 1000))
+    while :; do
+        capture "$session"
+        sed -n "${row}p" <<<"$SCREEN" | grep -Eq -- "$pattern" && return 0
+        [ "$(now_ms)" -gt "$deadline" ] && break
+        sleep 0.05
+    done
+    fail "timed out waiting for row $row to match /$pattern/"
+}
+
+# expect_row ROW REGEX: the last captured screen has that row.
+expect_row() {
+    sed -n "${1}p" <<<"$SCREEN" | grep -Eq -- "$2" || fail "row $1 does not match /$2/"
+}
+
+# wait_file FILE REGEX [SECONDS]: until a line of the file matches.
+wait_file() {
+    local file=$1 pattern=$2 deadline=$(($(now_ms) + ${3:-10} * 1000))
+    while :; do
+        grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
+        [ "$(now_ms)" -gt "$deadline" ] && break
+        sleep 0.02
+    done
+    fail "timed out waiting for /$pattern/ in $(basename "$file")"
+}
+
+pane() { tm display-message -p -t "$1" "$2"; }
+
+# wait_dead SESSION [SECONDS]: until the program in the pane has ended.
+wait_dead() {
+    local deadline=$(($(now_ms) + ${2:-10} * 1000))
+    while [ "$(pane "$1" '#{pane_dead}')" != 1 ]; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "the program did not end" && return 1
+        sleep 0.05
+    done
+}
+
+# A pane running an interactive shell, for cases that check what the game
+# leaves behind. The shell remembers the terminal modes before the program
+# and reports whether they are the same afterwards.
+start_shell() { # SESSION [COLUMNS ROWS]
+    tm new-session -d -s "$1" -x "${2:-80}" -y "${3:-25}" -c "$WORK" \
+        "env -u PROMPT_COMMAND PS1='e2e\$ ' $GAME_ENV bash --norc --noprofile -i"
+    wait_screen "$1" '^e2e\$' 10
+}
+
+run_in_shell() { # SESSION COMMAND
+    tm send-keys -t "$1" -l "S0=\$(stty -g); $2; echo \"EXIT=\$?\"; [ \"\$(stty -g)\" = \"\$S0\" ] && echo TTY=same || echo TTY=changed"
+    tm send-keys -t "$1" Enter
+}
+
+# After a program run from run_in_shell ended: exit status, terminal modes,
+# full-screen mode left, cursor shown, and a shell that still echoes.
+expect_restored() { # SESSION STATUS
+    wait_screen "$1" "^EXIT=[0-9]+" 10 || return 1
+    grep -q "^EXIT=$2\$" <<<"$SCREEN" || fail "exit status: $(grep -o '^EXIT=[0-9]*' <<<"$SCREEN"), expected $2"
+    wait_screen "$1" '^TTY=' 5 || return 1
+    grep -q '^TTY=same$' <<<"$SCREEN" || fail "the terminal modes differ from those before the program"
+    [ "$(pane "$1" '#{alternate_on}')" = 0 ] || fail "the terminal is still in the full-screen (alternate) mode"
+    [ "$(pane "$1" '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+    [ "$(pane "$1" '#{keypad_cursor_flag}')" = 0 ] || fail "the cursor keys are still in application mode"
+    # The command line from before the game is back on screen.
+    grep -q 'S0=\$(stty -g)' <<<"$SCREEN" || fail "the screen from before the program was not restored"
+    tm send-keys -t "$1" -l 'echo "MARK-$((6*7))"'
+    tm send-keys -t "$1" Enter
+    wait_screen "$1" '^MARK-42$' 5 || return 1
+    grep -q 'echo "MARK-\$((6\*7))"' <<<"$SCREEN" || fail "typed text is not echoed any more"
+}
+
+# A pane running a program directly; its exit status is kept by tmux.
+start_program() { # SESSION COMMAND [COLUMNS ROWS]
+    tm new-session -d -s "$1" -x "${3:-80}" -y "${4:-25}" -c "$WORK" "env $GAME_ENV $2"
+}
+
+run_case() {
+    local name=$1
+    FAILURE=""
+    SCREEN=""
+    local started=$(now_ms)
+    "$name"
+    local status=$?
+    local took=$(($(now_ms) - started))
+    if [ $status -eq 0 ] && [ -z "$FAILURE" ]; then
+        PASSED=$((PASSED + 1))
+        printf 'PASS  %s (%d ms)\n' "$name" "$took"
+    else
+        FAILED=$((FAILED + 1))
+        printf 'FAIL  %s (%d ms): %s\n' "$name" "$took" "${FAILURE:-status $status}"
+        if [ -n "$SCREEN" ]; then
+            echo "----- last screen -----"
+            printf '%s\n' "$SCREEN"
+            echo "-----------------------"
+        fi
+    fi
+    tm kill-session -t "$name" >/dev/null 2>&1
+    return 0
+}
+
+# --- The game -------------------------------------------------------------------
+
+MENU_ROWS=(
+    '^ {9}Neues spiel( |$)'
+    '^ {9}spiel laden( |$)'
+    '^ {9}Missionen( |$)'
+    '^ {9}Speichern / Laden( |$)'
+    '^ {9}Ende( |$)'
+)
+
+expect_main_menu() {
+    expect_row 1 '^ {4}- Korvalis 4 - Menü( |$)' || return 1
+    local i
+    for i in 0 1 2 3 4; do
+        expect_row $((18 + i)) "${MENU_ROWS[$i]}" || return 1
+    done
+}
+
+banner_then_main_menu() {
+    start_shell banner_then_main_menu || return 1
+    run_in_shell banner_then_main_menu "$GAME"
+    wait_screen banner_then_main_menu 'wird geladen \.\. 100 %' || return 1
+    wait_screen banner_then_main_menu '^ +weiter$' || return 1
+    [ "$(pane banner_then_main_menu '#{alternate_on}')" = 1 ] || fail "the game does not use the full-screen mode"
+    tm send-keys -t banner_then_main_menu x
+    wait_row banner_then_main_menu 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu || return 1
+    # The highlight follows the arrow keys; the status line names it.
+    tm send-keys -t banner_then_main_menu Down
+    wait_row banner_then_main_menu 25 '^ {35}spiel laden$' || return 1
+    tm send-keys -t banner_then_main_menu Up Up
+    wait_row banner_then_main_menu 25 '^ {38}Ende$' || return 1
+    tm send-keys -t banner_then_main_menu Down
+    wait_row banner_then_main_menu 25 '^ {35}Neues spiel$'
+}
+
+escape_says_farewell_and_restores() {
+    start_shell escape_says_farewell_and_restores || return 1
+    run_in_shell escape_says_farewell_and_restores "$GAME"
+    wait_screen escape_says_farewell_and_restores '^ +weiter$' || return 1
+    tm send-keys -t escape_says_farewell_and_restores Enter
+    wait_row escape_says_farewell_and_restores 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t escape_says_farewell_and_restores Escape
+    wait_screen escape_says_farewell_and_restores 'Das war Korvalis 4' || return 1
+    wait_screen escape_says_farewell_and_restores '^ +Ende$' || return 1
+    # The farewell waits for a key; the game is still there.
+    [ "$(pane escape_says_farewell_and_restores '#{alternate_on}')" = 1 ] || fail "the game ended before the key"
+    tm send-keys -t escape_says_farewell_and_restores x
+    expect_restored escape_says_farewell_and_restores 0
+}
+
+ctrl_c_in_menu_restores() {
+    start_shell ctrl_c_in_menu_restores || return 1
+    run_in_shell ctrl_c_in_menu_restores "$GAME"
+    wait_screen ctrl_c_in_menu_restores '^ +weiter$' || return 1
+    tm send-keys -t ctrl_c_in_menu_restores x
+    wait_row ctrl_c_in_menu_restores 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t ctrl_c_in_menu_restores C-c
+    expect_restored ctrl_c_in_menu_restores 130
+}
+
+sigterm_and_hangup_end_the_game() {
+    local sig status session
+    for sig in TERM HUP; do
+        session=sigterm_and_hangup_end_the_game
+        [ $sig = TERM ] && status=143 || status=129
+        start_program $session "$GAME" || return 1
+        wait_screen $session '^ +weiter$' || return 1
+        tm send-keys -t $session x
+        wait_row $session 25 '^ {35}Neues spiel$' || return 1
+        kill -$sig "$(pane $session '#{pane_pid}')"
+        wait_dead $session 5 || return 1
+        local got
+        got=$(pane $session '#{pane_dead_status}')
+        [ "$got" = $status ] || fail "SIG$sig: exit status $got, expected $status"
+        tm kill-session -t $session
+        [ -z "$FAILURE" ] || return 1
+    done
+}
+
+small_window_waits_for_resize() {
+    local s=small_window_waits_for_resize
+    start_program $s "$GAME" 70 20 || return 1
+    wait_screen $s 'mindestens 80 x 25 Zeichen' || return 1
+    wait_screen $s '\(jetzt 70 x 20\)\.' || return 1
+    grep -q 'wird geladen' <<<"$SCREEN" && fail "the banner runs in a window too small for it"
+    tm resize-window -t $s -x 80 -y 25
+    wait_screen $s 'wird geladen \.\. 100 %' || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    # One column too few in the menu: the notice again, then the whole
+    # screen redrawn once the window is large enough.
+    tm resize-window -t $s -x 79 -y 25
+    wait_screen $s '\(jetzt 79 x 25\)\.' || return 1
+    tm resize-window -t $s -x 80 -y 25
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu || return 1
+    grep -q 'mindestens' <<<"$SCREEN" && fail "the notice is still on screen after the resize"
+    # Keys work again after the wait.
+    tm send-keys -t $s Down
+    wait_row $s 25 '^ {35}spiel laden$'
+}
+
+settings_ask_again_until_valid() {
+    local s=settings_ask_again_until_valid
+    start_program $s "$GAME" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    wait_screen $s 'Spieler Anzahl 1( |$)' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 16 '^ {4}Spieleranzahl\(0-95\): *$' || return 1
+    local answer
+    for answer in 500 abc; do
+        tm send-keys -t $s -l "$answer"
+        wait_row $s 16 "^ {4}Spieleranzahl\\(0-95\\): $answer\$" || return 1
+        tm send-keys -t $s Enter
+        # Out of range or no number: the same question, at the same place.
+        wait_row $s 16 '^ {4}Spieleranzahl\(0-95\): *$' || return 1
+        grep -q "Spieler Anzahl 1" <<<"$SCREEN" || fail "the setting changed after '$answer'"
+    done
+    tm send-keys -t $s -l 2
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler Anzahl 2( |$)'
+}
+
+# --- korvalis-headless ------------------------------------------------------------
+
+headless_is_repeatable_and_matches_the_terminal() {
+    local s=headless_is_repeatable_and_matches_the_terminal keys='x<Down><Down>'
+    printf '%s' "$keys" >"$WORK/keys"
+    "$HEADLESS" --seed 1 --screens --keys "$WORK/keys" >"$WORK/run1" 2>/dev/null
+    local status1=$?
+    KORVALIS_SEED=7 "$HEADLESS" --screens --seed=1 <"$WORK/keys" >"$WORK/run2" 2>/dev/null
+    local status2=$?
+    [ $status1 = 3 ] && [ $status2 = 3 ] || fail "exit status $status1 and $status2 when the keys ran out, expected 3"
+    [ "$(grep -c '^--- key [0-9]* ---$' "$WORK/run1")" = 4 ] || fail "expected 4 awaited-key screens"
+    cmp -s "$WORK/run1" "$WORK/run2" || fail "two runs with the same seed and keys differ"
+    # The real game, given the same keys, shows the same screen.
+    start_program $s "$GAME" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x Down Down
+    wait_row $s 25 '^ {36}Missionen$' || return 1
+    local headless
+    headless=$(sed -n '/^--- end ---$/,$p' "$WORK/run1" | tail -n +2)
+    [ "$headless" = "$SCREEN" ] || {
+        diff <(printf '%s\n' "$headless") <(printf '%s\n' "$SCREEN") | head -20
+        fail "korvalis-headless and the terminal show different screens"
+    }
+}
+
+headless_exit_status() {
+    local out status
+    out=$(printf 'x<Esc>x' | "$HEADLESS" --seed 1 2>/dev/null)
+    status=$?
+    [ $status = 0 ] || fail "a script that ends the game: exit status $status, expected 0"
+    grep -q 'Das war Korvalis 4' <<<"$out" || fail "the farewell is not the last screen"
+    [ "$(printf '%s\n' "$out" | wc -l)" = 25 ] || fail "the screen is not 25 lines"
+    local err
+    out=$(printf 'x' | "$HEADLESS" --seed 1 2>"$WORK/err")
+    status=$?
+    [ $status = 3 ] || fail "keys ran out: exit status $status, expected 3"
+    grep -Eq '^ {9}Neues spiel' <<<"$out" || fail "the screen the keys ran out on is not printed"
+    grep -q 'ran out' "$WORK/err" || fail "no message on standard error when the keys ran out"
+    "$HEADLESS" --bogus </dev/null >/dev/null 2>&1
+    status=$?
+    [ $status = 2 ] || fail "unknown option: exit status $status, expected 2"
+    "$HEADLESS" --seed -4 </dev/null >/dev/null 2>&1
+    status=$?
+    [ $status = 2 ] || fail "bad seed: exit status $status, expected 2"
+    "$HEADLESS" --keys "$WORK/no-such-file" >/dev/null 2>&1
+    status=$?
+    [ $status = 2 ] || fail "missing key file: exit status $status, expected 2"
+    "$HEADLESS" --help | grep -q -- '--screens' || fail "--help does not explain --screens"
+}
+
+# --- The terminal backend, through the probe ------------------------------------------
+
+probe_log() { echo "$WORK/probe-$1.log"; }
+
+frame_fills_the_last_cell_without_scrolling() {
+    local s=frame_fills_the_last_cell_without_scrolling
+    start_program $s "$PROBE $(probe_log $s)" || return 1
+    wait_row $s 25 '^╚═+╝$' || return 1
+    local top bottom
+    top="╔$(printf '═%.0s' $(seq 78))╗"
+    bottom="╚$(printf '═%.0s' $(seq 78))╝"
+    expect_row 1 "^$top\$" || return 1
+    expect_row 2 '^║ PROBE-OBEN +║$' || return 1
+    expect_row 24 '^║ PROBE-UNTEN +║$' || return 1
+    expect_row 25 "^$bottom\$" || return 1
+    expect_row 3 '^║ Grüße äöüß ÄÖÜ +║$' || return 1
+    expect_row 4 '^║ Schatten ░▒▓█ +║$' || return 1
+    grep -q '^utf8 1$' "$(probe_log $s)" || fail "a UTF-8 locale was not recognised"
+    tm send-keys -t $s q
+    wait_dead $s
+}
+
+ascii_without_utf8_locale() {
+    local s=ascii_without_utf8_locale
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env LC_ALL=C LANG=C $PROBE $(probe_log $s)"
+    wait_row $s 25 '^\+-+\+$' || return 1
+    expect_row 1 '^\+-{78}\+$' || return 1
+    expect_row 2 '^\| PROBE-OBEN +\|$' || return 1
+    expect_row 3 '^\| Gruse aous AOU +\|$' || return 1
+    expect_row 4 '^\| Schatten \.:## +\|$' || return 1
+    grep -q '^utf8 0$' "$(probe_log $s)" || fail "the C locale was taken for UTF-8"
+    tm send-keys -t $s q
+    wait_dead $s
+}
+
+# sgr_before SCREEN_WITH_ESCAPES TEXT: the colour codes set right before TEXT.
+sgr_before() {
+    grep -o $'\\(\e\\[[0-9;]*m\\)*'"$2" <<<"$1" | head -1 | grep -o '[0-9;]*m' | tr -d m | tr ';' '\n' | sort -n | tr '\n' ' '
+}
+
+# has_codes "CODES" N...: every N is among the codes.
+has_codes() {
+    local codes=" $1 " n
+    shift
+    for n in "$@"; do
+        [[ $codes == *" $n "* ]] || return 1
+    done
+}
+
+colours_sixteen_and_eight() {
+    local s=colours_sixteen_and_eight term codes
+    for term in "$TERMINAL" screen; do
+        tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env TERM=$term $GAME_ENV $PROBE $(probe_log $s)"
+        wait_row $s 25 '╝$' || return 1
+        codes=$(tm capture-pane -p -e -t $s)
+        local bright dark
+        bright=" $(sgr_before "$codes" HELLROT)"
+        dark=" $(sgr_before "$codes" DUNKELROT)"
+        if [ $term = screen ]; then
+            # Eight colours: light red is bold red.
+            has_codes "$bright" 1 31 44 || fail "TERM=$term: light red on blue came as [$bright]"
+        else
+            has_codes "$bright" 91 44 || fail "TERM=$term: light red on blue came as [$bright]"
+        fi
+        has_codes "$dark" 31 42 || fail "TERM=$term: red on green came as [$dark]"
+        has_codes "$dark" 1 && fail "TERM=$term: dark red is bold"
+        has_codes "$bright $dark" 5 && fail "TERM=$term: blinking text"
+        tm send-keys -t $s q
+        wait_dead $s || return 1
+        tm kill-session -t $s
+        [ -z "$FAILURE" ] || return 1
+    done
+}
+
+keys_from_every_kind_of_terminal() {
+    local s=keys_from_every_kind_of_terminal log
+    log=$(probe_log $s)
+    start_program $s "$PROBE $log" || return 1
+    wait_row $s 25 '╝$' || return 1
+    # Named keys as tmux sends them for the pane's terminal type.
+    tm send-keys -t $s Up Down Left Right PPage NPage F1 F2 F3 F5 Enter BSpace
+    # PuTTY's F1..F3 and F5, SS3 F1, the Linux console's F1 and F5, the keypad
+    # in application mode (1), Ctrl-H, LF, and an unknown sequence (Home).
+    tm send-keys -t $s -H 1b 5b 31 31 7e 1b 5b 31 32 7e 1b 5b 31 33 7e 1b 5b 31 35 7e
+    tm send-keys -t $s -H 1b 4f 50 1b 5b 5b 41 1b 5b 5b 45 1b 4f 71 08 0a 1b 5b 48
+    # A German letter, a character without a code page 850 form, a letter.
+    tm send-keys -t $s -l 'ä€z'
+    wait_file "$log" '^122 0$' || return 1
+    local expected got
+    expected="72 1,80 1,75 1,77 1,73 1,81 1,59 1,60 1,61 1,63 1,13 0,8 0,59 1,60 1,61 1,63 1,59 1,59 1,63 1,49 0,8 0,13 0,132 0,122 0"
+    got=$(grep -E '^[0-9]+ [01]$' "$log" | paste -sd, -)
+    [ "$got" = "$expected" ] || fail "keys: got [$got], expected [$expected]"
+    # Esc answers at once, not after curses' usual second.
+    local t0 took
+    t0=$(now_ms)
+    tm send-keys -t $s Escape
+    wait_file "$log" '^27 0$' 3 || return 1
+    took=$(($(now_ms) - t0))
+    [ $took -lt 800 ] || fail "Esc took $took ms to arrive"
+    tm send-keys -t $s q
+    wait_dead $s
+}
+
+signals_restore_the_terminal() {
+    local s=signals_restore_the_terminal sig status log
+    for sig in TERM HUP INT; do
+        log=$WORK/probe-signal-$sig.log
+        case $sig in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; esac
+        start_shell $s || return 1
+        run_in_shell $s "$PROBE $log"
+        wait_file "$log" '^utf8 ' || return 1
+        wait_row $s 25 '╝$' || return 1
+        if [ $sig = TERM ]; then
+            # In the middle of a five-second sleep: the signal ends it at once.
+            tm send-keys -t $s s
+            wait_screen $s 'schlafe' || return 1
+        fi
+        local t0 pid
+        pid=$(sed -n 's/^pid //p' "$log")
+        t0=$(now_ms)
+        kill -$sig "$pid"
+        wait_file "$log" '^exit ' 3 || return 1
+        [ $(($(now_ms) - t0)) -lt 2000 ] || fail "SIG$sig took $(($(now_ms) - t0)) ms to end the probe"
+        grep -q "^exit $status\$" "$log" || fail "SIG$sig: $(grep '^exit' "$log"), expected exit $status"
+        expect_restored $s $status || return 1
+        tm kill-session -t $s
+    done
+}
+
+CASES=(
+    banner_then_main_menu
+    escape_says_farewell_and_restores
+    ctrl_c_in_menu_restores
+    sigterm_and_hangup_end_the_game
+    small_window_waits_for_resize
+    settings_ask_again_until_valid
+    headless_is_repeatable_and_matches_the_terminal
+    headless_exit_status
+    frame_fills_the_last_cell_without_scrolling
+    ascii_without_utf8_locale
+    colours_sixteen_and_eight
+    keys_from_every_kind_of_terminal
+    signals_restore_the_terminal
+)
+
+tm start-server
+for case_name in "${CASES[@]}"; do
+    run_case "$case_name"
+done
+echo "e2e: $PASSED passed, $FAILED failed"
+[ $FAILED -eq 0 ]
