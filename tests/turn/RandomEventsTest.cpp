@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -41,6 +42,10 @@ struct DivisorCase {
     int32_t percent;
     int32_t divisor;
 };
+
+void PrintTo(const DivisorCase& c, std::ostream* os) {
+    *os << c.chance << " % at FewerEvents " << c.fewerEvents;
+}
 
 class EventDivisor : public ::testing::TestWithParam<DivisorCase> {};
 
