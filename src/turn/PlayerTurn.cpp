@@ -66,12 +66,6 @@ int percentOfDivisor(int32_t divisor) {
     return (divisor + 100) / divisor - 1;
 }
 
-int eventPercent(int32_t chance, int32_t fewerEvents) {
-    int k = (fewerEvents + 4) / 4;
-    if (k < 1) k = 1;
-    return (chance + k - 1) / k;
-}
-
 }  // namespace
 
 void drawStatusScreen(int cur) {
@@ -174,7 +168,7 @@ void drawStatusScreen(int cur) {
     moveCursor(55, 15);
     writeText("Agresivität:    %d%"_cp, percentOfDivisor(game.aggressiveness));
     moveCursor(55, 16);
-    writeText("Ereignisse:     %d%", eventPercent(game.eventChance, game.researchLevel[cur][FewerEvents]));
+    writeText("Ereignisse:     %d%", eventPercentOf(game.researchLevel[cur][FewerEvents], game.eventChance));
 }
 
 namespace {
