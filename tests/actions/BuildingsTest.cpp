@@ -176,11 +176,7 @@ class BuildingsScreen : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 1;
-        game.cpuCount = 1;
-        game.currentPlayer = 0;
-        game.control[0] = Human;
-        game.control[1] = Computer;
+        seatParticipants(1, 1, 0);
         game.year = 2230;
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
             Snapshot shot;

@@ -15,11 +15,7 @@ class DetailPane : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 1;
-        game.cpuCount = 1;
-        game.currentPlayer = 0;
-        game.control[0] = Human;
-        game.control[1] = Computer;
+        seatParticipants(1, 1, 0);
         useBackground(0);
     }
 

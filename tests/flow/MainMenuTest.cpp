@@ -105,7 +105,7 @@ TEST_F(MainMenu, EndAndEscapeBothLeaveThroughTheFarewell) {
 TEST_F(MainMenu, PreviousChoiceIsHighlightedAndUnfinishedItemsShowTheMenuAgain) {
     SeedVariable seed("7");
     std::vector<int> highlights;
-    keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (menuShown()) highlights.push_back(highlightedItem());
     });
     type("x<Down><Enter><Down><Enter><Down><Enter><Esc>y");

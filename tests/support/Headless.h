@@ -30,6 +30,15 @@ protected:
     }
     void TearDown() override { setBackend(nullptr); }
 
+    // A game in progress: `humans` human participants, then `computers`
+    // computer participants, with `current` to move.
+    static void seatParticipants(int humans, int computers, int current) {
+        game.humanCount = humans;
+        game.cpuCount = computers;
+        for (int p = 0; p < humans + computers; ++p) game.control[p] = p < humans ? Human : Computer;
+        game.currentPlayer = current;
+    }
+
     // Queues keys in the plain notation ("abc<Enter><Down>").
     void type(const std::string& script) { keys.addKeys(script); }
 

@@ -15,12 +15,9 @@ class ComputerTurn : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 0;
-        game.cpuCount = 2;
+        seatParticipants(0, 2, 1);
         game.year = 2200;
-        game.currentPlayer = 1;
         for (int p = 0; p < 2; ++p) {
-            game.control[p] = Computer;
             game.buildingLevel[p][MainHouse] = 1;
             for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = 5000;
         }

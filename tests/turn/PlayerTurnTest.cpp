@@ -16,12 +16,8 @@ class PlayerTurn : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 1;
-        game.cpuCount = 1;
+        seatParticipants(1, 1, 0);
         game.year = 2200;
-        game.currentPlayer = 0;
-        game.control[0] = Human;
-        game.control[1] = Computer;
         for (int p = 0; p < 2; ++p) {
             game.buildingLevel[p][MainHouse] = 1;
             game.planetCount[p] = 1;

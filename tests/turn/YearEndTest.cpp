@@ -83,11 +83,7 @@ class YearlyYield : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 1;
-        game.cpuCount = 3;
-        game.currentPlayer = 2;
-        game.control[0] = Human;
-        for (int p = 1; p < 4; ++p) game.control[p] = Computer;
+        seatParticipants(1, 3, 2);
         game.year = 2201;
     }
 };
