@@ -62,30 +62,29 @@ char asciiStandIn(unsigned char byte) {
     if (c >= 0xA0 && c <= 0xBF) return latin1Signs[c - 0xA0];
     if (c >= 0xC0 && c <= 0xFF) return latin1Letters[c - 0xC0];
     switch (c) {
-    case 0x2500:  // ─
-    case 0x2550:  // ═
-        return '-';
-    case 0x2502:  // │
-    case 0x2551:  // ║
-        return '|';
-    case 0x2591:  // ░
-        return '.';
-    case 0x2592:  // ▒
-        return ':';
-    case 0x2593:  // ▓
-    case 0x2588:  // █
-    case 0x2580:  // ▀
-    case 0x2584:  // ▄
-    case 0x25A0:  // ■
-        return '#';
-    case 0x0131:  // ı
-        return 'i';
-    case 0x0192:  // ƒ
-        return 'f';
-    case 0x2017:  // ‗
-        return '_';
-    default:
-        break;
+        case 0x2500:  // ─
+        case 0x2550:  // ═
+            return '-';
+        case 0x2502:  // │
+        case 0x2551:  // ║
+            return '|';
+        case 0x2591:  // ░
+            return '.';
+        case 0x2592:  // ▒
+            return ':';
+        case 0x2593:  // ▓
+        case 0x2588:  // █
+        case 0x2580:  // ▀
+        case 0x2584:  // ▄
+        case 0x25A0:  // ■
+            return '#';
+        case 0x0131:  // ı
+            return 'i';
+        case 0x0192:  // ƒ
+            return 'f';
+        case 0x2017:  // ‗
+            return '_';
+        default: break;
     }
     // Every other frame piece is a corner, a junction or a crossing.
     if (c >= 0x2500 && c <= 0x257F) return '+';
@@ -105,39 +104,25 @@ Key ext(int scan) { return {scan, true}; }
 // Key of a CSI sequence (ESC [ params final); code -1 for none.
 Key csiKey(int firstParam, char32_t final) {
     switch (final) {
-    case U'A':
-        return ext(ScanUp);
-    case U'B':
-        return ext(ScanDown);
-    case U'C':
-        return ext(ScanRight);
-    case U'D':
-        return ext(ScanLeft);
-    case U'P':  // F1..F3 with modifiers: ESC [ 1 ; 2 P
-        return ext(ScanF1);
-    case U'Q':
-        return ext(ScanF2);
-    case U'R':
-        return ext(ScanF3);
-    case U'~':
-        switch (firstParam) {
-        case 5:
-            return ext(ScanPageUp);
-        case 6:
-            return ext(ScanPageDown);
-        case 11:
+        case U'A': return ext(ScanUp);
+        case U'B': return ext(ScanDown);
+        case U'C': return ext(ScanRight);
+        case U'D': return ext(ScanLeft);
+        case U'P':  // F1..F3 with modifiers: ESC [ 1 ; 2 P
             return ext(ScanF1);
-        case 12:
-            return ext(ScanF2);
-        case 13:
-            return ext(ScanF3);
-        case 15:
-            return ext(ScanF5);
-        default:
-            return {-1, false};
-        }
-    default:
-        return {-1, false};
+        case U'Q': return ext(ScanF2);
+        case U'R': return ext(ScanF3);
+        case U'~':
+            switch (firstParam) {
+                case 5: return ext(ScanPageUp);
+                case 6: return ext(ScanPageDown);
+                case 11: return ext(ScanF1);
+                case 12: return ext(ScanF2);
+                case 13: return ext(ScanF3);
+                case 15: return ext(ScanF5);
+                default: return {-1, false};
+            }
+        default: return {-1, false};
     }
 }
 
@@ -145,37 +130,23 @@ Key csiKey(int firstParam, char32_t final) {
 // keypad in application mode, which some terminals keep sending.
 Key ss3Key(char32_t final) {
     switch (final) {
-    case U'A':
-        return ext(ScanUp);
-    case U'B':
-        return ext(ScanDown);
-    case U'C':
-        return ext(ScanRight);
-    case U'D':
-        return ext(ScanLeft);
-    case U'P':
-        return ext(ScanF1);
-    case U'Q':
-        return ext(ScanF2);
-    case U'R':
-        return ext(ScanF3);
-    case U'M':
-        return {KeyEnter, false};
-    case U'j':
-        return {'*', false};
-    case U'k':
-        return {'+', false};
-    case U'l':
-        return {',', false};
-    case U'm':
-        return {'-', false};
-    case U'n':
-        return {'.', false};
-    case U'o':
-        return {'/', false};
-    default:
-        if (final >= U'p' && final <= U'y') return {static_cast<int>('0' + (final - U'p')), false};
-        return {-1, false};
+        case U'A': return ext(ScanUp);
+        case U'B': return ext(ScanDown);
+        case U'C': return ext(ScanRight);
+        case U'D': return ext(ScanLeft);
+        case U'P': return ext(ScanF1);
+        case U'Q': return ext(ScanF2);
+        case U'R': return ext(ScanF3);
+        case U'M': return {KeyEnter, false};
+        case U'j': return {'*', false};
+        case U'k': return {'+', false};
+        case U'l': return {',', false};
+        case U'm': return {'-', false};
+        case U'n': return {'.', false};
+        case U'o': return {'/', false};
+        default:
+            if (final >= U'p' && final <= U'y') return {static_cast<int>('0' + (final - U'p')), false};
+            return {-1, false};
     }
 }
 }  // namespace
@@ -202,7 +173,7 @@ std::vector<Key> decodeEscapeBurst(std::u32string_view in) {
         std::size_t j = i + 2;
         if (in[i + 1] == U'O') {
             while (j < n && ((in[j] >= U'0' && in[j] <= U'9') || in[j] == U';')) ++j;  // modifiers
-            if (j >= n) return out;  // cut off: nothing usable
+            if (j >= n) return out;                                                    // cut off: nothing usable
             add(ss3Key(in[j]));
             i = j + 1;
             continue;
@@ -210,20 +181,11 @@ std::vector<Key> decodeEscapeBurst(std::u32string_view in) {
         if (j < n && in[j] == U'[') {  // Linux console: ESC [ [ A .. E are F1..F5
             if (j + 1 >= n) return out;
             switch (in[j + 1]) {
-            case U'A':
-                add(ext(ScanF1));
-                break;
-            case U'B':
-                add(ext(ScanF2));
-                break;
-            case U'C':
-                add(ext(ScanF3));
-                break;
-            case U'E':
-                add(ext(ScanF5));
-                break;
-            default:
-                break;
+                case U'A': add(ext(ScanF1)); break;
+                case U'B': add(ext(ScanF2)); break;
+                case U'C': add(ext(ScanF3)); break;
+                case U'E': add(ext(ScanF5)); break;
+                default: break;
             }
             i = j + 2;
             continue;
@@ -305,9 +267,10 @@ std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, b
     if (width < 1) width = 1;
     // The sizes are kept whole: "80 x 25" never breaks inside.
     const std::string need = utf8 ? "Bitte das Fenster auf mindestens 80\u00a0x\u00a025 Zeichen vergrößern"
-                                  : "Bitte das Fenster auf mindestens 80\x01x\x01" "25 Zeichen vergroessern";
-    const std::string now = "(jetzt " + std::to_string(columns) + (utf8 ? "\u00a0x\u00a0" : "\x01x\x01") +
-                            std::to_string(rows) + ").";
+                                  : "Bitte das Fenster auf mindestens 80\x01x\x01"
+                                    "25 Zeichen vergroessern";
+    const std::string now =
+        "(jetzt " + std::to_string(columns) + (utf8 ? "\u00a0x\u00a0" : "\x01x\x01") + std::to_string(rows) + ").";
     std::vector<std::string> lines;
     wrapInto(lines, need, width, utf8);
     wrapInto(lines, now, width, utf8);
@@ -377,40 +340,26 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Game keys for the curses key codes; code -1 for keys the game has no use for.
 Key keyForCursesCode(int code) {
     switch (code) {
-    case KEY_UP:
-    case KEY_SR:
-        return ext(ScanUp);
-    case KEY_DOWN:
-    case KEY_SF:
-        return ext(ScanDown);
-    case KEY_LEFT:
-    case KEY_SLEFT:
-        return ext(ScanLeft);
-    case KEY_RIGHT:
-    case KEY_SRIGHT:
-        return ext(ScanRight);
-    case KEY_PPAGE:
-        return ext(ScanPageUp);
-    case KEY_NPAGE:
-        return ext(ScanPageDown);
-    case KEY_ENTER:
-        return {KeyEnter, false};
-    case KEY_BACKSPACE:
-        return {KeyBackspace, false};
-    // The keypad's corners and centre in application mode, as the terminal
-    // names them: the digits that sit there.
-    case KEY_A1:
-        return {'7', false};
-    case KEY_A3:
-        return {'9', false};
-    case KEY_B2:
-        return {'5', false};
-    case KEY_C1:
-        return {'1', false};
-    case KEY_C3:
-        return {'3', false};
-    default:
-        break;
+        case KEY_UP:
+        case KEY_SR: return ext(ScanUp);
+        case KEY_DOWN:
+        case KEY_SF: return ext(ScanDown);
+        case KEY_LEFT:
+        case KEY_SLEFT: return ext(ScanLeft);
+        case KEY_RIGHT:
+        case KEY_SRIGHT: return ext(ScanRight);
+        case KEY_PPAGE: return ext(ScanPageUp);
+        case KEY_NPAGE: return ext(ScanPageDown);
+        case KEY_ENTER: return {KeyEnter, false};
+        case KEY_BACKSPACE: return {KeyBackspace, false};
+        // The keypad's corners and centre in application mode, as the terminal
+        // names them: the digits that sit there.
+        case KEY_A1: return {'7', false};
+        case KEY_A3: return {'9', false};
+        case KEY_B2: return {'5', false};
+        case KEY_C1: return {'1', false};
+        case KEY_C3: return {'3', false};
+        default: break;
     }
     if (code == KEY_F(1)) return ext(ScanF1);
     if (code == KEY_F(2)) return ext(ScanF2);

@@ -69,10 +69,9 @@ struct CharCase {
 
 TEST(KeyForCharacter, LineEndsBackspaceAndCodePage) {
     const CharCase cases[] = {
-        {U'\r', ch(13)},    {U'\n', ch(13)},    {0x7F, ch(8)},       {0x08, ch(8)},
-        {U'a', ch('a')},    {U'7', ch('7')},    {0x1B, ch(27)},      {U'\t', ch(9)},
-        {U'ä', ch(0x84)},   {U'ß', ch(0xE1)},   {U'Ü', ch(0x9A)},    {U'é', ch(0x82)},
-        {U'€', ch(-1)},     {U'中', ch(-1)},    {0, ch(-1)},
+        {U'\r', ch(13)},  {U'\n', ch(13)},  {0x7F, ch(8)},  {0x08, ch(8)},    {U'a', ch('a')},
+        {U'7', ch('7')},  {0x1B, ch(27)},   {U'\t', ch(9)}, {U'ä', ch(0x84)}, {U'ß', ch(0xE1)},
+        {U'Ü', ch(0x9A)}, {U'é', ch(0x82)}, {U'€', ch(-1)}, {U'中', ch(-1)},  {0, ch(-1)},
     };
     for (const CharCase& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.c));

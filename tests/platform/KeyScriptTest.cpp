@@ -29,28 +29,27 @@ TEST_P(KeyScript, ParsesToTheseKeys) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Notation, KeyScript,
-    ::testing::ValuesIn(std::vector<ScriptCase>{
-        {"", {}},
-        {"ab1", {ch('a'), ch('b'), ch('1')}},
-        {"<Enter><Esc><Bksp>", {ch(13), ch(27), ch(8)}},
-        {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
-        {"<PgUp><PgDn>", {ext(73), ext(81)}},
-        {"<F1><F2><F3><F5>", {ext(59), ext(60), ext(61), ext(63)}},
-        {"12<Enter><Down>x", {ch('1'), ch('2'), ch(13), ext(80), ch('x')}},
-        // German letters become their code page 850 bytes.
-        {"äöüß", {ch(0x84), ch(0x94), ch(0x81), ch(0xE1)}},
-        {"ÄÖÜ", {ch(0x8E), ch(0x99), ch(0x9A)}},
-        // A character the code page lacks is no key; its neighbours stay.
-        {"a€b", {ch('a'), ch('b')}},
-        // Line ends lay out a script file; they are not keys.
-        {"1\n2\r\n<Enter>\n", {ch('1'), ch('2'), ch(13)}},
-        // An unknown or unfinished name is just its characters.
-        {"<F4>", {ch('<'), ch('F'), ch('4'), ch('>')}},
-        {"<Enter", {ch('<'), ch('E'), ch('n'), ch('t'), ch('e'), ch('r')}},
-        {"<<Esc>", {ch('<'), ch(27)}},
-    }));
+INSTANTIATE_TEST_SUITE_P(Notation, KeyScript,
+                         ::testing::ValuesIn(std::vector<ScriptCase>{
+                             {"", {}},
+                             {"ab1", {ch('a'), ch('b'), ch('1')}},
+                             {"<Enter><Esc><Bksp>", {ch(13), ch(27), ch(8)}},
+                             {"<Up><Down><Left><Right>", {ext(72), ext(80), ext(75), ext(77)}},
+                             {"<PgUp><PgDn>", {ext(73), ext(81)}},
+                             {"<F1><F2><F3><F5>", {ext(59), ext(60), ext(61), ext(63)}},
+                             {"12<Enter><Down>x", {ch('1'), ch('2'), ch(13), ext(80), ch('x')}},
+                             // German letters become their code page 850 bytes.
+                             {"äöüß", {ch(0x84), ch(0x94), ch(0x81), ch(0xE1)}},
+                             {"ÄÖÜ", {ch(0x8E), ch(0x99), ch(0x9A)}},
+                             // A character the code page lacks is no key; its neighbours stay.
+                             {"a€b", {ch('a'), ch('b')}},
+                             // Line ends lay out a script file; they are not keys.
+                             {"1\n2\r\n<Enter>\n", {ch('1'), ch('2'), ch(13)}},
+                             // An unknown or unfinished name is just its characters.
+                             {"<F4>", {ch('<'), ch('F'), ch('4'), ch('>')}},
+                             {"<Enter", {ch('<'), ch('E'), ch('n'), ch('t'), ch('e'), ch('r')}},
+                             {"<<Esc>", {ch('<'), ch(27)}},
+                         }));
 
 TEST(HeadlessBackend, HandsOutKeysInOrderAndReportsTheScreenBeforeEachRead) {
     HeadlessBackend backend("a<Down>");

@@ -1,0 +1,112 @@
+# Korvalis — the two commands:
+#   make run    build the game and start it
+#   make test   build and run every test: unit tests, tmux end-to-end tests,
+#               and the unit tests once more with address and undefined-
+#               behaviour sanitizers
+# Both first install what the machine lacks (Debian/Ubuntu, as root), or say
+# what to install.
+
+SHELL := /bin/bash
+.DEFAULT_GOAL := help
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in CI; at home a newer compiler's new warning should not
+# stop anyone from playing.
+WERROR ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
+
+RUN_DIR := build-run
+TEST_DIR := build-test
+SANITIZE_DIR := build-sanitize
+
+# Debian 12 package names. The optional ones are installed along when we
+# install anyway: ninja-build (without it CMake writes Makefiles) and
+# libbenchmark-dev (for the benchmarks, which the tests do not build).
+RUN_PACKAGES := g++ cmake libncurses-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux
+OPTIONAL_PACKAGES := ninja-build libbenchmark-dev
+
+.PHONY: help run test deps-run deps-test build-run build-test unit e2e sanitize clean
+
+help:
+	@echo "make run    build Korvalis and start it (needs an 80 x 25 terminal)"
+	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers)"
+	@echo "make clean  remove the build directories"
+
+# ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
+# (root with apt-get), otherwise names the command that would.
+define ensure_packages
+	@required="$(1)"; optional="$(2)"; missing=""; missing_optional=""; \
+	if command -v dpkg-query >/dev/null 2>&1; then \
+	    for p in $$required; do \
+	        dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	    done; \
+	    for p in $$optional; do \
+	        dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'install ok installed' || missing_optional="$$missing_optional $$p"; \
+	    done; \
+	else \
+	    for c in c++ cmake; do command -v $$c >/dev/null 2>&1 || missing="$$missing $$c"; done; \
+	    case " $$required " in *" tmux "*) command -v tmux >/dev/null 2>&1 || missing="$$missing tmux";; esac; \
+	fi; \
+	if [ -z "$$missing$$missing_optional" ]; then exit 0; fi; \
+	if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    echo "Installing:$$missing$$missing_optional"; \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing $$missing_optional; \
+	elif [ -n "$$missing" ]; then \
+	    echo "Korvalis needs these packages:$$missing"; \
+	    echo "Install them with:  sudo apt-get install$$missing$$missing_optional"; \
+	    exit 1; \
+	else \
+	    echo "Note: not installed (optional):$$missing_optional"; \
+	fi
+endef
+
+generator = $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+# A build directory keeps the generator it was first made with.
+configure = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G "$(generator)")
+
+deps-run:
+	$(call ensure_packages,$(RUN_PACKAGES),$(OPTIONAL_PACKAGES))
+
+deps-test:
+	$(call ensure_packages,$(TEST_PACKAGES),$(OPTIONAL_PACKAGES))
+
+build-run: deps-run
+	$(call configure,$(RUN_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)
+	cmake --build $(RUN_DIR) -j $(JOBS) --target korvalis korvalis-headless
+
+run: build-run
+	./$(RUN_DIR)/korvalis
+
+build-test: deps-test
+	$(call configure,$(TEST_DIR)) -DCMAKE_BUILD_TYPE=Debug -DKORVALIS_WERROR=$(WERROR)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+unit: build-test
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+e2e: build-test
+	tests/e2e/run.sh $(TEST_DIR)
+
+sanitize: deps-test
+	$(call configure,$(SANITIZE_DIR)) -DCMAKE_BUILD_TYPE=Debug \
+	    -DKORVALIS_SANITIZE=ON -DKORVALIS_WERROR=$(WERROR)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target korvalis_tests
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# All three stages run even when one fails, so one run shows everything;
+# the result fails if any stage did.
+test: build-test
+	@failed=""; \
+	echo "=== unit tests ==="; \
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || failed="$$failed unit"; \
+	echo "=== end-to-end tests (tmux) ==="; \
+	tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
+	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
+	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
+	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \
+	echo "make test: all passed"
+
+clean:
+	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR)
