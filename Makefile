@@ -102,7 +102,7 @@ test: build-test
 	echo "=== unit tests ==="; \
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || failed="$$failed unit"; \
 	echo "=== end-to-end tests (tmux) ==="; \
-	tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
+	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
 	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \

@@ -582,6 +582,13 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     }
     set_term(m.screen);
     terminalTaken = 1;
+    // A terminal that cannot place the cursor (TERM=dumb) would only scroll
+    // garbage past; better say so than start.
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+        shutdown();
+        throw std::runtime_error("Dieses Terminal kann den Cursor nicht setzen (TERM prüfen).");
+    }
 
     static bool exitHooksInstalled = false;
     if (!exitHooksInstalled) {

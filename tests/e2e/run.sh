@@ -97,6 +97,18 @@ expect_row() {
     sed -n "${1}p" <<<"$SCREEN" | grep -Eq -- "$2" || fail "row $1 does not match /$2/"
 }
 
+# wait_last_line SESSION REGEX [SECONDS]: until the last non-blank row matches.
+wait_last_line() {
+    local session=$1 pattern=$2 deadline=$(($(now_ms) + ${3:-10} * 1000))
+    while :; do
+        capture "$session"
+        grep -v '^$' <<<"$SCREEN" | tail -1 | grep -Eq -- "$pattern" && return 0
+        [ "$(now_ms)" -gt "$deadline" ] && break
+        sleep 0.05
+    done
+    fail "timed out waiting for the last line to match /$pattern/"
+}
+
 # wait_file FILE REGEX [SECONDS]: until a line of the file matches.
 wait_file() {
     local file=$1 pattern=$2 deadline=$(($(now_ms) + ${3:-10} * 1000))
@@ -114,9 +126,26 @@ pane() { tm display-message -p -t "$1" "$2"; }
 wait_dead() {
     local deadline=$(($(now_ms) + ${2:-10} * 1000))
     while [ "$(pane "$1" '#{pane_dead}')" != 1 ]; do
-        [ "$(now_ms)" -gt "$deadline" ] && fail "the program did not end" && return 1
+        if [ "$(now_ms)" -gt "$deadline" ]; then
+            fail "the program did not end"
+            return 1
+        fi
         sleep 0.05
     done
+}
+
+# child_pid PARENT NAME: the process NAME whose parent is PARENT.
+child_pid() {
+    local f line
+    for f in /proc/[0-9]*/stat; do
+        read -r line <"$f" 2>/dev/null || continue
+        if [[ $line =~ ^([0-9]+)\ \((.*)\)\ [A-Za-z]\ ([0-9]+)\  ]] &&
+            [ "${BASH_REMATCH[2]}" = "$2" ] && [ "${BASH_REMATCH[3]}" = "$1" ]; then
+            echo "${BASH_REMATCH[1]}"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # A pane running an interactive shell, for cases that check what the game
@@ -242,21 +271,21 @@ ctrl_c_in_menu_restores() {
 }
 
 sigterm_and_hangup_end_the_game() {
-    local sig status session
+    local s=sigterm_and_hangup_end_the_game sig status pid
     for sig in TERM HUP; do
-        session=sigterm_and_hangup_end_the_game
         [ $sig = TERM ] && status=143 || status=129
-        start_program $session "$GAME" || return 1
-        wait_screen $session '^ +weiter$' || return 1
-        tm send-keys -t $session x
-        wait_row $session 25 '^ {35}Neues spiel$' || return 1
-        kill -$sig "$(pane $session '#{pane_pid}')"
-        wait_dead $session 5 || return 1
-        local got
-        got=$(pane $session '#{pane_dead_status}')
-        [ "$got" = $status ] || fail "SIG$sig: exit status $got, expected $status"
-        tm kill-session -t $session
-        [ -z "$FAILURE" ] || return 1
+        start_shell $s || return 1
+        run_in_shell $s "$GAME"
+        wait_screen $s '^ +weiter$' || return 1
+        tm send-keys -t $s x
+        wait_row $s 25 '^ {35}Neues spiel$' || return 1
+        pid=$(child_pid "$(pane $s '#{pane_pid}')" korvalis) || {
+            fail "cannot find the game's process"
+            return 1
+        }
+        kill -$sig "$pid"
+        expect_restored $s $status || return 1
+        tm kill-session -t $s
     done
 }
 
@@ -307,6 +336,45 @@ settings_ask_again_until_valid() {
     tm send-keys -t $s -l 2
     tm send-keys -t $s Enter
     wait_screen $s 'Spieler Anzahl 2( |$)'
+}
+
+suspend_and_resume() {
+    local s=suspend_and_resume
+    start_shell $s || return 1
+    # A stopped job ends a command list, so the game runs on a line of its own.
+    tm send-keys -t $s -l "$GAME"
+    tm send-keys -t $s Enter
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s C-z
+    wait_screen $s 'Stopped' || return 1
+    [ "$(pane $s '#{alternate_on}')" = 0 ] || fail "the suspended game keeps the full-screen mode"
+    tm send-keys -t $s -l fg
+    tm send-keys -t $s Enter
+    # Back in the game: the whole menu is there again and keys work.
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu || return 1
+    tm send-keys -t $s Down
+    wait_row $s 25 '^ {35}spiel laden$' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'Das war Korvalis 4' || return 1
+    tm send-keys -t $s x
+    wait_last_line $s '^e2e\$$' || return 1
+    grep -q '^e2e\$ fg$' <<<"$SCREEN" || fail "the shell's screen from before the game is not back"
+    tm send-keys -t $s -l 'echo "EXIT=$?"'
+    tm send-keys -t $s Enter
+    wait_screen $s '^EXIT=0$'
+}
+
+refuses_a_terminal_without_cursor_control() {
+    local s=refuses_a_terminal_without_cursor_control
+    start_shell $s || return 1
+    tm send-keys -t $s -l "TERM=dumb $GAME; echo \"EXIT=\$?\""
+    tm send-keys -t $s Enter
+    wait_screen $s '^EXIT=[0-9]+$' || return 1
+    grep -q '^EXIT=1$' <<<"$SCREEN" || fail "TERM=dumb: $(grep '^EXIT' <<<"$SCREEN"), expected EXIT=1"
+    grep -q '^korvalis: .*TERM' <<<"$SCREEN" || fail "no message that names the terminal setting"
 }
 
 # --- korvalis-headless ------------------------------------------------------------
@@ -495,6 +563,8 @@ CASES=(
     sigterm_and_hangup_end_the_game
     small_window_waits_for_resize
     settings_ask_again_until_valid
+    suspend_and_resume
+    refuses_a_terminal_without_cursor_control
     headless_is_repeatable_and_matches_the_terminal
     headless_exit_status
     frame_fills_the_last_cell_without_scrolling
