@@ -166,7 +166,7 @@ run_in_shell() { # SESSION COMMAND
 # full-screen mode left, cursor shown, and a shell that still echoes.
 expect_restored() { # SESSION STATUS
     wait_screen "$1" "^EXIT=[0-9]+" 10 || return 1
-    grep -q "^EXIT=$2\$" <<<"$SCREEN" || fail "exit status: $(grep -o '^EXIT=[0-9]*' <<<"$SCREEN"), expected $2"
+    grep -q "^EXIT=$2\$" <<<"$SCREEN" || fail "expected a line 'EXIT=$2', got '$(grep '^EXIT=' <<<"$SCREEN")'"
     wait_screen "$1" '^TTY=' 5 || return 1
     grep -q '^TTY=same$' <<<"$SCREEN" || fail "the terminal modes differ from those before the program"
     [ "$(pane "$1" '#{alternate_on}')" = 0 ] || fail "the terminal is still in the full-screen (alternate) mode"
@@ -532,11 +532,11 @@ keys_from_every_kind_of_terminal() {
 
 signals_restore_the_terminal() {
     local s=signals_restore_the_terminal sig status log
-    for sig in TERM HUP INT; do
+    for sig in TERM HUP INT SEGV; do
         log=$WORK/probe-signal-$sig.log
-        case $sig in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; esac
+        case $sig in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; SEGV) status=139 ;; esac
         start_shell $s || return 1
-        run_in_shell $s "$PROBE $log"
+        run_in_shell $s "ulimit -c 0; $PROBE $log"
         wait_file "$log" '^utf8 ' || return 1
         wait_row $s 25 '╝$' || return 1
         if [ $sig = TERM ]; then
@@ -548,12 +548,50 @@ signals_restore_the_terminal() {
         pid=$(sed -n 's/^pid //p' "$log")
         t0=$(now_ms)
         kill -$sig "$pid"
-        wait_file "$log" '^exit ' 3 || return 1
-        [ $(($(now_ms) - t0)) -lt 2000 ] || fail "SIG$sig took $(($(now_ms) - t0)) ms to end the probe"
-        grep -q "^exit $status\$" "$log" || fail "SIG$sig: $(grep '^exit' "$log"), expected exit $status"
-        expect_restored $s $status || return 1
+        if [ $sig = SEGV ]; then
+            # A crash: no orderly end, only the last-ditch restore, and the
+            # program still dies of its signal.
+            expect_restored $s $status || return 1
+        else
+            wait_file "$log" '^exit ' 3 || return 1
+            [ $(($(now_ms) - t0)) -lt 2000 ] || fail "SIG$sig took $(($(now_ms) - t0)) ms to end the probe"
+            grep -q "^exit $status\$" "$log" || fail "SIG$sig: $(grep '^exit' "$log"), expected exit $status"
+            expect_restored $s $status || return 1
+        fi
         tm kill-session -t $s
     done
+}
+
+# cpu_ticks PID: user and system time the process has used, in clock ticks.
+cpu_ticks() {
+    local line
+    read -r line <"/proc/$1/stat" || return 1
+    line=${line##*) }
+    local fields
+    read -ra fields <<<"$line"
+    echo $((fields[11] + fields[12]))
+}
+
+waiting_does_not_spin() {
+    local s=waiting_does_not_spin log pid before after
+    log=$(probe_log $s)
+    start_program $s "$PROBE $log" || return 1
+    wait_file "$log" '^utf8 ' || return 1
+    wait_row $s 25 '╝$' || return 1
+    pid=$(sed -n 's/^pid //p' "$log")
+    # Measured over one second each: waiting for a key, and sleeping.
+    before=$(cpu_ticks "$pid")
+    sleep 1
+    after=$(cpu_ticks "$pid")
+    [ $((after - before)) -le 10 ] || fail "waiting for a key used $((after - before)) ticks of CPU in a second"
+    tm send-keys -t $s s
+    wait_screen $s 'schlafe' || return 1
+    before=$(cpu_ticks "$pid")
+    sleep 1
+    after=$(cpu_ticks "$pid")
+    [ $((after - before)) -le 10 ] || fail "a pause used $((after - before)) ticks of CPU in a second"
+    kill -TERM "$pid"
+    wait_dead $s
 }
 
 CASES=(
@@ -572,6 +610,7 @@ CASES=(
     colours_sixteen_and_eight
     keys_from_every_kind_of_terminal
     signals_restore_the_terminal
+    waiting_does_not_spin
 )
 
 tm start-server
