@@ -1,5 +1,7 @@
 // Korvalis without a terminal: keys from a script, screens as text. For
 // replays, golden screens and quick looks at a screen from the shell.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
 
     std::string script;
     if (keyFile == "-") {
+        if (isatty(STDIN_FILENO))
+            std::fprintf(stderr, "korvalis-headless: reading keys from the terminal; end them with Ctrl-D\n");
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     } else {
         std::ifstream in(keyFile, std::ios::binary);

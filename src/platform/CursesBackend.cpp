@@ -528,6 +528,7 @@ struct CursesBackend::Impl {
     }
 
     void present(const ScreenModel& model, bool keyWait) {
+        if (ended) throw QuitRequested();  // the terminal was already given back
         checkQuit();
         ensureSize();
         draw(model, keyWait);
@@ -655,6 +656,7 @@ int CursesBackend::quitSignal() { return quitSignalSeen; }
 void CursesBackend::present(const ScreenModel& model) { impl_->present(model, false); }
 
 void CursesBackend::poll() {
+    if (impl_->ended) throw QuitRequested();
     impl_->checkQuit();
     if (windowResized) impl_->ensureSize();
 }
@@ -722,6 +724,7 @@ Key CursesBackend::readKey(const ScreenModel& model) {
 
 void CursesBackend::sleepMs(int ms) {
     Impl& m = *impl_;
+    if (m.ended) throw QuitRequested();
     long long deadline = nowMs() + (ms > 0 ? ms : 0);
     for (;;) {
         m.checkQuit();
