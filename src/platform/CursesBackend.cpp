@@ -32,6 +32,9 @@
 #include <deque>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "state/Cp850.h"
 
@@ -402,7 +405,36 @@ struct CursesBackend::Impl {
     bool shownValid = false;  // false: the next present redraws every cell
     int cursorState = -1;     // what curs_set was last told
     std::deque<Key> pending;  // keys decoded from one burst, handed out one by one
-    int fastErrors = 0;       // key reads that failed at once, one after the other
+    // Curses codes the terminfo entry gives to sequences we know but curses
+    // has no name for (keypad keys, cursor keys with Ctrl), and their keys.
+    std::vector<std::pair<int, Key>> namedByTerminal;
+
+    Key keyFor(int code) const {
+        Key k = keyForCursesCode(code);
+        if (k.code >= 0) return k;
+        for (const auto& [c, key] : namedByTerminal)
+            if (c == code) return key;
+        return {-1, false};
+    }
+
+    // Asks curses which code each sequence we can decode is bound to.
+    void learnTerminalKeys() {
+        std::vector<std::string> sequences;
+        for (char c : std::string("ABCDPQRMjklmnopqrstuvwxyX")) sequences.push_back(std::string("\033O") + c);
+        for (char c : std::string("ABCDPQR"))
+            for (int mod = 2; mod <= 8; ++mod) sequences.push_back("\033[1;" + std::to_string(mod) + c);
+        for (int n : {5, 6, 11, 12, 13, 15})
+            for (int mod = 2; mod <= 8; ++mod)
+                sequences.push_back("\033[" + std::to_string(n) + ";" + std::to_string(mod) + "~");
+        for (const std::string& seq : sequences) {
+            int code = key_defined(seq.c_str());
+            if (code <= 0 || keyForCursesCode(code).code >= 0) continue;
+            std::u32string wide(seq.begin(), seq.end());
+            std::vector<Key> keys = decodeEscapeBurst(wide);
+            if (keys.size() == 1) namedByTerminal.emplace_back(code, keys[0]);
+        }
+    }
+    int fastErrors = 0;  // key reads that failed at once, one after the other
     struct sigaction oldQuit[3] = {};
     struct sigaction oldWinch = {};
     struct sigaction oldFatal[5] = {};
@@ -616,6 +648,7 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     for (const auto& k : extraKeys)
         if (key_defined(k.sequence) == 0) define_key(k.sequence, k.code);
+    m.learnTerminalKeys();
 
     if (has_colors() && start_color() != ERR) {
         m.colours = true;
@@ -686,7 +719,7 @@ Key CursesBackend::readKey(const ScreenModel& model) {
                 windowResized = 1;
                 continue;
             }
-            Key k = keyForCursesCode(static_cast<int>(ch));
+            Key k = m.keyFor(static_cast<int>(ch));
             if (k.code >= 0) return k;
             continue;
         }
@@ -712,7 +745,7 @@ Key CursesBackend::readKey(const ScreenModel& model) {
                 if (static_cast<int>(next) == KEY_RESIZE)
                     windowResized = 1;
                 else
-                    after = keyForCursesCode(static_cast<int>(next));
+                    after = m.keyFor(static_cast<int>(next));
                 break;
             }
             burst.push_back(static_cast<char32_t>(next));

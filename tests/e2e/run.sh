@@ -502,32 +502,47 @@ colours_sixteen_and_eight() {
 }
 
 keys_from_every_kind_of_terminal() {
-    local s=keys_from_every_kind_of_terminal log
-    log=$(probe_log $s)
-    start_program $s "$PROBE $log" || return 1
+    # The same keystrokes must give the same keys whatever terminal type the
+    # program believes it runs on: its terminfo entry names some sequences,
+    # the backend knows the rest.
+    local term
+    for term in "$TERMINAL" screen linux xterm; do
+        infocmp "$term" >/dev/null 2>&1 || continue
+        keys_as_terminal "$term" || return 1
+    done
+}
+
+keys_as_terminal() {
+    local term=$1 s=keys_from_every_kind_of_terminal log
+    log=$WORK/probe-keys-$term.log
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" "env TERM=$term $GAME_ENV $PROBE $log"
+    wait_file "$log" '^utf8 ' || return 1
     wait_row $s 25 '╝$' || return 1
-    # Named keys as tmux sends them for the pane's terminal type.
-    tm send-keys -t $s Up Down Left Right PPage NPage F1 F2 F3 F5 Enter BSpace
+    # Named keys as tmux sends them; cursor keys with Ctrl or Shift move too.
+    tm send-keys -t $s Up Down Left Right C-Up S-Down PPage NPage F1 F2 F3 F5 Enter BSpace
     # PuTTY's F1..F3 and F5, SS3 F1, the Linux console's F1 and F5, the keypad
-    # in application mode (1), Ctrl-H, LF, and an unknown sequence (Home).
+    # in application mode (1 and 0), Ctrl-H, LF, and keys the game has no use
+    # for: Home and the start of a bracketed paste.
     tm send-keys -t $s -H 1b 5b 31 31 7e 1b 5b 31 32 7e 1b 5b 31 33 7e 1b 5b 31 35 7e
-    tm send-keys -t $s -H 1b 4f 50 1b 5b 5b 41 1b 5b 5b 45 1b 4f 71 08 0a 1b 5b 48
+    tm send-keys -t $s -H 1b 4f 50 1b 5b 5b 41 1b 5b 5b 45 1b 4f 71 1b 4f 70 08 0a 1b 5b 48 1b 5b 32 30 30 7e
     # A German letter, a character without a code page 850 form, a letter.
     tm send-keys -t $s -l 'ä€z'
     wait_file "$log" '^122 0$' || return 1
     local expected got
-    expected="72 1,80 1,75 1,77 1,73 1,81 1,59 1,60 1,61 1,63 1,13 0,8 0,59 1,60 1,61 1,63 1,59 1,59 1,63 1,49 0,8 0,13 0,132 0,122 0"
+    expected="72 1,80 1,75 1,77 1,72 1,80 1,73 1,81 1,59 1,60 1,61 1,63 1,13 0,8 0,59 1,60 1,61 1,63 1,59 1,59 1,63 1,49 0,48 0,8 0,13 0,132 0,122 0"
     got=$(grep -E '^[0-9]+ [01]$' "$log" | paste -sd, -)
-    [ "$got" = "$expected" ] || fail "keys: got [$got], expected [$expected]"
+    [ "$got" = "$expected" ] || fail "TERM=$term: got [$got], expected [$expected]"
     # Esc answers at once, not after curses' usual second.
     local t0 took
     t0=$(now_ms)
     tm send-keys -t $s Escape
     wait_file "$log" '^27 0$' 3 || return 1
     took=$(($(now_ms) - t0))
-    [ $took -lt 800 ] || fail "Esc took $took ms to arrive"
+    [ $took -lt 800 ] || fail "TERM=$term: Esc took $took ms to arrive"
     tm send-keys -t $s q
-    wait_dead $s
+    wait_dead $s || return 1
+    tm kill-session -t $s
+    [ -z "$FAILURE" ]
 }
 
 signals_restore_the_terminal() {
