@@ -69,6 +69,13 @@ void writeText(const char* format, const Args&... args) {
     }
 }
 
+// writeText at (x, y).
+template <typename... Args>
+void writeAt(int x, int y, const char* format, const Args&... args) {
+    moveCursor(x, y);
+    writeText(format, args...);
+}
+
 // Waits for a key without echo: an ordinary key yields its code, an extended
 // key yields 0 and the next call its scan code.
 int readKey();

@@ -90,85 +90,64 @@ void drawStatusScreen(int cur) {
     for (int q = 0; q < n; ++q)
         if (game.ruler[q] == game.ruler[cur]) empirePoints += session.points[q];
     useColour(8);
-    moveCursor(55, 6);
-    writeText("Punkte:    %lu", session.points[cur]);
-    moveCursor(55, 7);
-    writeText("GesPunkte: %lu", empirePoints);
-    moveCursor(55, 8);
-    writeText("Planeten:  %d", game.planetCount[cur]);
-    moveCursor(55, 9);
-    writeText("Platz:     %d", game.rankPlace[cur]);
-    moveCursor(55, 11);
-    writeText("Siege:     %d", game.victories[cur]);
-    moveCursor(55, 12);
-    writeText("Verluste:  %d", game.defeats[cur]);
+    writeAt(55, 6, "Punkte:    %lu", session.points[cur]);
+    writeAt(55, 7, "GesPunkte: %lu", empirePoints);
+    writeAt(55, 8, "Planeten:  %d", game.planetCount[cur]);
+    writeAt(55, 9, "Platz:     %d", game.rankPlace[cur]);
+    writeAt(55, 11, "Siege:     %d", game.victories[cur]);
+    writeAt(55, 12, "Verluste:  %d", game.defeats[cur]);
 
     useColour(4);
-    moveCursor(5, 7);
-    writeText("Einwohner: %lu (+ca.", stock[Population]);
+    writeAt(5, 7, "Einwohner: %lu (+ca.", stock[Population]);
     writeText("%lu)", session.populationEstimate);
-    struct Line {
+    struct StockLine {
         int row;
         const char* label;
         Resource r;
     };
-    static constexpr Line lines[] = {{8, "Stein:     %lu (+", Stone},
-                                     {9, "Holz:      %lu (+", Wood},
-                                     {10, "Metal:     %lu (+", Metal},
-                                     {11, "Titan:     %lu (+", Titan}};
-    for (const Line& l : lines) {
-        moveCursor(5, l.row);
-        writeText(l.label, stock[l.r]);
+    static constexpr StockLine stockLines[] = {{8, "Stein:     %lu (+", Stone},
+                                               {9, "Holz:      %lu (+", Wood},
+                                               {10, "Metal:     %lu (+", Metal},
+                                               {11, "Titan:     %lu (+", Titan}};
+    for (const StockLine& l : stockLines) {
+        writeAt(5, l.row, l.label, stock[l.r]);
         writeText("%lu)", session.yearlyYield[l.r]);
     }
 
     const int a = game.alliance[cur];
     if (game.gameType == Alliances && a >= 0 && a < MaxAlliances) {
         useColour(9);
-        moveCursor(50, 18);
-        writeText("Alli:       %s (%d)", game.allianceName[a], a);
-        moveCursor(50, 19);
-        writeText("Mitglieder: %d", game.allianceMembers[a]);
-        moveCursor(50, 20);
-        writeText("Planeten:   %d", game.alliancePlanets[a]);
+        writeAt(50, 18, "Alli:       %s (%d)", game.allianceName[a], a);
+        writeAt(50, 19, "Mitglieder: %d", game.allianceMembers[a]);
+        writeAt(50, 20, "Planeten:   %d", game.alliancePlanets[a]);
     }
 
+    struct LevelLine {
+        int x, y;
+        const char* label;
+        Building b;
+    };
+    static constexpr LevelLine levelLines[] = {
+        {34, 6, "Haupthaus:    %d", MainHouse},          {34, 7, "Clon-Labor:   %d", CloneLab},
+        {34, 8, "Steinmine:    %d", StonePit},           {34, 9, "Sägewerk:     %d"_cp, Sawmill},
+        {34, 10, "Metalwerk:    %d", MetalWorks},        {34, 11, "Titan-Fabrik: %d", TitanFactory},
+        {5, 13, "Raumhafen:        %d", Spaceport},      {5, 14, "Ausbildungslager: %d", TrainingCamp},
+        {5, 15, "Kampfstation:     %d", BattleStation},  {5, 16, "Schutztschild:    %d", DefenceShield},
+        {34, 13, "Technikcenter:  %d", TechCenter},      {34, 14, "Kolostation:    %d", ColonyStation},
+        {34, 15, "Spionagecenter: %d", SpyCenter},
+    };
     useColour(5);
-    moveCursor(34, 6);
-    writeText("Haupthaus:    %d", level[MainHouse]);
-    moveCursor(34, 7);
-    writeText("Clon-Labor:   %d", level[CloneLab]);
-    moveCursor(34, 8);
-    writeText("Steinmine:    %d", level[StonePit]);
-    moveCursor(34, 9);
-    writeText("Sägewerk:     %d"_cp, level[Sawmill]);
-    moveCursor(34, 10);
-    writeText("Metalwerk:    %d", level[MetalWorks]);
-    writeText(" (Stufe %d)", game.researchLevel[cur][MetalResearch]);
-    moveCursor(34, 11);
-    writeText("Titan-Fabrik: %d", level[TitanFactory]);
-    moveCursor(5, 13);
-    writeText("Raumhafen:        %d", level[Spaceport]);
-    moveCursor(5, 14);
-    writeText("Ausbildungslager: %d", level[TrainingCamp]);
-    moveCursor(5, 15);
-    writeText("Kampfstation:     %d", level[BattleStation]);
-    moveCursor(5, 16);
-    writeText("Schutztschild:    %d (Stufe %d)", level[DefenceShield], game.researchLevel[cur][MorePower]);
-    moveCursor(34, 13);
-    writeText("Technikcenter:  %d", level[TechCenter]);
-    moveCursor(34, 14);
-    writeText("Kolostation:    %d", level[ColonyStation]);
-    moveCursor(34, 15);
-    writeText("Spionagecenter: %d", level[SpyCenter]);
+    for (const LevelLine& l : levelLines) {
+        writeAt(l.x, l.y, l.label, level[l.b]);
+        // the metal works and the shield show the research that drives them
+        if (l.b == MetalWorks) writeText(" (Stufe %d)", game.researchLevel[cur][MetalResearch]);
+        if (l.b == DefenceShield) writeText(" (Stufe %d)", game.researchLevel[cur][MorePower]);
+    }
 
     useColour(7);
-    moveCursor(55, 14);
-    writeText("Schwierigkeit:  %d", game.difficulty);
-    moveCursor(55, 15);
-    writeText("Agresivität:    %d%"_cp, percentOfDivisor(game.aggressiveness));
-    moveCursor(55, 16);
-    writeText("Ereignisse:     %d%", eventPercentOf(game.researchLevel[cur][FewerEvents], game.eventChance));
+    writeAt(55, 14, "Schwierigkeit:  %d", game.difficulty);
+    writeAt(55, 15, "Agresivität:    %d%"_cp, percentOfDivisor(game.aggressiveness));
+    writeAt(55, 16, "Ereignisse:     %d%", eventPercentOf(game.researchLevel[cur][FewerEvents], game.eventChance));
 }
 
 namespace {
