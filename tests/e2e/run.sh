@@ -3,16 +3,17 @@
 # server. Every wait polls the screen (or a log) until the expected text shows,
 # with a deadline; no test relies on a fixed sleep.
 #
-#   tests/e2e/run.sh BUILD_DIR
+#   tests/e2e/run.sh BUILD_DIR [CASE ...]
 #
 # Needs korvalis, korvalis-headless and korvalis_terminal_probe in BUILD_DIR.
 set -u
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BUILD_DIR" >&2
+if [ $# -lt 1 ]; then
+    echo "usage: $0 BUILD_DIR [CASE ...]" >&2
     exit 2
 fi
 BUILD=$(cd "$1" && pwd) || exit 2
+HERE=$(cd "$(dirname "$0")" && pwd)
 GAME=$BUILD/korvalis
 HEADLESS=$BUILD/korvalis-headless
 PROBE=$BUILD/korvalis_terminal_probe
@@ -338,6 +339,105 @@ settings_ask_again_until_valid() {
     wait_screen $s 'Spieler Anzahl 2( |$)'
 }
 
+colour_settings_and_cheat_pages() {
+    local s=colour_settings_and_cheat_pages answer
+    start_program $s "$GAME" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    # F5: the background, then the nine foreground slots, one prompt each.
+    tm send-keys -t $s F5
+    wait_screen $s 'Farben-Einstellung' || return 1
+    wait_row $s 9 'Hintergrund \(0-7\): *$' || return 1
+    expect_row 4 '^ {13}0: Schwarz' || return 1
+    tm send-keys -t $s -l 8
+    tm send-keys -t $s Enter
+    wait_row $s 9 'Hintergrund \(0-7\): *$' || return 1
+    tm send-keys -t $s -l 1
+    tm send-keys -t $s Enter
+    for answer in 2 4 15 0 9 5 14 3 6; do
+        wait_screen $s 'Farbe: *$' || return 1
+        tm send-keys -t $s -l "$answer"
+        tm send-keys -t $s Enter
+    done
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu || return 1
+    # F1 F2 F3: the cheat pages, page 2 with the right arrow, Esc back.
+    tm send-keys -t $s F1 F2 F3
+    wait_screen $s 'Cheats \(Seite 1\)' || return 1
+    wait_screen $s '^ {9}Spieler Name: Runde Backe \.+ keine Rohstoffe$' || return 1
+    tm send-keys -t $s Right
+    wait_screen $s 'Cheats \(Seite 2\)' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'Ein kleines Strategie Spiel' || return 1
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu
+}
+
+a_year_of_the_default_game() {
+    local s=a_year_of_the_default_game
+    start_program $s "$GAME" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Right Down Down Down Down
+    wait_row $s 25 '^ {38}start$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l Abcdefghijklmnopqrst
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s '> Name oder Planetname zu Lange!\(max 20 Zeichen\) <' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l Anna
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s 'Jahresbericht von Spieler Anna \( Erde \)' || return 1
+    wait_screen $s 'im Jahr 2199 / 2200' || return 1
+    wait_screen $s 'Steine: +500 \+ 52 = 552' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Hauptmenü' || return 1
+    wait_screen $s 'Einwohner: [0-9]+ \(\+ca\.15\)' || return 1
+    wait_screen $s 'Stein: +552 \(\+52\)' || return 1
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 1\)' || return 1
+    wait_screen $s 'Steinkosten:  170 / 552' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 2\)' || return 1
+    wait_screen $s 'Steinkosten:  240 / 382' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'Haupthaus: +2' || return 1
+    tm send-keys -t $s Down Enter
+    wait_screen $s '> Es ist noch zu früh für Kriege!\(ab 2220\)\. <' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Down Down
+    wait_row $s 25 '^ {34}Jahr beenden$' || return 1
+    tm send-keys -t $s Enter
+    # the five computers play their year, then the next report is ours
+    wait_screen $s 'im Jahr 2200 / 2201' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Jahr 2201' || return 1
+    tm send-keys -t $s Right Down
+    wait_row $s 25 '^ {38}Ende$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Wirklich beenen\?' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    expect_main_menu || return 1
+    # back with the default settings
+    tm send-keys -t $s Enter
+    wait_screen $s 'Cpu Anzahl     5( |$)'
+}
+
 suspend_and_resume() {
     local s=suspend_and_resume
     start_shell $s || return 1
@@ -400,6 +500,23 @@ headless_is_repeatable_and_matches_the_terminal() {
         diff <(printf '%s\n' "$headless") <(printf '%s\n' "$SCREEN") | head -20
         fail "korvalis-headless and the terminal show different screens"
     }
+}
+
+headless_plays_a_default_game() {
+    # The year of the default game in tmux, as a key script: the same seed and
+    # keys give the same screens, and the program ends by itself.
+    local keys=$HERE/default-game.keys first second status
+    first=$("$HEADLESS" --seed 7 --screens --keys "$keys" 2>"$WORK/err")
+    status=$?
+    [ $status = 0 ] || fail "default game: exit status $status, expected 0 ($(cat "$WORK/err"))"
+    second=$("$HEADLESS" --seed 7 --screens --keys "$keys" 2>/dev/null)
+    [ "$first" = "$second" ] || fail "two runs with the same seed and keys differ"
+    local text
+    for text in '> Name oder Planetname zu Lange!(max 20 Zeichen) <' 'im Jahr 2199 / 2200' \
+        '> Haupthaus (stufe 2)' '> Es ist noch zu früh für Kriege!(ab 2220). <' 'im Jahr 2200 / 2201' \
+        'Wirklich beenen?' 'Das war Korvalis 4'; do
+        grep -qF -- "$text" <<<"$first" || fail "default game: never showed '$text'"
+    done
 }
 
 headless_exit_status() {
@@ -616,10 +733,13 @@ CASES=(
     sigterm_and_hangup_end_the_game
     small_window_waits_for_resize
     settings_ask_again_until_valid
+    colour_settings_and_cheat_pages
+    a_year_of_the_default_game
     suspend_and_resume
     refuses_a_terminal_without_cursor_control
     headless_is_repeatable_and_matches_the_terminal
     headless_exit_status
+    headless_plays_a_default_game
     frame_fills_the_last_cell_without_scrolling
     ascii_without_utf8_locale
     colours_sixteen_and_eight
@@ -627,6 +747,9 @@ CASES=(
     signals_restore_the_terminal
     waiting_does_not_spin
 )
+
+# Further arguments name the cases to run (all when none are named).
+[ $# -gt 1 ] && CASES=("${@:2}")
 
 tm start-server
 for case_name in "${CASES[@]}"; do
