@@ -18,6 +18,10 @@ namespace {
 constexpr std::size_t MaxNameLength = 19;
 
 void nameHumans() {
+    // The first human names first. Without this a second game of the same run
+    // would still point past the last participant of the game before, and the
+    // naming would lose its header.
+    game.currentPlayer = 0;
     drawHeader("Benennungen");
     for (int p = 0; p < game.humanCount && p < MaxParticipants; ++p) {
         for (;;) {

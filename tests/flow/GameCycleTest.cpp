@@ -137,6 +137,18 @@ TEST_F(GameCycle, TooLongNamesAreRefusedAndAskedAgain) {
     EXPECT_TRUE(shownSomewhere("2199 / 2200"));
 }
 
+TEST_F(GameCycle, NamingHasItsHeaderAlsoAfterAnEarlierGame) {
+    game.humanCount = 1;
+    game.cpuCount = 1;
+    setupParticipants();
+    game.currentPlayer = 101;  // where the game before this one left it
+    record();
+    type("Anna<Enter>");
+    EXPECT_THROW(runGame(), ScriptExhausted);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NE(seen.back().screen.find("- Korvalis 4 - Benennungen"), std::string::npos) << seen.back().screen;
+}
+
 TEST_F(GameCycle, SimulatedYearsHandOverToTheHumansInTheRightYear) {
     game.humanCount = 1;
     game.cpuCount = 1;
