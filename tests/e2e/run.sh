@@ -186,6 +186,14 @@ start_program() { # SESSION COMMAND [COLUMNS ROWS]
     tm new-session -d -s "$1" -x "${3:-80}" -y "${4:-25}" -c "$WORK" "env $GAME_ENV $2"
 }
 
+# start_at_main_menu SESSION: the game started, past the banner, in its menu.
+start_at_main_menu() {
+    start_program "$1" "$GAME" || return 1
+    wait_screen "$1" '^ +weiter$' || return 1
+    tm send-keys -t "$1" x
+    wait_row "$1" 25 '^ {35}Neues spiel$'
+}
+
 run_case() {
     local name=$1
     FAILURE=""
@@ -316,10 +324,7 @@ small_window_waits_for_resize() {
 
 settings_ask_again_until_valid() {
     local s=settings_ask_again_until_valid
-    start_program $s "$GAME" || return 1
-    wait_screen $s '^ +weiter$' || return 1
-    tm send-keys -t $s x
-    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    start_at_main_menu $s || return 1
     tm send-keys -t $s Enter
     wait_screen $s 'Voreinstellungen' || return 1
     wait_screen $s 'Spieler Anzahl 1( |$)' || return 1
@@ -341,10 +346,7 @@ settings_ask_again_until_valid() {
 
 colour_settings_and_cheat_pages() {
     local s=colour_settings_and_cheat_pages answer
-    start_program $s "$GAME" || return 1
-    wait_screen $s '^ +weiter$' || return 1
-    tm send-keys -t $s x
-    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    start_at_main_menu $s || return 1
     # F5: the background, then the nine foreground slots, one prompt each.
     tm send-keys -t $s F5
     wait_screen $s 'Farben-Einstellung' || return 1
@@ -376,10 +378,7 @@ colour_settings_and_cheat_pages() {
 
 a_year_of_the_default_game() {
     local s=a_year_of_the_default_game
-    start_program $s "$GAME" || return 1
-    wait_screen $s '^ +weiter$' || return 1
-    tm send-keys -t $s x
-    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    start_at_main_menu $s || return 1
     tm send-keys -t $s Enter
     wait_screen $s 'Voreinstellungen' || return 1
     tm send-keys -t $s Right Down Down Down Down
