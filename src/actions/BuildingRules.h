@@ -49,9 +49,6 @@ int listedBuildingCount(int32_t mainHouseLevel);
 // outside the table counts as capped, so it can never be bought.
 bool isAtBuildingCap(int b, int32_t level);
 
-// Every one of the five prices at most the stock, compared as signed numbers.
-bool canAffordPrice(const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]);
-
 // Years in which a computer participant raises only its three mines: all years
 // before 2210, later every year divisible by (difficulty + 100) / difficulty.
 bool minesOnlyYear(int32_t year, int32_t difficulty);

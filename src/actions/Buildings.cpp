@@ -4,9 +4,9 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
-#include "state/Amounts.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/Purchase.h"
 #include "state/Random.h"
 
 namespace korvalis {
@@ -23,12 +23,6 @@ bool isAtBuildingCap(int b, int32_t level) {
     if (b < 0 || b >= BuildingCount) return true;
     int32_t cap = buildingRows[b].cap;
     return cap != NoCap && level >= cap;
-}
-
-bool canAffordPrice(const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]) {
-    for (int r = 0; r < ResourceCount; ++r)
-        if (cost[r] > stock[r]) return false;
-    return true;
 }
 
 bool minesOnlyYear(int32_t year, int32_t difficulty) {
@@ -57,7 +51,7 @@ int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t diff
     int32_t passes = randomBelow(static_cast<int>(range > 32768 ? 32768 : range)) + 2;
     // In the very first year everyone builds up from the same start, so the
     // number of attempts follows the starting stock instead.
-    if (year == 2200) passes = clampToInt32((static_cast<int64_t>(startResources) + 1000) / 1000 + difficulty);
+    if (year == FirstYear) passes = clampToInt32((static_cast<int64_t>(startResources) + 1000) / 1000 + difficulty);
     return passes;
 }
 
@@ -110,13 +104,12 @@ void buyBuildings() {
             if (human) showMessage("du bist bereits auf der höchsten Stufe!"_cp);
             continue;
         }
-        if (!canAffordPrice(game.buildingCost[b], game.resources[p])) {
+        if (!canPay(p, game.buildingCost[b])) {
             if (human) showMessage("kannst du dir nicht leisten!"_cp);
             continue;
         }
         if (level < INT32_MAX) ++level;
-        for (int r = 0; r < ResourceCount; ++r)
-            addAmount(game.resources[p][r], -static_cast<int64_t>(game.buildingCost[b][r]));
+        pay(p, game.buildingCost[b]);
     }
 }
 

@@ -137,6 +137,14 @@ void writeFormatted(const char* f, const FormatArg* args, int count) {
         } else if (c == 'l' && f[2] == 'u') {
             if (const FormatArg* a = arg()) writeNumber(static_cast<uint32_t>(a->number), false);
             f += 2;
+        } else if (c == 'l' && f[2] == 'i') {
+            // A 32-bit amount with its sign: the spy report and the combat
+            // screens show stocks this way, so a wrapped one reads negative.
+            if (const FormatArg* a = arg()) {
+                auto v = static_cast<int32_t>(a->number);
+                writeNumber(v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v), v < 0);
+            }
+            f += 2;
         } else {
             putChar('%');
         }

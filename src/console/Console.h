@@ -57,7 +57,8 @@ void writeFormatted(const char* format, const FormatArg* args, int count);
 }  // namespace detail
 
 // Formatted output at the cursor in the current colours. Knows %s, %d, %lu
-// (the value as an unsigned 32-bit number) and %c; "%%" and a single "%" at
+// (the value as an unsigned 32-bit number), %li (as a signed 32-bit number)
+// and %c; "%%" and a single "%" at
 // the very end of the format are written as a literal percent sign.
 template <typename... Args>
 void writeText(const char* format, const Args&... args) {

@@ -27,7 +27,7 @@ void numberToText(char* buffer, int value) {
 }
 
 void clearToLineEnd() {
-    if (game.frameStyle == 1) {
+    if (game.frameStyle == FrameDouble) {
         int x = cursorColumn(), y = cursorRow();
         for (int c = x; c <= 78; ++c) putChar(' ');
         moveCursor(x, y);
@@ -54,11 +54,11 @@ void clearMessageArea() { clearRows(3, 16, 2); }
 void drawSeparator(int row) {
     useColour(1);
     moveCursor(1, row);
-    if (game.frameStyle == 1) {
+    if (game.frameStyle == FrameDouble) {
         putText("╠"_cp);
         repeat("═"_cp, 78);
         putText("╣"_cp);
-    } else if (game.frameStyle == 2) {
+    } else if (game.frameStyle == FrameLines) {
         putChar(' ');
         repeat("─"_cp, 78);
     }
@@ -66,7 +66,7 @@ void drawSeparator(int row) {
 
 void drawFrame(int bottomRow) {
     useColour(1);
-    if (game.frameStyle == 1) {
+    if (game.frameStyle == FrameDouble) {
         moveCursor(1, 1);
         putText("╔"_cp);
         repeat("═"_cp, 78);
@@ -81,7 +81,7 @@ void drawFrame(int bottomRow) {
         putText("╚"_cp);
         repeat("═"_cp, 78);
         putText("╝"_cp);
-    } else if (game.frameStyle == 2) {
+    } else if (game.frameStyle == FrameLines) {
         moveCursor(1, bottomRow);
         putChar(' ');
         repeat("─"_cp, 78);
@@ -90,7 +90,7 @@ void drawFrame(int bottomRow) {
 
 void drawHeader(const char* title) {
     if (session.menuMode < MenuSettings && !isHumanTurn()) return;
-    int r = game.frameStyle == 2 ? 1 : 2;
+    int r = game.frameStyle == FrameLines ? 1 : 2;
     moveCursor(5, r);
     useBackground(0);
     useColour(2);
@@ -101,7 +101,7 @@ void drawHeader(const char* title) {
     moveCursor(50, r);
     useColour(2);
     writeText("%s", headerCredit);
-    if (game.frameStyle == 2) drawSeparator(2);
+    if (game.frameStyle == FrameLines) drawSeparator(2);
 }
 
 void showMessage(const char* text) {

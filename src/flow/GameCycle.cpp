@@ -97,7 +97,7 @@ void checkVictory(int& endFlag) {
         int winner = game.ruler[0];
         if (winner < 0 || winner >= MaxParticipants) winner = 0;
         announceRuler(winner, n - 1);
-        game.currentPlayer = 100;
+        game.currentPlayer = GameOverPlayer;
         endFlag = 1;
         return;
     }
@@ -111,12 +111,12 @@ void checkVictory(int& endFlag) {
     if (game.gameType == Mission) {
         session.missionResult = game.control[0] == Human ? 1 : 0;
         endFlag = 1;
-        game.currentPlayer = 100;
+        game.currentPlayer = GameOverPlayer;
         return;
     }
     if (a < 0 || a >= MaxAlliances) return;  // a damaged record names no real alliance
     if (!askDissolve(a)) {
-        game.currentPlayer = 100;
+        game.currentPlayer = GameOverPlayer;
         endFlag = 1;
         return;
     }
@@ -135,7 +135,7 @@ void runGame() {
         if (game.resumeState != Loaded) ++game.year;
         endFlag = 0;
 
-        const int handOver = 2200 + game.simulateYears;
+        const int handOver = FirstYear + game.simulateYears;
         if (game.year < handOver) {
             for (int p = 0; p < n; ++p) game.control[p] = Computer;
         } else if (game.year == handOver) {

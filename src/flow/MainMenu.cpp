@@ -73,7 +73,7 @@ void mainMenu() {
     installGameKeyHooks(keyHooks);
 
     setDefaultSavePaths();
-    game.frameStyle = 2;
+    game.frameStyle = FrameLines;
     seedRandom(startupSeed());
     resetDefaults();
     useBackground(0);

@@ -53,7 +53,7 @@ void resetDefaults() {
     game.simulateYears = 0;
     game.aggressiveness = 10;
     game.allianceCount = 0;
-    game.year = 2199;
+    game.year = FirstYear - 1;
     game.attackLockYear = 2219;
     game.missionNumber = 0;
     game.resumeState = Fresh;

@@ -10,6 +10,17 @@ namespace korvalis {
 constexpr int MaxParticipants = 100;
 constexpr int MaxAlliances = 10;
 
+// currentPlayer once a game has been ended (victory or "Ende"): past every
+// participant, so nobody else gets a turn that year.
+constexpr int32_t GameOverPlayer = 100;
+// The first game year; a new game's year counter starts one below it.
+constexpr int32_t FirstYear = 2200;
+// No alliance in `alliance`.
+constexpr int32_t NoAlliance = -1;
+
+// Values of frameStyle: no frame, the full double-line frame, single lines.
+enum FrameStyle : int32_t { FrameNone, FrameDouble, FrameLines };
+
 enum Resource : int { Population, Stone, Wood, Metal, Titan, ResourceCount };
 
 enum Building : int {

@@ -3,6 +3,11 @@
 #include <cstring>
 
 #include "actions/Buildings.h"
+#include "actions/Combat.h"
+#include "actions/Research.h"
+#include "actions/Spying.h"
+#include "actions/Units.h"
+#include "actions/Views.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
@@ -20,7 +25,8 @@ OrdersMenu buildOrdersMenu(int p) {
     OrdersMenu m;
     int n = 0;
     setMenuText(0, "Hauptmenü"_cp);
-    setMenuText(++n, "Gebäude kaufen"_cp);
+    m.buildings = ++n;
+    setMenuText(n, "Gebäude kaufen"_cp);
     if (level[Spaceport] > 3) {
         m.buyUnits = ++n;
         setMenuText(n, "Einheit kaufen");
@@ -41,11 +47,16 @@ OrdersMenu buildOrdersMenu(int p) {
     setMenuText(n, "Angreifen");
     m.endYear = ++n;
     setMenuText(n, "Jahr beenden");
-    setMenuText(++n, "Einheiten ansehen");
-    setMenuText(++n, "Planeten Rangliste");
-    setMenuText(++n, "Spiel speichern");
-    setMenuText(++n, "Spiel laden");
-    setMenuText(++n, "Ende");
+    m.unitList = ++n;
+    setMenuText(n, "Einheiten ansehen");
+    m.ranking = ++n;
+    setMenuText(n, "Planeten Rangliste");
+    m.save = ++n;
+    setMenuText(n, "Spiel speichern");
+    m.load = ++n;
+    setMenuText(n, "Spiel laden");
+    m.quit = ++n;
+    setMenuText(n, "Ende");
     m.itemCount = n;
     return m;
 }
@@ -183,6 +194,10 @@ void playTurn(int& endFlag) {
     if (game.eventChance > 0) drawRandomEvent();
 
     int turnRound = 0;
+    // Where "Forschen" and "Spionieren" stood the last time they were listed;
+    // they keep that number through passes that do not list them.
+    int researchItem = 0;
+    int spyItem = 0;
     for (;;) {
         const int cur = game.currentPlayer;
         if (cur < 0 || cur >= MaxParticipants) return;
@@ -199,45 +214,46 @@ void playTurn(int& endFlag) {
         }
         const OrdersMenu menu = buildOrdersMenu(cur);
         const int n = menu.itemCount;
+        if (menu.research) researchItem = menu.research;
+        if (menu.spy) spyItem = menu.spy;
         session.menuMode = MenuOrders;
         int choice = human ? runSelectionMenu(n, -1) : computerChoice(turnRound);
         session.menuMode = MenuNone;
         // A computer never reaches the items behind "Jahr beenden"; should its
         // pass count ever overtake them, the turn simply ends.
-        if (!human && choice > n - 5) choice = n - 5;
+        if (!human && choice > menu.endYear) choice = menu.endYear;
 
         // Every test is made against the one choice; the building conditions
         // keep a number that means something else in a smaller menu from
         // opening the wrong screen.
+        // A choice of 0 (Esc) never names an item, and `level` is read anew at
+        // every test, as a screen before may have changed it.
         const int32_t* level = game.buildingLevel[cur];
-        if (choice == 1) buyBuildings();
-        if (choice == 2 && level[Spaceport] > 3) {
-            // unit purchase: its screen is not in the game yet
-        }
-        if (choice == 3 && level[TrainingCamp] > 3 && level[Spaceport] > 3) {
-            // unit development: not in the game yet
-        }
-        if (choice == menu.research && menu.research != 0 && (level[TechCenter] > 3 || level[BattleStation] > 3)) {
-            // research: not in the game yet
-        }
-        if (choice == menu.spy && menu.spy != 0 && level[SpyCenter] > 3) {
-            // spying: not in the game yet
-        }
-        if (choice == n - 6) {
-            if (game.year > game.attackLockYear) {
-                // the attack screen is not in the game yet
-            } else {
+        auto is = [choice](int item) { return item != 0 && choice == item; };
+        if (is(menu.buildings)) buyBuildings();
+        if (is(menu.buyUnits) && level[Spaceport] > 3) buyUnits();
+        if (is(menu.developUnits) && level[TrainingCamp] > 3 && level[Spaceport] > 3) developUnits();
+        if (is(researchItem) && (level[TechCenter] > 3 || level[BattleStation] > 3)) doResearch();
+        if (is(spyItem) && level[SpyCenter] > 3) spyOn();
+        if (is(menu.attack)) {
+            if (game.year > game.attackLockYear)
+                attackPlanet();
+            else
                 refuseEarlyAttack();
-            }
         }
-        if (choice == n - 5) {
+        if (is(menu.endYear)) {
             turnOver = 1;
             endFlag = 0;
         }
-        if (choice == n || choice == 0) {
+        if (is(menu.unitList)) showUnitList();
+        if (is(menu.ranking)) showRanking();
+        if (is(menu.save) || is(menu.load)) {
+            // saving and loading come with the save slots
+        }
+        if (is(menu.quit) || choice == 0) {
             if (confirmQuit()) {
                 endFlag = 1;
-                game.currentPlayer = 100;
+                game.currentPlayer = GameOverPlayer;
             }
         }
         if (endFlag == 1 || turnOver == 1) return;

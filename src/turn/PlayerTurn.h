@@ -5,15 +5,23 @@ namespace korvalis {
 // Plays currentPlayer's turn; endFlag becomes 1 when the game was ended.
 void playTurn(int& endFlag);
 
-// Where the items of one pass's orders menu stand (0 = not in the menu).
+// Where the items of one pass's orders menu stand (0 = not in the menu). The
+// first five depend on the buildings; the seven after them are always there,
+// counted back from the end ("Angreifen" is itemCount - 6, "Ende" itemCount).
 struct OrdersMenu {
     int itemCount = 0;
+    int buildings = 0;
     int buyUnits = 0;
     int developUnits = 0;
     int research = 0;
     int spy = 0;
     int attack = 0;
     int endYear = 0;
+    int unitList = 0;
+    int ranking = 0;
+    int save = 0;
+    int load = 0;
+    int quit = 0;
 };
 
 // Fills menuText with the orders menu of participant p, built from its buildings.

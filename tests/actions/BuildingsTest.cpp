@@ -61,26 +61,6 @@ TEST(BuildingRules, CappedBuildingsStopAtTheirCapOthersNever) {
     EXPECT_TRUE(isAtBuildingCap(BuildingCount, 0));
 }
 
-TEST(BuildingRules, PriceCheckComparesEveryResourceAsSignedNumbers) {
-    const int32_t cost[ResourceCount] = {300, 4000, 1200, 1900, 1100};
-    int32_t stock[ResourceCount] = {300, 4000, 1200, 1900, 1100};
-    EXPECT_TRUE(canAffordPrice(cost, stock)) << "exactly the price is enough";
-    for (int r = 0; r < ResourceCount; ++r) {
-        SCOPED_TRACE(r);
-        int32_t lacking[ResourceCount] = {300, 4000, 1200, 1900, 1100};
-        lacking[r] -= 1;
-        EXPECT_FALSE(canAffordPrice(cost, lacking));
-        lacking[r] = -5;  // a wrapped counter reads as 4294967291 on screen but is negative
-        EXPECT_FALSE(canAffordPrice(cost, lacking));
-        lacking[r] = INT32_MAX;
-        stock[r] = INT32_MAX;
-    }
-    EXPECT_TRUE(canAffordPrice(cost, stock));
-    const int32_t free[ResourceCount] = {};
-    const int32_t negative[ResourceCount] = {-1, 0, 0, 0, 0};
-    EXPECT_FALSE(canAffordPrice(free, negative)) << "0 > -1: a negative stock cannot even pay nothing";
-}
-
 TEST(BuildingRules, ComputerBuildsOnlyMinesBefore2210AndInYearsDivisibleByQ) {
     struct Case {
         int32_t year;

@@ -51,8 +51,8 @@ class ConsoleScreen : public HeadlessTest {};
 
 TEST_F(ConsoleScreen, WriteTextKnowsItsConversions) {
     moveCursor(1, 3);
-    writeText("%s|%d|%lu|%c|%d%", "ab", -12, -1, 'x', 50);
-    EXPECT_EQ(row(3), "ab|-12|4294967295|x|50%");
+    writeText("%s|%d|%lu|%c|%li|%li|%d%", "ab", -12, -1, 'x', -1, int32_t{INT32_MIN}, 50);
+    EXPECT_EQ(row(3), "ab|-12|4294967295|x|-1|-2147483648|50%");
     moveCursor(78, 4);
     writeText("wrap");
     EXPECT_EQ(at(78, 4, 3), "wra");
@@ -86,7 +86,7 @@ TEST_F(ConsoleScreen, HeaderPlacementFollowsTheFrameStyle) {
     game.currentPlayer = 0;
     game.control[0] = Human;
     session.menuMode = MenuNone;
-    game.frameStyle = 2;
+    game.frameStyle = FrameLines;
     drawHeader("Titel");
     EXPECT_EQ(at(5, 1, 20), "- Korvalis 4 - Titel");
     EXPECT_EQ(colourAt(5, 1), session.colourScheme[2]);

@@ -7,6 +7,7 @@
 
 #include "console/Draw.h"
 #include "support/Headless.h"
+#include "support/ScreenText.h"
 
 namespace korvalis {
 namespace {
@@ -18,9 +19,8 @@ int joinCalls = 0;
 void countCheatPages() { ++cheatPageCalls; }
 void countJoin() { ++joinCalls; }
 
-// Column and row of the cell of item n (1-based).
-int cellX(int n) { return 10 + 20 * ((n - 1) / 6); }
-int cellY(int n) { return 18 + (n - 1) % 6; }
+using test::cellX;
+using test::cellY;
 
 class SelectionMenu : public HeadlessTest {
 protected:

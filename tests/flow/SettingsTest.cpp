@@ -7,23 +7,17 @@
 
 #include "console/Draw.h"
 #include "support/Headless.h"
+#include "support/ScreenText.h"
 
 namespace korvalis {
 namespace {
 
 using test::HeadlessTest;
 
-int characters(const std::string& utf8) {
-    int n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using test::cellX;
+using test::cellY;
+using test::characters;
+using test::trimRight;
 
 // Keys that move the highlight from item 1 to item k of the settings menu.
 std::string goTo(int k) {
@@ -33,8 +27,6 @@ std::string goTo(int k) {
     return keys;
 }
 
-int cellX(int k) { return 10 + 20 * ((k - 1) / 6); }
-int cellY(int k) { return 18 + (k - 1) % 6; }
 
 class Settings : public HeadlessTest {
 protected:

@@ -7,6 +7,7 @@
 
 #include "platform/CursesBackend.h"
 #include "state/Cp850.h"
+#include "support/ScreenText.h"
 
 namespace korvalis {
 namespace {
@@ -94,12 +95,7 @@ TEST(ColourPairs, EightColoursShareThePairOfTheDarkColourAndKeepGreyOnBlackAsDef
     EXPECT_EQ(colourPairNumber(7, 0, false), 0);
 }
 
-std::size_t characters(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+std::size_t characters(const std::string& s) { return static_cast<std::size_t>(test::characters(s)); }
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string all;

@@ -20,7 +20,7 @@ protected:
         game = GameState{};
         session = Session{};
         resetDefaults();
-        game.frameStyle = 2;
+        game.frameStyle = FrameLines;
         seedRandom(1);
         setPauseUnitMs(0);
         setBackend(&keys);

@@ -67,8 +67,21 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
         EXPECT_EQ(m.itemCount, static_cast<int>(expected.size()));
         EXPECT_EQ(items(), expected);
         EXPECT_EQ(toUtf8(session.menuText[0]), "Hauptmenü");
+        EXPECT_EQ(m.buildings, 1);
         EXPECT_EQ(m.attack, m.itemCount - 6);
         EXPECT_EQ(m.endYear, m.itemCount - 5);
+        EXPECT_EQ(m.unitList, m.itemCount - 4);
+        EXPECT_EQ(m.ranking, m.itemCount - 3);
+        EXPECT_EQ(m.save, m.itemCount - 2);
+        EXPECT_EQ(m.load, m.itemCount - 1);
+        EXPECT_EQ(m.quit, m.itemCount);
+        // each optional item, where listed, names its own text
+        const std::pair<int, const char*> optional[] = {{m.buyUnits, "Einheit kaufen"},
+                                                        {m.developUnits, "Einheit entwickeln"},
+                                                        {m.research, "Forschen"},
+                                                        {m.spy, "Spionieren"}};
+        for (const auto& [item, text] : optional)
+            if (item) EXPECT_EQ(expected[item - 1], text);
     }
 }
 

@@ -12,27 +12,14 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
+#include "support/Generator.h"
 #include "support/Headless.h"
 
 namespace korvalis {
 namespace {
 
-// The generator as the rules define it, to know draws before the game makes them.
-struct Lcg {
-    uint32_t state;
-    int next() {
-        state = state * 22695477u + 1u;
-        return static_cast<int>((state >> 16) & 0x7FFFu);
-    }
-};
-
-// The first generator state (from 0 up) whose next draws satisfy `wanted`.
-uint32_t stateWhere(const std::function<bool(Lcg&)>& wanted) {
-    for (uint32_t s = 0;; ++s) {
-        Lcg g{s};
-        if (wanted(g)) return s;
-    }
-}
+using test::Lcg;
+using test::stateWhere;
 
 // ---- the decision ---------------------------------------------------------------
 

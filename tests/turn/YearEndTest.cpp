@@ -9,16 +9,13 @@
 
 #include "state/GameState.h"
 #include "state/Random.h"
+#include "support/Generator.h"
 #include "support/Headless.h"
 
 namespace korvalis {
 namespace {
 
-// The generator as the rules define it, to know a draw before the game makes it.
-int drawAfter(uint32_t& state) {
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
+using test::drawAfter;
 
 // ---- the production rule ------------------------------------------------------
 

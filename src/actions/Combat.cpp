@@ -1,0 +1,7 @@
+#include "actions/Combat.h"
+
+namespace korvalis {
+
+void attackPlanet() {}
+
+}  // namespace korvalis

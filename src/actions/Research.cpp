@@ -1,0 +1,7 @@
+#include "actions/Research.h"
+
+namespace korvalis {
+
+void doResearch() {}
+
+}  // namespace korvalis

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace korvalis {
+
+// The participant list with its fixed cursor row; the participant chosen with
+// Enter, or -1 for Esc.
+int selectParticipant(const char* title);
+// "Spionieren": a spy report on another planet for currentPlayer.
+void spyOn();
+
+}  // namespace korvalis

@@ -1,0 +1,8 @@
+#include "actions/Units.h"
+
+namespace korvalis {
+
+void buyUnits() {}
+void developUnits() {}
+
+}  // namespace korvalis

@@ -1,0 +1,8 @@
+#include "actions/Views.h"
+
+namespace korvalis {
+
+void showUnitList() {}
+void showRanking() {}
+
+}  // namespace korvalis
