@@ -81,7 +81,9 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
                                                         {m.research, "Forschen"},
                                                         {m.spy, "Spionieren"}};
         for (const auto& [item, text] : optional)
-            if (item) EXPECT_EQ(expected[item - 1], text);
+            if (item) {
+                EXPECT_EQ(expected[item - 1], text);
+            }
     }
 }
 
