@@ -1,7 +1,6 @@
 #include "console/SelectionMenu.h"
 
 #include <cstring>
-#include <string>
 
 #include "console/ColourSettings.h"
 #include "console/Console.h"
@@ -76,36 +75,6 @@ void drawAllianceHints(int p) {
     writeText("1) Allianz %s", inAlliance ? "austreten" : "beitreten");
     moveCursor(50, 23);
     writeText("2) neue Allianz Gründen"_cp);
-}
-
-// Key 1: leave the alliance, or join one.
-void allianceKeyOne(int p) {
-    if (game.alliance[p] != -1) {
-        game.alliance[p] = -1;
-        return;
-    }
-    if (game.allianceCount > 0) {
-        if (hooks.joinAlliance) hooks.joinAlliance();
-    } else {
-        showMessage("Es gibt noch keine Alli!");
-    }
-}
-
-// Key 2: found a new alliance and move into it.
-void allianceKeyTwo(int p) {
-    int a = game.allianceCount;
-    if (a < 0 || a >= MaxAlliances) {
-        showMessage("Es gibt bereits zu viele Allis!");
-        return;
-    }
-    clearMessageArea();
-    useColour(9);
-    moveCursor(20, 10);
-    writeText("Wie soll die neue Alli heisen: ");
-    std::string name = readLine();
-    copyText(game.allianceName[a], name.c_str());  // keeps 29 characters
-    game.alliance[p] = a;
-    game.allianceCount = a + 1;
 }
 
 int moveDown(int s, int count) {
@@ -186,11 +155,10 @@ int runSelectionMenu(int count, int selection) {
         moveCursor(80, 25);
         int key = readKey();
 
+        // The alliance keys leave the menu as if an item had been chosen; the
+        // caller shows its screen again.
         if (game.gameType == Alliances && p >= 0 && (key == '1' || key == '2')) {
-            if (key == '1')
-                allianceKeyOne(p);
-            else
-                allianceKeyTwo(p);
+            if (hooks.allianceKey) hooks.allianceKey(key);
             result = count + 1;
             break;
         }

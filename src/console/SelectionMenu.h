@@ -16,8 +16,8 @@ int runSelectionMenu(int count, int selection);
 // The game-wide keys reach the game through hooks installed at start-up, so
 // the console never calls up into the game.
 struct GameKeyHooks {
-    void (*showCheatPages)() = nullptr;  // F1 F2 F3
-    void (*joinAlliance)() = nullptr;    // key 1 while in no alliance
+    void (*showCheatPages)() = nullptr;      // F1 F2 F3
+    void (*allianceKey)(int key) = nullptr;  // '1' or '2' in an alliance game
 };
 void installGameKeyHooks(const GameKeyHooks& hooks);
 

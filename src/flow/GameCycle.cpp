@@ -87,41 +87,51 @@ bool askDissolve(int a) {
 
 }  // namespace
 
-void checkVictory(int& endFlag) {
-    const int n = participantCount();
-    if (n == 0) return;
+Victory victoryOf(const GameState& g) {
+    int64_t count = int64_t{g.humanCount} + g.cpuCount;
+    if (count < 1) return {};
+    const int n = count > MaxParticipants ? MaxParticipants : static_cast<int>(count);
+
     bool oneRuler = true;
-    for (int p = 1; p < n; ++p)
-        if (game.ruler[p] != game.ruler[0]) oneRuler = false;
-    if (oneRuler && game.gameType != Mission) {
-        int winner = game.ruler[0];
+    for (int p = 1; p < n && oneRuler; ++p)
+        if (g.ruler[p] != g.ruler[0]) oneRuler = false;
+    if (oneRuler && g.gameType != Mission) {
+        // A ruler outside the table (a damaged record) cannot be named; the
+        // planets' first participant stands in for it.
+        int32_t winner = g.ruler[0];
         if (winner < 0 || winner >= MaxParticipants) winner = 0;
-        announceRuler(winner, n - 1);
-        game.currentPlayer = GameOverPlayer;
-        endFlag = 1;
-        return;
+        return {VictoryKind::Ruler, winner, -1};
     }
 
-    const int a = game.alliance[0];
-    bool oneAlliance = a != -1;
-    for (int p = 1; p < n && oneAlliance; ++p)
-        if (game.alliance[p] != a) oneAlliance = false;
-    if (!oneAlliance) return;
+    const int32_t a = g.alliance[0];
+    if (a == NoAlliance) return {};
+    for (int p = 1; p < n; ++p)
+        if (g.alliance[p] != a) return {};
+    // Outside a mission the winning alliance is announced by name, so an index
+    // that names no alliance wins nothing.
+    if (g.gameType != Mission && (a < 0 || a >= MaxAlliances)) return {};
+    return {VictoryKind::Alliance, -1, a};
+}
 
-    if (game.gameType == Mission) {
+void dissolveAlliances(GameState& g) {
+    for (int32_t& a : g.alliance) a = NoAlliance;
+    g.allianceCount = 0;
+}
+
+void checkVictory(int& endFlag) {
+    const Victory v = victoryOf(game);
+    if (v.kind == VictoryKind::None) return;
+    if (v.kind == VictoryKind::Ruler) {
+        announceRuler(v.winner, participantCount() - 1);
+    } else if (game.gameType == Mission) {
+        // The missions show the outcome themselves.
         session.missionResult = game.control[0] == Human ? 1 : 0;
-        endFlag = 1;
-        game.currentPlayer = GameOverPlayer;
+    } else if (askDissolve(v.alliance)) {
+        dissolveAlliances(game);
         return;
     }
-    if (a < 0 || a >= MaxAlliances) return;  // a damaged record names no real alliance
-    if (!askDissolve(a)) {
-        game.currentPlayer = GameOverPlayer;
-        endFlag = 1;
-        return;
-    }
-    for (int p = 0; p < MaxParticipants; ++p) game.alliance[p] = -1;
-    game.allianceCount = 0;
+    game.currentPlayer = GameOverPlayer;
+    endFlag = 1;
 }
 
 void runGame() {

@@ -1,9 +1,26 @@
 #pragma once
 
+#include "state/GameState.h"
+
 namespace korvalis {
 
 // Runs one game from its first (or resumed) year to its end.
 void runGame();
+
+enum class VictoryKind { None, Ruler, Alliance };
+
+struct Victory {
+    VictoryKind kind = VictoryKind::None;
+    int winner = -1;    // the ruler of every planet (VictoryKind::Ruler)
+    int alliance = -1;  // the alliance of every participant (VictoryKind::Alliance)
+};
+
+// Whether the game held in g is won: by one ruler over every planet (never in
+// a mission), or else by one alliance holding every participant.
+Victory victoryOf(const GameState& g);
+
+// After an alliance victory the players may dissolve every alliance and play on.
+void dissolveAlliances(GameState& g);
 
 // The victory test after a turn; sets endFlag and currentPlayer when the game
 // is over.

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "actions/Alliances.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "console/TextScreens.h"
 #include "flow/CheatPages.h"
+#include "flow/Names.h"
 #include "flow/Settings.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -70,7 +72,9 @@ uint32_t startupSeed() {
 void mainMenu() {
     GameKeyHooks keyHooks;
     keyHooks.showCheatPages = &showCheatPages;
+    keyHooks.allianceKey = &allianceKey;
     installGameKeyHooks(keyHooks);
+    installAllianceNamer(&pickAllianceName);
 
     setDefaultSavePaths();
     game.frameStyle = FrameLines;

@@ -1,5 +1,6 @@
 #include "turn/ComputerTurn.h"
 
+#include "actions/Alliances.h"
 #include "state/Amounts.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
@@ -49,6 +50,11 @@ int computerChoice(int turnRound) {
     if (stock[Population] < 1000) stock[Population] = 1000 + randomBelow(game.year - 2190);
 
     if (level[TechCenter] >= 12 && randomBelow(10) == 0) ++game.researchLevel[cur][MetalResearch];
+
+    if (game.gameType == Alliances) {
+        computerJoinStep();
+        computerFoundStep();
+    }
 
     recomputeCostTable();
     return choice;

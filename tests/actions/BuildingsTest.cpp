@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "actions/Alliances.h"
 #include "actions/BuildingRules.h"
 #include "actions/Buildings.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/SelectionMenu.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "support/Headless.h"
@@ -326,10 +328,14 @@ TEST_F(BuildingsScreen, LeavingTheMenuThroughAnAllianceKeyBuysNothing) {
     game.alliance[0] = 2;
     game.buildingLevel[0][MainHouse] = 1;
     setStock({0, 100000, 100000, 100000, 0});
+    GameKeyHooks hooks;
+    hooks.allianceKey = &allianceKey;  // as the game installs it at start-up
+    installGameKeyHooks(hooks);
     // "1" leaves the alliance and ends the menu with n + 1; the screen comes
     // back with item 1 highlighted.
     type("1<Enter><Esc>");
     buyBuildings();
+    installGameKeyHooks(GameKeyHooks{});
     EXPECT_EQ(game.alliance[0], -1);
     EXPECT_EQ(game.buildingLevel[0][MainHouse], 2);
     for (int b = 1; b < BuildingCount; ++b) EXPECT_EQ(game.buildingLevel[0][b], 0) << displayName[b];

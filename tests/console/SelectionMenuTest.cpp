@@ -15,9 +15,9 @@ namespace {
 using test::HeadlessTest;
 
 int cheatPageCalls = 0;
-int joinCalls = 0;
+std::string allianceKeys;  // every key handed to the alliance hook, in order
 void countCheatPages() { ++cheatPageCalls; }
-void countJoin() { ++joinCalls; }
+void recordAllianceKey(int key) { allianceKeys += static_cast<char>(key); }
 
 using test::cellX;
 using test::cellY;
@@ -27,10 +27,10 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         cheatPageCalls = 0;
-        joinCalls = 0;
+        allianceKeys.clear();
         GameKeyHooks hooks;
         hooks.showCheatPages = &countCheatPages;
-        hooks.joinAlliance = &countJoin;
+        hooks.allianceKey = &recordAllianceKey;
         installGameKeyHooks(hooks);
         session.menuMode = MenuPlain;
     }
@@ -155,72 +155,45 @@ TEST_F(SelectionMenu, CheatPagesOpenOnlyAfterF1F2F3InThatOrder) {
     }
 }
 
-TEST_F(SelectionMenu, AllianceKeysWorkOnlyInAllianceGames) {
+TEST_F(SelectionMenu, AllianceKeysReachTheGameOnlyInAllianceGames) {
     struct Case {
         const char* name;
         int gameType;
         int currentPlayer;
-        int allianceBefore;
-        int allianceCount;
         const char* keys;
         int result;
-        int allianceAfter;
-        int allianceCountAfter;
-        int joins;
-        const char* message;  // shown in the MessageBox, or nullptr
+        const char* handedOn;  // keys the alliance hook received
     };
     const Case cases[] = {
-        {"key 1 ignored in a normal game", Normal, 0, 0, 1, "1<Esc>", 0, 0, 1, 0, nullptr},
-        {"key 2 ignored in a normal game", Normal, 0, -1, 0, "2<Esc>", 0, -1, 0, 0, nullptr},
-        {"key 1 leaves", Alliances, 0, 0, 1, "1", 5, -1, 1, 0, nullptr},
-        {"key 1 joins", Alliances, 0, -1, 2, "1", 5, -1, 2, 1, nullptr},
-        {"key 1 without alliances", Alliances, 0, -1, 0, "1x", 5, -1, 0, 0, "> Es gibt noch keine Alli! <"},
-        {"key 2 founds", Alliances, 3, 0, 2, "2Sternenbund<Enter>", 5, 2, 3, 0, nullptr},
-        {"key 2 at ten alliances", Alliances, 0, 4, 10, "2x", 5, 4, 10, 0, "> Es gibt bereits zu viele Allis! <"},
-        {"no participant row", Alliances, 100, -1, 0, "12<Esc>", 0, -1, 0, 0, nullptr},
+        {"key 1 in an alliance game", Alliances, 0, "1", 5, "1"},
+        {"key 2 in an alliance game", Alliances, 7, "2", 5, "2"},
+        {"after moving the highlight", Alliances, 0, "<Down><Right>2", 5, "2"},
+        {"other digits stay ignored", Alliances, 0, "3<Enter>", 1, ""},
+        {"normal game", Normal, 0, "12<Esc>", 0, ""},
+        {"computer against humans", CpuVsHuman, 0, "21<Enter>", 1, ""},
+        {"mission", Mission, 0, "1<Esc>", 0, ""},
+        {"no participant row", Alliances, 100, "12<Esc>", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetDefaults();
-        joinCalls = 0;
+        allianceKeys.clear();
         game.gameType = c.gameType;
         game.currentPlayer = c.currentPlayer;
-        if (c.currentPlayer < MaxParticipants) game.alliance[c.currentPlayer] = c.allianceBefore;
-        game.allianceCount = c.allianceCount;
         fillItems(4);
-        std::vector<std::string> messageRows;
-        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { messageRows.push_back(row(12)); });
         type(c.keys);
         EXPECT_EQ(runSelectionMenu(4, 1), c.result);
-        if (c.currentPlayer < MaxParticipants) {
-            EXPECT_EQ(game.alliance[c.currentPlayer], c.allianceAfter);
-        }
-        EXPECT_EQ(game.allianceCount, c.allianceCountAfter);
-        EXPECT_EQ(joinCalls, c.joins);
-        bool shown = false;
-        for (const std::string& r : messageRows)
-            if (c.message && r.find(c.message) != std::string::npos) shown = true;
-        EXPECT_EQ(shown, c.message != nullptr);
-        EXPECT_EQ(keys.keysLeft(), 0u);
-        keys.onKeyAwaited(nullptr);
+        EXPECT_EQ(allianceKeys, c.handedOn);
+        EXPECT_EQ(keys.keysLeft(), 0u) << "the menu ends on the alliance key";
     }
-    EXPECT_STREQ(game.allianceName[2], "Sternenbund");
 }
 
-TEST_F(SelectionMenu, NewAllianceNameIsAskedAndKeepsTwentyNineCharacters) {
+TEST_F(SelectionMenu, AllianceKeyLeavesTheMenuEvenWithoutAHook) {
+    installGameKeyHooks(GameKeyHooks{});
     game.gameType = Alliances;
     game.currentPlayer = 0;
-    fillItems(3);
-    std::string prompt;
-    keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
-        if (n == 1) prompt = at(20, 10, 31);
-    });
-    type("2ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij<Enter>");
-    EXPECT_EQ(runSelectionMenu(3, 1), 4);
-    EXPECT_EQ(prompt, "Wie soll die neue Alli heisen: ");
-    EXPECT_STREQ(game.allianceName[0], "ABCDEFGHIJKLMNOPQRSTUVWXYZabc");
-    EXPECT_EQ(game.alliance[0], 0);
-    EXPECT_EQ(game.allianceCount, 1);
+    fillItems(7);
+    type("1");
+    EXPECT_EQ(runSelectionMenu(7, 3), 8);
 }
 
 TEST_F(SelectionMenu, OrdersMenuShowsAllianceHintsOnlyInAllianceGames) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -76,30 +77,133 @@ TEST_F(GameCycle, DifferentRulersOrAMissionGoOn) {
     EXPECT_EQ(endFlag, 0);
 }
 
+struct VictoryCase {
+    const char* name;
+    int gameType;
+    int participants;
+    std::array<int32_t, 4> ruler;  // rows 0..3; rows from `participants` on lie outside the game
+    std::array<int32_t, 4> alliance;
+    VictoryKind kind;
+    int winner;
+    int winningAlliance;
+};
+
+const VictoryCase victoryCases[] = {
+    {"one ruler over every planet", Normal, 3, {2, 2, 2, 0}, {-1, -1, -1, -1}, VictoryKind::Ruler, 2, -1},
+    {"rulers differ", Normal, 3, {0, 1, 1, 1}, {-1, -1, -1, -1}, VictoryKind::None, -1, -1},
+    {"rows outside the game do not count", Normal, 2, {0, 0, 2, 3}, {-1, -1, -1, -1}, VictoryKind::Ruler, 0, -1},
+    {"a single participant", CpuVsHuman, 1, {0, 1, 2, 3}, {-1, -1, -1, -1}, VictoryKind::Ruler, 0, -1},
+    {"no participants", Normal, 0, {0, 0, 0, 0}, {1, 1, 1, 1}, VictoryKind::None, -1, -1},
+    {"one ruler comes before one alliance", Alliances, 3, {1, 1, 1, 1}, {0, 0, 0, 0}, VictoryKind::Ruler, 1, -1},
+    {"a ruler the record cannot name", Normal, 3, {300, 300, 300, 0}, {-1, -1, -1, -1}, VictoryKind::Ruler, 0, -1},
+    {"one alliance", Alliances, 3, {0, 1, 2, 3}, {4, 4, 4, 0}, VictoryKind::Alliance, -1, 4},
+    {"one alliance in a normal game too", Normal, 3, {0, 1, 0, 3}, {0, 0, 0, 1}, VictoryKind::Alliance, -1, 0},
+    {"nobody in an alliance", Alliances, 3, {0, 1, 2, 3}, {-1, -1, -1, -1}, VictoryKind::None, -1, -1},
+    {"the last one outside", Alliances, 3, {0, 1, 2, 3}, {4, 4, -1, 4}, VictoryKind::None, -1, -1},
+    {"participant 0 outside", Alliances, 3, {0, 1, 2, 3}, {-1, 4, 4, 4}, VictoryKind::None, -1, -1},
+    {"two alliances", Alliances, 3, {0, 1, 2, 3}, {4, 4, 5, 4}, VictoryKind::None, -1, -1},
+    {"an alliance the record cannot name", Alliances, 3, {0, 1, 2, 3}, {12, 12, 12, 12}, VictoryKind::None, -1, -1},
+    {"a mission is not won by one ruler", Mission, 3, {0, 0, 0, 0}, {-1, -1, -1, -1}, VictoryKind::None, -1, -1},
+    {"a mission ends in one alliance", Mission, 3, {0, 1, 2, 3}, {3, 3, 3, 0}, VictoryKind::Alliance, -1, 3},
+    {"a mission under one ruler ends in one alliance",
+     Mission,
+     3,
+     {0, 0, 0, 0},
+     {1, 1, 1, 1},
+     VictoryKind::Alliance,
+     -1,
+     1},
+    {"a mission ends whatever the alliance index",
+     Mission,
+     2,
+     {0, 1, 2, 3},
+     {12, 12, 0, 0},
+     VictoryKind::Alliance,
+     -1,
+     12},
+};
+
+TEST(Victory, IsDecidedByTheRulersAndAlliancesOfTheParticipants) {
+    static GameState g;  // a record of its own: victoryOf reads only what it is given
+    for (const VictoryCase& c : victoryCases) {
+        SCOPED_TRACE(c.name);
+        g = GameState{};
+        g.gameType = c.gameType;
+        g.humanCount = c.participants > 0 ? 1 : 0;
+        g.cpuCount = c.participants - g.humanCount;
+        for (int p = 0; p < 4; ++p) {
+            g.ruler[p] = c.ruler[p];
+            g.alliance[p] = c.alliance[p];
+        }
+        const Victory v = victoryOf(g);
+        EXPECT_EQ(v.kind, c.kind);
+        if (c.kind == VictoryKind::Ruler) {
+            EXPECT_EQ(v.winner, c.winner);
+        }
+        if (c.kind == VictoryKind::Alliance) {
+            EXPECT_EQ(v.alliance, c.winningAlliance);
+        }
+    }
+}
+
+TEST(Victory, DissolvingEmptiesEveryAllianceAndKeepsTheNames) {
+    static GameState g;
+    g = GameState{};
+    g.allianceCount = 7;
+    for (int p = 0; p < MaxParticipants; ++p) g.alliance[p] = p % 7;
+    copyText(g.allianceName[6], "Krieger");
+    dissolveAlliances(g);
+    EXPECT_EQ(g.allianceCount, 0);
+    for (int p = 0; p < MaxParticipants; ++p) EXPECT_EQ(g.alliance[p], -1) << p;
+    EXPECT_STREQ(g.allianceName[6], "Krieger");
+}
+
 TEST_F(GameCycle, OneAllianceAsksWhetherToDissolve) {
+    game.gameType = Alliances;
     game.humanCount = 1;
     game.cpuCount = 2;
+    game.currentPlayer = 1;
     game.ruler[1] = 1;
     game.allianceCount = 2;
     copyText(game.allianceName[1], "die Helden");
     for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
-    record();
-    // a stray answer is asked again; 1 dissolves and the game goes on
-    type("7<Enter>ja<Enter>1<Enter>");
+    std::vector<std::string> question;
+    std::vector<std::string> headline;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        question.push_back(row(10));
+        headline.push_back(row(5));
+        EXPECT_EQ(colourAt(15, 10), session.colourScheme[9]);
+        EXPECT_EQ(colourAt(15, 5), session.colourScheme[2]);
+    });
+    // answers other than 0 and 1 are asked again; 1 dissolves and the game goes on
+    type("7<Enter>ja<Enter>2<Enter>1<Enter>");
     int endFlag = 0;
     checkVictory(endFlag);
     EXPECT_EQ(endFlag, 0);
+    EXPECT_EQ(game.currentPlayer, 1);  // the next participant's turn comes
     EXPECT_EQ(game.allianceCount, 0);
     for (int p = 0; p < 3; ++p) EXPECT_EQ(game.alliance[p], -1);
-    EXPECT_TRUE(shownSomewhere("Alli die Helden Hat gewonnen!"));
-    EXPECT_TRUE(shownSomewhere("Soll die Alli aufgelöst werden(0=nein,1=ja): "));
-    // 0 keeps it and ends the game
+    EXPECT_STREQ(game.allianceName[1], "die Helden");
+    // each answer begins on a freshly cleared row: the question was asked four times
+    ASSERT_FALSE(question.empty());
+    EXPECT_EQ(question[0], "              Soll die Alli aufgelöst werden(0=nein,1=ja):");
+    EXPECT_EQ(headline[0], "              Alli die Helden Hat gewonnen!");
+    std::size_t asked = 0;
+    for (const std::string& q : question)
+        if (q == "              Soll die Alli aufgelöst werden(0=nein,1=ja):") ++asked;
+    EXPECT_EQ(asked, 4u);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    keys.onKeyAwaited(nullptr);
+
+    // 0 keeps the alliance and ends the game
     game.allianceCount = 2;
     for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
     type("0<Enter>");
     checkVictory(endFlag);
     EXPECT_EQ(endFlag, 1);
     EXPECT_EQ(game.currentPlayer, 100);
+    EXPECT_EQ(game.allianceCount, 2);
+    EXPECT_EQ(game.alliance[0], 1);
 }
 
 TEST_F(GameCycle, MissionEndsWhenAllShareParticipantZerosAlliance) {

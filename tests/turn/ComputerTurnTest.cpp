@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "actions/Alliances.h"
+#include "console/Draw.h"
+#include "flow/Names.h"
 #include "state/GameState.h"
 #include "state/Random.h"
+#include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/ScreenText.h"
 #include "turn/ComputerTurn.h"
 #include "turn/PlayerTurn.h"
 
@@ -208,6 +216,148 @@ TEST_F(ComputerTurn, AfterAnAttackTheFirstTwoPassesBothTakeItemTwo) {
     EXPECT_EQ(game.unitCount[1][SmallShuttle], 5);
     EXPECT_EQ(level()[StonePit] + level()[Sawmill] + level()[MetalWorks], 0);
 }
+
+// ------------------------------------------------------------ alliances ----
+
+// Participant 1 (the computer to move) in an alliance game with participant 0
+// in alliance 0 of two, "Nord" and "Süd".
+class ComputerAlliances : public ComputerTurn {
+protected:
+    void SetUp() override {
+        ComputerTurn::SetUp();
+        installAllianceNamer(&pickAllianceName);
+        game.gameType = Alliances;
+        copyText(game.playerName[1], "Rechner");
+        copyText(game.allianceName[0], "Nord");
+        copyText(game.allianceName[1], "Süd"_cp);
+        game.allianceCount = 2;
+        game.alliance[0] = 0;
+    }
+    void TearDown() override {
+        keys.onKeyAwaited(nullptr);
+        installAllianceNamer(nullptr);
+        ComputerTurn::TearDown();
+    }
+};
+
+// The generator state after `draws` draws from `start`.
+uint32_t stateAfter(uint32_t start, int draws) {
+    test::Lcg g{start};
+    for (int i = 0; i < draws; ++i) g.next();
+    return g.state;
+}
+
+struct AllianceCase {
+    const char* name;
+    int gameType;
+    int32_t allianceCount;
+    int32_t allianceBefore;
+    int32_t techCenter;                     // 12 and above: the metal research draw comes first
+    bool allFull;                           // both alliances already hold ten rulers
+    std::function<bool(test::Lcg&)> draws;  // picks the generator state
+    int drawsMade;
+    int32_t allianceAfter;
+    int32_t allianceCountAfter;
+    const char* header;  // the page that waited for a key, or nullptr
+    const char* line5;   // at (10, 5)
+    const char* line7;   // at (20, 7)
+};
+
+void PrintTo(const AllianceCase& c, std::ostream* os) { *os << c.name; }
+
+bool is(int draw, int n, int value) { return draw % n == value; }
+
+const AllianceCase allianceCases[] = {
+    {"joins on a 0 of 20", Alliances, 2, -1, 0, false,
+     [](test::Lcg& g) { return is(g.next(), 20, 0) && is(g.next(), 2, 1); }, 3, 1, 2, "Neuling", "Spieler Rechner",
+     "tritt in die Allianz Süd ein!"},
+    {"misses 20, joins on a 0 of 10000", Alliances, 2, -1, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 20, 0) && is(g.next(), 10000, 0) && is(g.next(), 2, 0); }, 4, 0, 2,
+     "Neuling", "Spieler Rechner", "tritt in die Allianz Nord ein!"},
+    {"misses both", Alliances, 2, -1, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 20, 0) && !is(g.next(), 10000, 0) && !is(g.next(), 50, 0); }, 3, -1, 2,
+     nullptr, nullptr, nullptr},
+    {"a member changes sides on a 0 of 10000", Alliances, 2, 0, 0, false,
+     [](test::Lcg& g) { return is(g.next(), 10000, 0) && is(g.next(), 2, 1); }, 3, 1, 2, "Neuling",
+     "Spieler Rechner wechselt von Allianz Nord", "zur Allianz Süd!"},
+    {"a member stays", Alliances, 2, 0, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 10000, 0) && is(g.next(), 50, 0); }, 2, 0, 2, nullptr, nullptr, nullptr},
+    {"a join ending in Esc makes no second try", Alliances, 2, -1, 0, true,
+     [](test::Lcg& g) { return is(g.next(), 20, 0); }, 1 + 6 + 1, -1, 2, nullptr, nullptr, nullptr},
+    {"after the metal research draw", Alliances, 2, -1, 12, false,
+     [](test::Lcg& g) { return is(g.next(), 10, 0) && is(g.next(), 20, 0) && is(g.next(), 2, 0); }, 4, 0, 2, "Neuling",
+     "Spieler Rechner", "tritt in die Allianz Nord ein!"},
+    {"no alliance yet: only the founding draw", Alliances, 0, -1, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 50, 0); }, 1, -1, 0, nullptr, nullptr, nullptr},
+    {"founds the first alliance", Alliances, 0, -1, 0, false,
+     [](test::Lcg& g) { return is(g.next(), 50, 0) && is(g.next(), 20, 3); }, 2, 0, 1, "Neue Allianz",
+     "Neue Allianz: Planet Hunters", "Rechner"},
+    {"founds the ninth alliance", Alliances, 8, -1, 0, false,
+     [](test::Lcg& g) {
+         return !is(g.next(), 20, 0) && !is(g.next(), 10000, 0) && is(g.next(), 50, 0) && is(g.next(), 20, 5);
+     },
+     4, 8, 9, "Neue Allianz", "Neue Allianz: Computer Freaks", "Rechner"},
+    {"never founds a tenth", Alliances, 9, -1, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 20, 0) && !is(g.next(), 10000, 0) && is(g.next(), 50, 0); }, 3, -1, 9,
+     nullptr, nullptr, nullptr},
+    {"a member does not found", Alliances, 2, 0, 0, false,
+     [](test::Lcg& g) { return !is(g.next(), 10000, 0) && is(g.next(), 50, 0); }, 2, 0, 2, nullptr, nullptr, nullptr},
+    {"no alliance draws outside alliance games", Normal, 2, -1, 0, false,
+     [](test::Lcg& g) { return is(g.next(), 20, 0) && is(g.next(), 50, 0); }, 0, -1, 2, nullptr, nullptr, nullptr},
+};
+
+class ComputerAllianceDraws : public ComputerAlliances, public testing::WithParamInterface<AllianceCase> {};
+
+TEST_P(ComputerAllianceDraws, JoinThenFoundInTheirOrder) {
+    const AllianceCase& c = GetParam();
+    game.gameType = c.gameType;
+    game.allianceCount = c.allianceCount;
+    for (int a = 2; a < c.allianceCount; ++a) copyText(game.allianceName[a], ("Bund " + std::to_string(a)).c_str());
+    game.alliance[1] = c.allianceBefore;
+    level()[TechCenter] = c.techCenter;
+    if (c.allFull) game.allianceMembers[0] = game.allianceMembers[1] = 10;
+    struct Page {
+        std::string header, line5, line7, weiter;
+        int colour5, colourWeiter;
+    };
+    std::vector<Page> pages;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        pages.push_back({at(5, 1, 35), row(5), row(7), at(37, 10, 6), colourAt(10, 5), colourAt(37, 10)});
+    });
+    const uint32_t start = test::stateWhere(c.draws);
+    setRandomState(start);
+    if (c.header) type("x");
+
+    EXPECT_EQ(computerChoice(2), 2);
+
+    EXPECT_EQ(randomState(), stateAfter(start, c.drawsMade));
+    EXPECT_EQ(game.alliance[1], c.allianceAfter);
+    EXPECT_EQ(game.allianceCount, c.allianceCountAfter);
+    EXPECT_EQ(game.alliance[0], 0);
+    ASSERT_EQ(pages.size(), c.header ? 1u : 0u);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    if (c.header) {
+        EXPECT_EQ(pages[0].header,
+                  "- Korvalis 4 - " + std::string(c.header) + std::string(20 - test::characters(c.header), ' '));
+        EXPECT_EQ(pages[0].line5, std::string(9, ' ') + c.line5);
+        EXPECT_EQ(pages[0].line7, std::string(19, ' ') + c.line7);
+        EXPECT_EQ(pages[0].weiter, "weiter");
+        EXPECT_EQ(pages[0].colour5, session.colourScheme[9]);
+        EXPECT_EQ(pages[0].colourWeiter, session.colourScheme[2]);
+        // the page is cleared away once the key has come
+        EXPECT_EQ(row(5), "");
+        EXPECT_EQ(row(10), "");
+    }
+    EXPECT_EQ(session.menuMode, MenuNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComputerAllianceDraws, testing::ValuesIn(allianceCases),
+                         [](const testing::TestParamInfo<AllianceCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace korvalis
