@@ -69,12 +69,16 @@ uint32_t startupSeed() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
 
-void mainMenu() {
+void installGameHooks() {
     GameKeyHooks keyHooks;
     keyHooks.showCheatPages = &showCheatPages;
     keyHooks.allianceKey = &allianceKey;
     installGameKeyHooks(keyHooks);
     installAllianceNamer(&pickAllianceName);
+}
+
+void mainMenu() {
+    installGameHooks();
 
     setDefaultSavePaths();
     game.frameStyle = FrameLines;

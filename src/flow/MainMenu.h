@@ -7,6 +7,10 @@ namespace korvalis {
 // The whole program run: start-up, title banner, main menu, farewell.
 void mainMenu();
 
+// Connects the game-wide menu keys (cheat pages, alliance keys) and the
+// computers' alliance names to the game; mainMenu does this first.
+void installGameHooks();
+
 // Seed for start-up: KORVALIS_SEED if set to a number, else the clock.
 uint32_t startupSeed();
 
