@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/ScreenText.h"
 
 namespace korvalis {
 namespace {
@@ -565,7 +567,7 @@ protected:
         std::array<std::array<int, 80>, 25> colour{};
         // The text at (x, y) as long as `expected` is, in UTF-8.
         std::string shown(int x, int y, const std::string& expected) const {
-            return toUtf8(rows[y - 1].substr(x - 1, test_characters(expected)));
+            return toUtf8(rows[y - 1].substr(x - 1, test::characters(expected)));
         }
         std::string row(int y) const {
             std::string r = toUtf8(rows[y - 1]);
@@ -578,12 +580,6 @@ protected:
             return false;
         }
         int colourAt(int x, int y) const { return colour[y - 1][x - 1]; }
-        static std::size_t test_characters(const std::string& s) {
-            std::size_t n = 0;
-            for (unsigned char c : s)
-                if ((c & 0xC0) != 0x80) ++n;
-            return n;
-        }
     };
 
     // Keys that pick participant q in the list.
@@ -650,7 +646,7 @@ TEST_F(AttackScreen, HumanAttackEndsInPlunderWithTheExactStocks) {
     // list, list, confirmation, progress bar, follow-up menu, outcome
     ASSERT_EQ(shots.size(), 6u);
     const Shot& confirm = shots[2];
-    EXPECT_EQ(confirm.shown(15, 15, "1. Angriff auf Bert"), "1. Angriff auf Bert") << screen();
+    EXPECT_EQ(confirm.shown(15, 15, "1. Angriff auf Bert"), "1. Angriff auf Bert");
     EXPECT_EQ(confirm.colourAt(15, 15), slot(3));
     EXPECT_EQ(confirm.shown(10, 18, "bestätigen"), "bestätigen");
     EXPECT_EQ(confirm.shown(10, 19, "doch nicht"), "doch nicht");
@@ -930,61 +926,65 @@ TEST_F(WonAttack, TooPoorForAColonyIsToldAndPaysNothing) {
     EXPECT_EQ(last.shown(10, 18, "weiter"), "weiter");
 }
 
-TEST_F(WonAttack, ExterminationNeedsMoreAttackThanTheDefendersPoints) {
-    struct Case {
-        int32_t shuttles;  // attack 4 each
-        int32_t mainHouse;
-        bool wiped;
-    };
-    // MainHouse 10 gives 10 × 20 / 10 = 20 points.
-    const Case cases[] = {{5, 10, false}, {6, 10, true}, {1, 10, false}, {1, 0, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.shuttles << " shuttles against MainHouse " << c.mainHouse);
-        SetUp();
-        game.unitCount[0][DeathStar] = 0;
-        game.unitCount[0][SmallShuttle] = c.shuttles;
-        game.buildingLevel[1][MainHouse] = c.mainHouse;
-        game.buildingLevel[1][StonePit] = 0;
-        game.researchLevel[1][MorePower] = 5;
-        game.unitDevLevel[1][Rocket] = 3;
-        game.unitDevLevelWork[1][Rocket] = 3;
-        game.control[1] = Human;
-        game.ruler[1] = 2;
-        game.alliance[1] = 4;
-        game.planetCount[1] = 1;
-        const int32_t stock[ResourceCount] = {5000, 11, 12, 13, 14};
-        std::memcpy(game.resources[1], stock, sizeof stock);
-        type(reachFollowUp() + "<Down><Down><Enter><Enter>");
-        attackPlanet();
-        EXPECT_EQ(keys.keysLeft(), 0u);
-        const Shot& last = shots.back();
-        if (c.wiped) {
-            EXPECT_EQ(last.shown(10, 10, "Gegner Vernichtet!"), "Gegner Vernichtet!");
-            EXPECT_EQ(last.colourAt(10, 10), slot(1));
-            EXPECT_EQ(game.playerName[1][0], 0);
-            EXPECT_EQ(game.control[1], Computer);
-            EXPECT_EQ(game.buildingLevel[1][MainHouse], 0);
-            EXPECT_EQ(game.researchLevel[1][MorePower], 0);
-            EXPECT_EQ(game.unitDevLevel[1][Rocket], 0);
-            EXPECT_EQ(game.unitDevLevelWork[1][Rocket], 0);
-            EXPECT_EQ(game.resources[1][Population], 1000);
-        } else {
-            EXPECT_EQ(last.shown(10, 10, "Vernichtung fehlgeschlagen!"), "Vernichtung fehlgeschlagen!");
-            EXPECT_EQ(last.colourAt(10, 10), slot(2));
-            EXPECT_EQ(std::string(game.playerName[1]), "Bert");
-            EXPECT_EQ(game.control[1], Human);
-            EXPECT_EQ(game.buildingLevel[1][MainHouse], c.mainHouse);
-            EXPECT_EQ(game.unitDevLevel[1][Rocket], 3);
-            EXPECT_EQ(game.resources[1][Population], 5000);
-        }
-        // what extermination leaves alone either way
-        for (int r = Stone; r < ResourceCount; ++r) EXPECT_EQ(game.resources[1][r], stock[r]) << r;
-        EXPECT_EQ(game.ruler[1], 2);
-        EXPECT_EQ(game.alliance[1], 4);
-        EXPECT_EQ(game.planetCount[1], 1);
-        TearDown();
-    }
+struct ExterminationCase {
+    int32_t shuttles;  // attack 4 each
+    int32_t mainHouse;
+    bool wiped;
+};
+
+void PrintTo(const ExterminationCase& c, std::ostream* os) {
+    *os << c.shuttles << " shuttles against MainHouse " << c.mainHouse;
 }
+
+class Extermination : public WonAttack, public ::testing::WithParamInterface<ExterminationCase> {};
+
+TEST_P(Extermination, NeedsMoreAttackThanTheDefendersPoints) {
+    const ExterminationCase& c = GetParam();
+    game.unitCount[0][DeathStar] = 0;
+    game.unitCount[0][SmallShuttle] = c.shuttles;
+    game.buildingLevel[1][MainHouse] = c.mainHouse;
+    game.researchLevel[1][MorePower] = 5;
+    game.unitDevLevel[1][Rocket] = 3;
+    game.unitDevLevelWork[1][Rocket] = 3;
+    game.control[1] = Human;
+    game.ruler[1] = 2;
+    game.alliance[1] = 4;
+    const int32_t stock[ResourceCount] = {5000, 11, 12, 13, 14};
+    std::memcpy(game.resources[1], stock, sizeof stock);
+    type(reachFollowUp() + "<Down><Down><Enter><Enter>");
+    attackPlanet();
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    ASSERT_FALSE(shots.empty());
+    const Shot& last = shots.back();
+    if (c.wiped) {
+        EXPECT_EQ(last.shown(10, 10, "Gegner Vernichtet!"), "Gegner Vernichtet!");
+        EXPECT_EQ(last.colourAt(10, 10), slot(1));
+        EXPECT_EQ(game.playerName[1][0], 0);
+        EXPECT_EQ(game.control[1], Computer);
+        EXPECT_EQ(game.buildingLevel[1][MainHouse], 0);
+        EXPECT_EQ(game.researchLevel[1][MorePower], 0);
+        EXPECT_EQ(game.unitDevLevel[1][Rocket], 0);
+        EXPECT_EQ(game.unitDevLevelWork[1][Rocket], 0);
+        EXPECT_EQ(game.resources[1][Population], 1000);
+    } else {
+        EXPECT_EQ(last.shown(10, 10, "Vernichtung fehlgeschlagen!"), "Vernichtung fehlgeschlagen!");
+        EXPECT_EQ(last.colourAt(10, 10), slot(2));
+        EXPECT_EQ(std::string(game.playerName[1]), "Bert");
+        EXPECT_EQ(game.control[1], Human);
+        EXPECT_EQ(game.buildingLevel[1][MainHouse], c.mainHouse);
+        EXPECT_EQ(game.unitDevLevel[1][Rocket], 3);
+        EXPECT_EQ(game.resources[1][Population], 5000);
+    }
+    // what an extermination leaves alone either way
+    for (int r = Stone; r < ResourceCount; ++r) EXPECT_EQ(game.resources[1][r], stock[r]) << r;
+    EXPECT_EQ(game.ruler[1], 2);
+    EXPECT_EQ(game.alliance[1], 4);
+    EXPECT_EQ(game.planetCount[1], 1);
+}
+
+// MainHouse 10 gives 10 × 20 / 10 = 20 points; a shuttle attacks with 4.
+const ExterminationCase exterminationCases[] = {{5, 10, false}, {6, 10, true}, {1, 10, false}, {1, 0, true}};
+INSTANTIATE_TEST_SUITE_P(Points, Extermination, ::testing::ValuesIn(exterminationCases));
 
 TEST_F(WonAttack, SparingEndsTheAttackOnACleanScreen) {
     game.resources[1][Stone] = 900;
