@@ -224,12 +224,7 @@ void fillCostTable(int cur) {
     fillPrices(game.unitDevCost, developmentPrice, development);
     fillPrices(game.researchCost, researchPrice, research);
 
-    for (int u = 0; u < UnitKindCount; ++u)
-        for (int s = 0; s < StatCount; ++s) {
-            const StatTerm& t = unitStrength[u][s];
-            game.unitStats[u][s] = clamp32(int64_t{t.devFactor} * development[u] +
-                                           int64_t{t.researchFactor} * research[statResearch[s]] + t.base);
-        }
+    computeUnitStats(game.unitDevLevelWork[cur], game.researchLevel[cur], game.unitStats);
 }
 
 // Places 1..N by points, equal points in index order: one sort of the indices
@@ -275,6 +270,26 @@ void fillTextTables() {
     std::memcpy(session.researchName, researchNames.data(), sizeof session.researchName);
     std::memcpy(game.researchInfo, researchInfos.data(), sizeof game.researchInfo);
     std::memcpy(game.buildingInfo, buildingInfos.data(), sizeof game.buildingInfo);
+}
+
+void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t (&research)[TopicCount],
+                      UnitStats& stats) {
+    for (int u = 0; u < UnitKindCount; ++u)
+        for (int s = 0; s < StatCount; ++s) {
+            const StatTerm& t = unitStrength[u][s];
+            stats[u][s] = clamp32(int64_t{t.devFactor} * development[u] +
+                                  int64_t{t.researchFactor} * research[statResearch[s]] + t.base);
+        }
+}
+
+void unitStatsOf(int p, UnitStats& stats) {
+    if (p < 0 || p >= MaxParticipants) {
+        std::memset(stats, 0, sizeof stats);
+        return;
+    }
+    // A recompute reads the working copy right after filling it from the
+    // development levels, so the development levels are what counts.
+    computeUnitStats(game.unitDevLevel[p], game.researchLevel[p], stats);
 }
 
 int32_t cheaperUnitPrice(int32_t base, int32_t x) {

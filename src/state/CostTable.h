@@ -10,6 +10,18 @@ namespace korvalis {
 
 void recomputeCostTable();
 
+// Life, attack and defence of one unit of every kind.
+using UnitStats = int32_t[UnitKindCount][StatCount];
+
+// The fighting values for these development and research levels.
+void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t (&research)[TopicCount],
+                      UnitStats& stats);
+
+// The fighting values a recompute for participant p would put into the
+// table, worked out without touching the table or p's working copies. A row
+// outside the tables has no units worth anything: all zero.
+void unitStatsOf(int p, UnitStats& stats);
+
 // Copies the constant display texts (unit and research names, research and
 // building descriptions) into their fields. Part of every recompute; callers
 // that only need a name may call it on its own.

@@ -324,6 +324,47 @@ TEST(UnitStrengthRows, EachKindReadsItsOwnDevelopmentLevel) {
     EXPECT_EQ(game.unitStats[Ufo][Life], 95);
 }
 
+TEST(UnitStatsOf, GivesWhatARecomputeForThatParticipantPutsInTheTable) {
+    freshGame(0);
+    std::mt19937 rng(11);
+    for (int p = 0; p < 6; ++p) {
+        for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 25);
+        for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = static_cast<int32_t>(rng() % 40);
+    }
+    game.unitDevLevel[4][DeathStar] = INT32_MAX;  // held at the edge in both
+    game.researchLevel[5][GeneralAttack] = -3;
+
+    for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE(p);
+        game.currentPlayer = (p + 1) % 6;  // the table belongs to somebody else
+        recomputeCostTable();
+        // A stale working copy, as an event can leave it: the recompute
+        // replaces it before it reads it.
+        for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevelWork[p][u] = 1000 + u;
+        const GameState before = game;
+
+        UnitStats stats;
+        unitStatsOf(p, stats);
+        EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0) << "neither the table nor a working copy is touched";
+
+        game.currentPlayer = p;
+        recomputeCostTable();
+        for (int u = 0; u < UnitKindCount; ++u)
+            for (int s = 0; s < StatCount; ++s) EXPECT_EQ(stats[u][s], game.unitStats[u][s]) << u << " " << s;
+    }
+}
+
+TEST(UnitStatsOf, RowOutsideTheTablesHasNoValues) {
+    freshGame();
+    for (int p : {-1, MaxParticipants, INT32_MIN}) {
+        UnitStats stats;
+        std::memset(stats, 0x5A, sizeof stats);
+        unitStatsOf(p, stats);
+        for (int u = 0; u < UnitKindCount; ++u)
+            for (int s = 0; s < StatCount; ++s) EXPECT_EQ(stats[u][s], 0) << p;
+    }
+}
+
 // ---- whose table ------------------------------------------------------------
 
 TEST(CostTableOwner, HoldsOnlyTheLastParticipantsValuesWhileCopiesStay) {

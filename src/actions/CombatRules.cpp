@@ -1,0 +1,151 @@
+#include "actions/CombatRules.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "state/Amounts.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis {
+
+namespace {
+
+constexpr int32_t clamp32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// Sums of products of 32-bit values: each product fits in 64 bits, their sum
+// might not, so the running sum stops at the 64-bit edge instead of wrapping.
+int64_t addSaturated(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+int64_t mulSaturated(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_mul_overflow(a, b, &r)) return (a > 0) == (b > 0) ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
+}  // namespace
+
+FleetSums fleetSums(const int32_t (&count)[UnitKindCount], const UnitStats& stats) {
+    int64_t sum[StatCount] = {};
+    for (int u = 0; u < UnitKindCount; ++u)
+        for (int s = 0; s < StatCount; ++s) sum[s] = addSaturated(sum[s], int64_t{count[u]} * stats[u][s]);
+    return {clamp32(sum[Life]), clamp32(sum[Attack]), clamp32(sum[Defence])};
+}
+
+int32_t hitRange(int32_t attack, int32_t enemyDefence) {
+    const int64_t a = attack;
+    const int64_t d = enemyDefence < 0 ? 0 : enemyDefence;
+    return clamp32((a + d + 1) / (d + 1) + (a + 20) / 20);
+}
+
+int32_t shieldRange(int32_t shieldLevel, int32_t morePowerLevel) {
+    const int64_t range = int64_t{shieldLevel} * (int64_t{morePowerLevel} + 10);
+    return static_cast<int32_t>(std::clamp<int64_t>(range, 0, 32768));
+}
+
+CombatResult fightCombat(const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
+                         int32_t morePowerLevel) {
+    const int attackerRange = hitRange(attacker.attack, defender.defence);
+    const int defenderRange = hitRange(defender.attack, attacker.defence);
+    const int shield = shieldRange(shieldLevel, morePowerLevel);
+    CombatResult r{attacker.life, defender.life, 0, false};
+    while (r.defenderLife > 0 && r.attackerLife > 0 && r.exchanges < MaxExchanges) {
+        ++r.exchanges;
+        r.defenderLife -= randomBelow(attackerRange);
+        const int shieldHit = randomBelow(shield);
+        r.attackerLife -= randomBelow(defenderRange);
+        r.attackerLife -= shieldHit;
+    }
+    r.attackerWins = r.attackerLife > 0 && r.defenderLife <= 0;
+    return r;
+}
+
+void sweepSurvivors(const int32_t (&count)[UnitKindCount], const UnitStats& stats, int64_t remainingLife,
+                    int32_t (&survivors)[UnitKindCount]) {
+    // After s sweeps the life paid is F(s) = sum of min(count, s) × life over
+    // the kinds; the sweeps end at the first s >= 1 with F(s) >= remainingLife.
+    // F is a straight line between two neighbouring unit counts, so the answer
+    // is found segment by segment instead of sweep by sweep: a fleet of a
+    // hundred million shuttles takes ten steps, not a hundred million.
+    int64_t owned[UnitKindCount];
+    int64_t counts[UnitKindCount];
+    int distinct = 0;
+    for (int u = 0; u < UnitKindCount; ++u) {
+        owned[u] = count[u] > 0 ? count[u] : 0;
+        if (owned[u] > 0) counts[distinct++] = owned[u];
+    }
+    std::sort(counts, counts + distinct);
+    distinct = static_cast<int>(std::unique(counts, counts + distinct) - counts);
+
+    int64_t sweeps = -1;  // none found: the life is never used up
+    int64_t before = 0;   // sweeps up to the start of this segment
+    int64_t paid = 0;     // F(before)
+    for (int k = 0; k < distinct && sweeps < 0; ++k) {
+        const int64_t end = counts[k];
+        int64_t slope = 0;  // life paid by one sweep in this segment
+        for (int u = 0; u < UnitKindCount; ++u)
+            if (owned[u] >= end) slope = addSaturated(slope, stats[u][Life]);
+        const int64_t missing = addSaturated(remainingLife, paid == INT64_MIN ? INT64_MAX : -paid);
+        if (slope > 0) {
+            // The first t >= 1 with t × slope >= missing.
+            const int64_t t = missing <= slope ? 1 : missing / slope + (missing % slope != 0 ? 1 : 0);
+            if (t <= end - before) sweeps = before + t;
+        } else if (slope >= missing) {
+            sweeps = before + 1;  // a sweep that pays nothing or less is best at its first step
+        }
+        paid = addSaturated(paid, mulSaturated(end - before, slope));
+        before = end;
+    }
+    if (distinct == 0) sweeps = 1;  // nobody to sweep: one empty sweep, nobody survives
+    for (int u = 0; u < UnitKindCount; ++u)
+        survivors[u] = static_cast<int32_t>(sweeps < 0 ? owned[u] : std::min(owned[u], sweeps));
+}
+
+int32_t plunderShare(int32_t stock) { return static_cast<int32_t>((int64_t{stock} + 2) / 2 - 1); }
+
+int32_t colonyChancePercent(int32_t stationLevel) { return stationLevel > 0 ? clamp32(5 * int64_t{stationLevel}) : 0; }
+
+ColonyAttempt attemptColony(int32_t stationLevel, int32_t& titan, bool computer) {
+    if (computer && stationLevel > 10) addAmount(titan, ComputerColonyGift);
+    // From level 20 on the range is 1 or less and the roll always 0.
+    const int roll = randomBelow(clamp32(101 - 5 * int64_t{stationLevel}));
+    if (roll != 0) return ColonyAttempt::RollFailed;
+    if (stationLevel <= 0) return ColonyAttempt::NoStation;
+    if (titan < ColonyPrice) return ColonyAttempt::TooPoor;
+    titan -= ColonyPrice;
+    return ColonyAttempt::Settled;
+}
+
+AttackLimits attackLimits(int32_t speedLevel, int32_t attacksThisTurn, int32_t targetAttackedThisTurn) {
+    return {speedLevel < attacksThisTurn, targetAttackedThisTurn != 0};
+}
+
+bool inSameAlliance(int p, int q) {
+    if (p < 0 || p >= MaxParticipants || q < 0 || q >= MaxParticipants) return false;
+    return game.alliance[p] != NoAlliance && game.alliance[p] == game.alliance[q];
+}
+
+bool computerRejects(int attacker, int target) {
+    if (attacker < 0 || attacker >= MaxParticipants || target < 0 || target >= MaxParticipants) return true;
+    if (game.gameType == CpuVsHuman && game.control[target] != Human) return true;
+    if (game.ruler[target] == game.ruler[attacker]) return true;
+    return inSameAlliance(attacker, target);
+}
+
+int chooseComputerTarget(int attacker) {
+    if (randomBelow(game.aggressiveness) != 0) return -1;
+    const int n = participantCount();
+    for (int k = 0; k < n; ++k) {
+        const int target = randomBelow(n);
+        if (!computerRejects(attacker, target)) return target;
+    }
+    (void)randomNumber();
+    return -1;
+}
+
+}  // namespace korvalis
