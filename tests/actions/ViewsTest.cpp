@@ -118,6 +118,7 @@ TEST(ViewRules, OrderListLeavesPositionsOfDamagedPlacesEmpty) {
     EXPECT_EQ(order[1], 1);
     EXPECT_EQ(order[2], NoParticipant);
     EXPECT_EQ(order[3], NoParticipant);
+    for (int k = 4; k < MaxParticipants; ++k) ASSERT_EQ(order[k], NoParticipant) << "position " << k;
 
     // Participant counts outside the table are clamped.
     int32_t all[MaxParticipants];
@@ -471,6 +472,24 @@ TEST_F(RankingScreen, AllianceGameShowsTheColumnAndMarksTheViewersAlliance) {
         }
     }
     EXPECT_NE(backgroundOfSlot(7), backgroundOfSlot(0)) << "the test needs two different backgrounds";
+}
+
+TEST_F(RankingScreen, MarkedLastRowLeavesNoBackgroundBehind) {
+    // 25 participants, the one on row 23 in the viewer's alliance: after a
+    // key the list area is cleared in the plain background again.
+    seat(1, 24, 0);
+    game.gameType = Alliances;
+    copyText(game.allianceName[4], "Ostkreis");
+    game.alliance[0] = 4;
+    game.alliance[18] = 4;
+    type("a<Esc>");
+    showRanking();
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(bg(shots[0], 3, 23), backgroundOfSlot(7));
+    for (const ScreenModel& m : shots) {
+        for (int y = 5; y <= 23; ++y) EXPECT_EQ(bg(m, 40, y), backgroundOfSlot(0)) << y;
+        EXPECT_EQ(bg(m, 10, 23), backgroundOfSlot(0));
+    }
 }
 
 TEST_F(RankingScreen, NoMarkWithoutAViewerAllianceOrOutsideAllianceGames) {
