@@ -1,8 +1,11 @@
 #include "actions/Spying.h"
 
+#include "actions/SpyRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/Random.h"
 
 namespace korvalis {
 
@@ -64,6 +67,75 @@ int selectParticipant(const char* title) {
     }
 }
 
-void spyOn() {}
+SpyReportLines spyReportLines(int32_t level) {
+    SpyReportLines lines{0, 0, 0, 0};
+    while (lines.unitKinds < UnitKindCount && 4 * lines.unitKinds + 3 < level) ++lines.unitKinds;
+    while (lines.resources < ResourceCount && 8 * lines.resources + 3 < level) ++lines.resources;
+    while (lines.topics < SpiedTopics && 5 * lines.topics + 4 < level) ++lines.topics;
+    while (lines.buildings < BuildingCount && 3 * lines.buildings + 3 < level) ++lines.buildings;
+    return lines;
+}
+
+int computerSpyTarget(int self, int n) {
+    if (randomBelow(100) != 0) return -1;
+    // Alone in the game there is nobody else to draw, and the search for
+    // another planet would never end.
+    if (n <= 1) return -1;
+    int target;
+    do {
+        target = randomBelow(n);
+    } while (target == self);
+    return target;
+}
+
+namespace {
+
+// The "Spionage Bericht" of planet t, as far as spy s's SpyCenter sees.
+void showSpyReport(int s, int t) {
+    const SpyReportLines lines = spyReportLines(game.buildingLevel[s][SpyCenter]);
+    useBackground(0);
+    useColour(9);
+    writeAt(4, 4, "%s", game.playerName[t]);
+    useColour(5);
+    for (int i = 0; i < lines.unitKinds; ++i)
+        writeAt(40, 4 + i, "Schiff %d: %d (stufe %d)", i + 1, game.unitCount[t][i], game.unitDevLevelWork[t][i]);
+    for (int i = 0; i < lines.resources; ++i) writeAt(5, 20 + i, "Rohstoff %d: %li", i + 1, game.resources[t][i]);
+    for (int i = 0; i < lines.topics; ++i) writeAt(40, 15 + i, "Forschung %d: %d", i + 1, game.researchLevel[t][i]);
+    for (int i = 0; i < lines.buildings; ++i) writeAt(5, 6 + i, "Gebaude %d: %d", i + 1, game.buildingLevel[t][i]);
+    drawHeader("Spionage Bericht");
+    useColour(2);
+    writeAt(35, 25, "weiter");
+}
+
+}  // namespace
+
+void spyOn() {
+    const int s = game.currentPlayer;
+    if (s < 0 || s >= MaxParticipants) return;
+    const bool human = game.control[s] == Human;
+
+    int t;
+    if (human) {
+        do {
+            t = selectParticipant("Spionieren");
+        } while (t == s);
+    } else {
+        // A computer only makes the draws; it never gets to read a report.
+        t = computerSpyTarget(s, participantCount());
+    }
+    if (t < 0 || t >= MaxParticipants) return;
+
+    const int32_t espionage = game.researchLevel[s][Espionage];
+    if (espionage >= game.spiesThisTurn) {
+        if (!human) return;
+        useBackground(0);
+        clearScreen();
+        if (game.spiesThisTurn < INT32_MAX) ++game.spiesThisTurn;
+        showSpyReport(s, t);
+        (void)readKey();
+    } else if (human) {
+        showMessage("Du darfst dieses Jahr nicht mehr spionieren!");
+    }
+}
 
 }  // namespace korvalis
