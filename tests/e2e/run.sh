@@ -543,6 +543,48 @@ headless_exit_status() {
     "$HEADLESS" --help | grep -q -- '--screens' || fail "--help does not explain --screens"
 }
 
+# play_script NAME KEYFILE SEED: runs korvalis-headless twice on the script,
+# which must end the game by itself; the screens go to $WORK/NAME.
+play_script() {
+    local name=$1 keys=$2 seed=$3 status
+    "$HEADLESS" --seed "$seed" --screens --keys "$keys" >"$WORK/$name" 2>"$WORK/$name.err"
+    status=$?
+    [ $status = 0 ] || fail "$name: exit status $status, expected 0 ($(cat "$WORK/$name.err"))"
+    "$HEADLESS" --seed "$seed" --screens --keys "$keys" 2>/dev/null | cmp -s - "$WORK/$name" ||
+        fail "$name: two runs with the same seed and keys differ"
+}
+
+# shows NAME TEXT: some screen of the run showed TEXT (fixed string).
+shows() { grep -qF -- "$2" "$WORK/$1" || fail "$1: never showed '$2'"; }
+never_shows() { ! grep -qE -- "$2" "$WORK/$1" || fail "$1: showed /$2/"; }
+
+headless_spying() {
+    # MainHouse 30 and SpyCenter 4 in the first year; "Spionage" 0 allows one
+    # report a year.
+    play_script spy "$HERE/spy-game.keys" 5 || return 1
+    shows spy '- Korvalis 4 - Spionieren' || return 1
+    shows spy '- Korvalis 4 - Spionage Bericht' || return 1
+    grep -Eq '^ {3}\S.* {2,}Schiff 1: 0 \(stufe 0\)$' "$WORK/spy" || fail "spy: no name and unit line on row 4"
+    shows spy '    Gebaude 1: 1' || return 1
+    shows spy '    Rohstoff 1: 1000' || return 1
+    never_shows spy 'Schiff 2:|Rohstoff 2:|Gebaude 2:|Forschung [0-9]' || return 1
+    shows spy '> Du darfst dieses Jahr nicht mehr spionieren! <'
+    [ "$(grep -c '^ *- Korvalis 4 - Spionage Bericht' "$WORK/spy")" = 1 ] || fail "spy: more than one report"
+}
+
+headless_alliance_keys() {
+    # An "Allianzen" game: key 1 without alliances, key 2 founds, key 1
+    # leaves, nine more foundings, and the eleventh is refused.
+    play_script alliances "$HERE/alliance-game.keys" 5 || return 1
+    shows alliances '> Es gibt noch keine Alli! <' || return 1
+    shows alliances 'Wie soll die neue Alli heisen: Sternenbund' || return 1
+    shows alliances 'Alli:       Sternenbund (0)' || return 1
+    shows alliances 'Mitglieder: 1' || return 1
+    shows alliances '1) Allianz austreten' || return 1
+    shows alliances 'Alli:       Bund 9 (9)' || return 1
+    shows alliances '> Es gibt bereits zu viele Allis! <'
+}
+
 # --- The terminal backend, through the probe ------------------------------------------
 
 probe_log() { echo "$WORK/probe-$1.log"; }
@@ -739,6 +781,8 @@ CASES=(
     headless_is_repeatable_and_matches_the_terminal
     headless_exit_status
     headless_plays_a_default_game
+    headless_spying
+    headless_alliance_keys
     frame_fills_the_last_cell_without_scrolling
     ascii_without_utf8_locale
     colours_sixteen_and_eight
