@@ -1,7 +1,88 @@
 #include "actions/Research.h"
 
+#include "actions/ResearchRules.h"
+#include "actions/UnitRules.h"
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Purchase.h"
+#include "state/Random.h"
+
 namespace korvalis {
 
-void doResearch() {}
+int offeredTechCenterTopics(int32_t techCenterLevel) { return unlockedByLevel(techCenterLevel, TechCenterTopics); }
+
+int offeredBattleStationTopics(int32_t battleStationLevel) {
+    return unlockedByLevel(battleStationLevel, BattleStationTopics);
+}
+
+int researchTopicOfItem(int item, int32_t researchTopicCount) {
+    if (item < 1) return -1;
+    if (item <= researchTopicCount) return item - 1;
+    const int64_t topic = int64_t{GeneralLife} + item - researchTopicCount - 1;
+    // Only a count that the screen never sets could push this off the table.
+    return topic < 0 || topic >= TopicCount ? -1 : static_cast<int>(topic);
+}
+
+int computerResearchChoice(int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel, int32_t eventChance,
+                           int32_t metalResearchLevel) {
+    int pick = randomBelow(itemCount - 1) + 1;  // never "zurück"
+    // The first three positions are topics 0-2 only when the TechCenter lists
+    // three topics; the test is made on the position all the same.
+    const int lastTopic = itemCount - 1;
+    if (pick == 1 && speedLevel > 5) pick = lastTopic;
+    if (pick == 2 && eventChance == 0) pick = lastTopic;
+    if (pick == 3 && metalResearchLevel > 2) pick = lastTopic;
+    if (pass > 5 * int64_t{passDifficulty(difficulty)} + 2) pick = itemCount;
+    return pick;
+}
+
+void doResearch() {
+    const int p = game.currentPlayer;
+    if (p < 0 || p >= MaxParticipants) return;
+    const bool human = game.control[p] == Human;
+    int32_t pass = 0;
+    int choice = 1;
+
+    for (;;) {
+        if (pass < INT32_MAX) ++pass;
+        if (human) clearScreen();
+
+        const int techTopics = offeredTechCenterTopics(game.buildingLevel[p][TechCenter]);
+        const int battleTopics = offeredBattleStationTopics(game.buildingLevel[p][BattleStation]);
+        setMenuText(0, "Forschen");
+        int itemCount = 0;
+        for (int t = 0; t < techTopics; ++t) setMenuText(++itemCount, session.researchName[t]);
+        // The pane maps the items back to topics by this count.
+        session.researchTopicCount = techTopics;
+        for (int t = 0; t < battleTopics; ++t) setMenuText(++itemCount, session.researchName[GeneralLife + t]);
+        setMenuText(++itemCount, "zurück"_cp);
+
+        session.menuMode = MenuResearch;
+        if (human)
+            choice = runSelectionMenu(itemCount, choice);
+        else
+            choice = computerResearchChoice(itemCount, pass, game.difficulty, game.researchLevel[p][Speed],
+                                            game.eventChance, game.researchLevel[p][MetalResearch]);
+        session.menuMode = MenuNone;
+
+        if (choice == itemCount || choice == 0) return;
+        // Left through F5 or an alliance key: no choice, show the screen again.
+        if (choice < 1 || choice > itemCount - 1) continue;
+
+        const int topic = researchTopicOfItem(choice, session.researchTopicCount);
+        if (topic < 0 || topic >= TopicCount) continue;
+        const PriceRow& price = game.researchCost[topic];
+        if (!canPay(p, price)) {
+            if (human) showMessage("Kannst du dir nicht leisten!");
+            continue;
+        }
+        int32_t& level = game.researchLevel[p][topic];
+        if (level < INT32_MAX) ++level;
+        pay(p, price);
+    }
+}
 
 }  // namespace korvalis

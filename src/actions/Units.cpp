@@ -1,8 +1,120 @@
 #include "actions/Units.h"
 
+#include "actions/UnitRules.h"
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Purchase.h"
+#include "state/Random.h"
+
 namespace korvalis {
 
-void buyUnits() {}
-void developUnits() {}
+namespace {
+
+int32_t clampToInt32(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int unlockedByLevel(int32_t level, int entries) {
+    int count = 0;
+    while (count < entries && 4 * int64_t{count} + 3 < level) ++count;
+    return count;
+}
+
+int offeredUnitKinds(int32_t level) { return unlockedByLevel(level, UnitKindCount); }
+
+int32_t passDifficulty(int32_t difficulty) { return difficulty > HighestDifficulty ? HighestDifficulty : difficulty; }
+
+int32_t plannedUnitPurchases(int32_t difficulty) {
+    const int64_t draw = randomBelow(10);
+    return clampToInt32((draw + passDifficulty(difficulty)) * 5);
+}
+
+int computerUnitPurchaseChoice(int itemCount, int32_t pass, int32_t plannedPasses, int32_t population) {
+    int pick = randomBelow(itemCount - 1) + 1;  // a listed kind, never "zurück"
+    if (pass > plannedPasses || population < UnitPurchasePopulation) pick = itemCount;
+    return pick;
+}
+
+int computerUnitDevelopmentChoice(int itemCount, int32_t pass, int32_t difficulty) {
+    int pick = randomBelow(itemCount - 1) + 1;
+    if (pass > 5 * int64_t{passDifficulty(difficulty)}) pick = itemCount;
+    return pick;
+}
+
+namespace {
+
+void raiseByOne(int32_t& value) {
+    if (value < INT32_MAX) ++value;
+}
+
+// Buying and developing are one screen with two faces: what gates the list,
+// which price row is paid, and what a purchase raises.
+enum class UnitScreen { Purchase, Development };
+
+void runUnitScreen(UnitScreen screen) {
+    const int p = game.currentPlayer;
+    if (p < 0 || p >= MaxParticipants) return;
+    const bool human = game.control[p] == Human;
+    const bool buying = screen == UnitScreen::Purchase;
+
+    // Drawn for every participant, so a human's visit moves the generator just
+    // as a computer's does.
+    const int32_t plannedPasses = buying ? plannedUnitPurchases(game.difficulty) : 0;
+    int32_t pass = 0;
+    int choice = 1;
+
+    for (;;) {
+        if (pass < INT32_MAX) ++pass;
+        if (human) clearScreen();
+
+        const int kinds = offeredUnitKinds(game.buildingLevel[p][buying ? Spaceport : TrainingCamp]);
+        const int itemCount = kinds + 1;
+        setMenuText(0, buying ? "Einheiten kaufen" : "Einheiten entwickeln");
+        for (int k = 0; k < kinds; ++k) setMenuText(k + 1, session.unitName[k]);
+        setMenuText(itemCount, "zurück"_cp);
+
+        session.menuMode = buying ? MenuUnitPurchase : MenuUnitDevelopment;
+        if (human)
+            choice = runSelectionMenu(itemCount, choice);
+        else if (buying)
+            choice = computerUnitPurchaseChoice(itemCount, pass, plannedPasses, game.resources[p][Population]);
+        else
+            choice = computerUnitDevelopmentChoice(itemCount, pass, game.difficulty);
+        session.menuMode = MenuNone;
+
+        if (choice == itemCount || choice == 0) return;
+        // Left through F5 or an alliance key: no choice, show the screen again.
+        if (choice < 1 || choice > kinds) continue;
+
+        // A human's prices were just refreshed by the menu's pane; a computer
+        // pays what the table held when it came in.
+        const int kind = choice - 1;
+        const PriceRow& price = buying ? game.unitCost[kind] : game.unitDevCost[kind];
+        if (!canPay(p, price)) {
+            if (human) showMessage(buying ? "zu wenig Rohstoffe!" : "Rohstoffe fehlen!");
+            continue;
+        }
+        if (buying) {
+            raiseByOne(game.unitCount[p][kind]);
+        } else {
+            raiseByOne(game.unitDevLevel[p][kind]);
+            raiseByOne(game.unitDevLevelWork[p][kind]);
+        }
+        pay(p, price);
+    }
+}
+
+}  // namespace
+
+void buyUnits() { runUnitScreen(UnitScreen::Purchase); }
+
+void developUnits() { runUnitScreen(UnitScreen::Development); }
 
 }  // namespace korvalis

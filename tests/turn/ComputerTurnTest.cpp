@@ -207,6 +207,9 @@ TEST_F(ComputerTurn, AfterAnAttackTheFirstTwoPassesBothTakeItemTwo) {
     level()[TitanFactory] = 6;
     game.wasAttacked = 1;
     game.difficulty = 5;
+    // "Geschwindigkeit" takes 1000 wood at level 0, more than two gifts bring:
+    // the two research visits buy nothing and leave the stone to the gifts.
+    stock()[Wood] = 0;
     int endFlag = 0;
     playTurn(endFlag);
     EXPECT_EQ(endFlag, 0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "console/Draw.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
@@ -36,8 +37,9 @@ protected:
 };
 
 TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
-    const std::vector<std::string> tail = {"Angreifen",   "Jahr beenden", "Einheiten ansehen", "Planeten Rangliste",
-                                           "Spiel speichern", "Spiel laden",  "Ende"};
+    const std::vector<std::string> tail = {
+        "Angreifen",   "Jahr beenden", "Einheiten ansehen", "Planeten Rangliste", "Spiel speichern",
+        "Spiel laden", "Ende"};
     struct Case {
         int spaceport, trainingCamp, techCenter, battleStation, spyCenter;
         std::vector<std::string> head;
@@ -96,7 +98,7 @@ TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
     game.researchLevel[0][MetalResearch] = 2;
     game.researchLevel[0][MorePower] = 4;
     game.buildingLevel[0][DefenceShield] = 6;
-    game.aggressiveness = 3;   // shows 33 %
+    game.aggressiveness = 3;  // shows 33 %
     game.eventChance = 10;
     game.researchLevel[0][FewerEvents] = 4;  // 10 / 2 = 5 %
     game.victories[0] = 2;
@@ -159,6 +161,82 @@ TEST_F(PlayerTurn, EndAndEscapeAskBeforeEndingTheGame) {
     for (const auto& s : seen)
         if (s.find("Wirklich beenen?") != std::string::npos) ++asked;
     EXPECT_GE(asked, 2);
+}
+
+// The key script that moves the orders menu's highlight from item 1 to item k
+// and chooses it.
+std::string chooseOrder(int k) {
+    std::string script;
+    for (int c = 0; c < (k - 1) / 6; ++c) script += "<Right>";
+    for (int d = 0; d < (k - 1) % 6; ++d) script += "<Down>";
+    return script + "<Enter>";
+}
+
+TEST_F(PlayerTurn, PurchaseItemsOpenTheirScreens) {
+    struct Case {
+        int spaceport, trainingCamp, techCenter, battleStation;
+        int item;
+        int mode;
+        const char* title;  // as the menu text holds it, 19 characters at most
+    };
+    const Case cases[] = {
+        {4, 0, 0, 0, 2, MenuUnitPurchase, "Einheiten kaufen"},
+        {4, 4, 0, 0, 3, MenuUnitDevelopment, "Einheiten entwickel"},
+        {4, 4, 4, 0, 4, MenuResearch, "Forschen"},
+        {0, 0, 4, 0, 2, MenuResearch, "Forschen"},
+        {0, 0, 0, 4, 2, MenuResearch, "Forschen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "item " << c.item << ", screen " << c.title);
+        int32_t* level = game.buildingLevel[0];
+        level[Spaceport] = c.spaceport;
+        level[TrainingCamp] = c.trainingCamp;
+        level[TechCenter] = c.techCenter;
+        level[BattleStation] = c.battleStation;
+        const int endYear = buildOrdersMenu(0).endYear;
+        std::vector<std::pair<int, std::string>> screens;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+            screens.emplace_back(session.menuMode, toUtf8(session.menuText[0]));
+        });
+        // the order, Esc on its screen, then "Jahr beenden"
+        type(chooseOrder(c.item) + "<Esc>" + chooseOrder(endYear));
+        int endFlag = 0;
+        playTurn(endFlag);
+        EXPECT_EQ(endFlag, 0);
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        int opened = 0;
+        for (const auto& [mode, title] : screens) {
+            if (mode != MenuOrders) {
+                EXPECT_EQ(mode, c.mode);
+                EXPECT_EQ(title, c.title);
+                ++opened;
+            }
+        }
+        EXPECT_EQ(opened, 1) << "one key read on the order's screen: its Esc";
+    }
+}
+
+TEST_F(PlayerTurn, WithoutATrainingCampItemThreeAttacksAndDevelopsNothing) {
+    game.year = 2219;
+    game.buildingLevel[0][Spaceport] = 4;
+    game.buildingLevel[0][TrainingCamp] = 3;
+    ASSERT_EQ(buildOrdersMenu(0).attack, 3);
+    std::vector<int> modes;
+    std::vector<std::string> notices;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        modes.push_back(session.menuMode);
+        notices.push_back(row(12));
+    });
+    // item 3, the message's key, then item 4 "Jahr beenden"
+    type("<Down><Down><Enter>x<Down><Down><Down><Enter>");
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    for (int mode : modes) EXPECT_NE(mode, MenuUnitDevelopment);
+    bool refused = false;
+    for (const auto& n : notices)
+        if (n.find("> Es ist noch zu früh für Kriege!(ab 2220). <") != std::string::npos) refused = true;
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace

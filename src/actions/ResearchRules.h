@@ -1,0 +1,32 @@
+// The rules of the research screen, apart from the screen: which topics the
+// TechCenter and the BattleStation list, which topic a menu item stands for,
+// and how a computer participant picks.
+#pragma once
+
+#include <cstdint>
+
+namespace korvalis {
+
+// The TechCenter offers topics 0..4, the BattleStation topics 5..8, one more
+// every four levels.
+constexpr int TechCenterTopics = 5;
+constexpr int BattleStationTopics = 4;
+
+// Topics listed for a TechCenter level (0..5): topics 0, 1, ...
+int offeredTechCenterTopics(int32_t techCenterLevel);
+// Topics listed for a BattleStation level (0..4): topics 5, 6, ...
+int offeredBattleStationTopics(int32_t battleStationLevel);
+
+// Research topic of menu item `item` (1-based) when the first
+// researchTopicCount items are TechCenter topics and the rest start at topic 5.
+int researchTopicOfItem(int item, int32_t researchTopicCount);
+
+// A computer participant's choice in pass `pass` of a research menu of
+// itemCount items (the last one "zurück"), on menu positions. One draw for a
+// listed position; position 1 with speed above 5, position 2 without events
+// and position 3 with metal research above 2 go to the last listed topic
+// instead; past 5 × difficulty + 2 passes the choice is itemCount (leave).
+int computerResearchChoice(int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel, int32_t eventChance,
+                           int32_t metalResearchLevel);
+
+}  // namespace korvalis

@@ -1,0 +1,44 @@
+// The rules of the two unit screens, apart from the screens: which unit kinds
+// a Spaceport or TrainingCamp level lists, and how a computer participant
+// picks what to buy or develop.
+#pragma once
+
+#include <cstdint>
+
+namespace korvalis {
+
+// Below this many inhabitants a computer participant buys no more units.
+constexpr int32_t UnitPurchasePopulation = 800;
+// The highest difficulty the settings offer.
+constexpr int32_t HighestDifficulty = 100;
+
+// Entries a building level unlocks, one every four levels: entry i (from 0)
+// once 4 × i + 3 is below the level, never more than `entries`. Serves the
+// unit kinds of the Spaceport and TrainingCamp and the research topics.
+int unlockedByLevel(int32_t level, int entries);
+
+// Unit kinds listed for a level of the building that gates the screen
+// (Spaceport for buying, TrainingCamp for developing): 0..10, kinds 0, 1, ...
+int offeredUnitKinds(int32_t level);
+
+// The difficulty a computer's number of passes is worked out from. A damaged
+// record may hold any number; beyond the highest setting a visit would run
+// for billions of passes, so it counts as the highest setting there.
+int32_t passDifficulty(int32_t difficulty);
+
+// Purchase passes a computer participant plans for one visit of "Einheiten
+// kaufen": (draw % 10 + difficulty) × 5. Exactly one draw, made for humans too,
+// before anything else of the screen.
+int32_t plannedUnitPurchases(int32_t difficulty);
+
+// A computer participant's choice in pass `pass` of the purchase menu of
+// itemCount items (the last one "zurück"). One draw for a listed kind; the
+// choice becomes itemCount (leave) once the pass is past plannedPasses or the
+// population has fallen below UnitPurchasePopulation.
+int computerUnitPurchaseChoice(int itemCount, int32_t pass, int32_t plannedPasses, int32_t population);
+
+// A computer participant's choice in pass `pass` of the development menu. One
+// draw for a listed kind; itemCount (leave) once the pass is past 5 × difficulty.
+int computerUnitDevelopmentChoice(int itemCount, int32_t pass, int32_t difficulty);
+
+}  // namespace korvalis
