@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/MainMenu.h"
 #include "flow/Settings.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct Settings {
     int humans, computers, gameType, aggressiveness, simulateYears, attackLock;
+    int difficulty = 5, startResources = 500;
 };
 
 // Keys that enter the settings from item 1 and start the game.
@@ -24,7 +26,9 @@ std::string settingsKeys(const Settings& s) {
     std::string k;
     k += "<Enter>" + std::to_string(s.humans) + "<Enter>";                  // 1: humans
     k += "<Down><Enter>" + std::to_string(s.computers) + "<Enter>";         // 2: computers
-    k += "<Down><Down><Down><Down><Enter>" + std::to_string(s.gameType) + "<Enter>";  // 6
+    k += "<Down><Enter>" + std::to_string(s.difficulty) + "<Enter>";        // 3: difficulty
+    k += "<Down><Enter>" + std::to_string(s.startResources) + "<Enter>";    // 4: resources
+    k += "<Down><Down><Enter>" + std::to_string(s.gameType) + "<Enter>";    // 6
     k += "<Down><Right><Enter>" + std::to_string(s.aggressiveness) + "<Enter>";       // 7
     k += "<Down><Enter>" + std::to_string(s.simulateYears) + "<Enter>";               // 8
     k += "<Down><Down><Enter>" + std::to_string(s.attackLock) + "<Enter>";            // 10
@@ -44,6 +48,7 @@ protected:
         resetDefaults();
         game.frameStyle = FrameLines;
         seedRandom(seed);
+        installGameHooks();
         clearScreen();
         HeadlessBackend backend;
         setBackend(&backend);
@@ -89,6 +94,49 @@ TEST_F(LongGame, TwentySimulatedYearsAreTheSameGameForTheSameSeed) {
     EXPECT_GE(firstRecord.year, 2220) << "the humans took over in the year after the simulation";
     (void)play(s, 778);
     EXPECT_NE(std::memcmp(&firstRecord, &game, sizeof game), 0) << "another seed, another game";
+}
+
+TEST_F(LongGame, ThirtyYearsOfWarAndAlliancesReplayExactly) {
+    // Attacks from 2201, every computer eager to fight, alliances allowed.
+    const Settings s{1, 20, Alliances, 100, 30, 2200};
+    const auto first = play(s, 4711);
+    const GameState firstRecord = game;
+    const auto second = play(s, 4711);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "screen " << i;
+    EXPECT_EQ(std::memcmp(&firstRecord, &game, sizeof game), 0) << "the records differ";
+    EXPECT_GE(firstRecord.year, 2230);
+
+    // The stretch really had wars and alliances in it: every combat makes one
+    // victory and one defeat.
+    int victories = 0, defeats = 0;
+    for (int p = 0; p < 21; ++p) {
+        victories += firstRecord.victories[p];
+        defeats += firstRecord.defeats[p];
+    }
+    EXPECT_GT(victories, 20);
+    EXPECT_GT(defeats, 20);
+    EXPECT_GT(count(first, "Neue Allianz: "), 0);
+    EXPECT_GT(count(first, "tritt in die Allianz"), 0);
+    EXPECT_GT(firstRecord.allianceCount, 0);
+}
+
+TEST_F(LongGame, ComputersInOneAllianceWinTogether) {
+    // Five computers and nobody else: the game runs until a victory, and the
+    // only answer the players give is 0, "keep the alliance".
+    const Settings s{0, 5, Alliances, 10, 0, 2219};
+    const auto seen = play(s, 99);
+    int won = -1;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (seen[i].find("Hat gewonnen!") != std::string::npos) won = static_cast<int>(i);
+    ASSERT_GE(won, 0) << "no victory";
+    const std::string& last = seen[won];
+    EXPECT_NE(last.find("Soll die Alli aufgelöst werden(0=nein,1=ja): "), std::string::npos) << last;
+    const int a = game.alliance[0];
+    ASSERT_GE(a, 0);
+    for (int p = 1; p < 5; ++p) EXPECT_EQ(game.alliance[p], a);
+    EXPECT_NE(last.find("Alli " + toUtf8(game.allianceName[a]) + " Hat gewonnen!"), std::string::npos) << last;
+    EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1) << "the game ended: nobody after the winner played";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -22,6 +23,8 @@ protected:
         resetDefaults();
         game.frameStyle = FrameLines;
         seedRandom(1);
+        // The menu keys and the computers' alliance names as the game has them.
+        installGameHooks();
         setPauseUnitMs(0);
         setBackend(&keys);
         setTextColour(7);
