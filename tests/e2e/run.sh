@@ -558,6 +558,92 @@ play_script() {
 shows() { grep -qF -- "$2" "$WORK/$1" || fail "$1: never showed '$2'"; }
 never_shows() { ! grep -qE -- "$2" "$WORK/$1" || fail "$1: showed /$2/"; }
 
+# pane_numbers FILE KEY: the "cost / stock" pairs of the screen under
+# '--- key KEY ---', one "label cost stock" line each.
+pane_numbers() {
+    awk -v k="--- key $2 ---" '$0 == k {on = 1; next} /^--- / {on = 0} on' "$1" |
+        sed -nE 's/^ +(erforderliche Einwohner|Steinkosten|Holzkosten|Metallkosten|Titan kosten): +([0-9]+) \/ ([0-9]+).*/\1 \2 \3/p'
+}
+
+# first_key FILE TEXT: number of the first screen showing TEXT.
+first_key() { awk -v t="$2" '/^--- key /{k = $3} index($0, t) {print k; exit}' "$1"; }
+
+headless_fleet() {
+    # 99999 resources: MainHouse 5 and Spaceport 4 bring "Einheit kaufen" in
+    # as item 2; one shuttle costs exactly what the pane showed; the unit
+    # list shows it; buying on until the stock runs out is refused.
+    play_script fleet "$HERE/fleet-game.keys" 5 || return 1
+    grep -Eq '^ {9}Gebäude kaufen +Spiel speichern$' "$WORK/fleet" || fail "fleet: no nine-item orders menu"
+    grep -Eq '^ {9}Einheit kaufen +Spiel laden$' "$WORK/fleet" || fail "fleet: 'Einheit kaufen' is not item 2"
+    local before after
+    before=$(first_key "$WORK/fleet" '> kl. Shuttle (derzeitige anzahl 0)')
+    after=$(first_key "$WORK/fleet" '> kl. Shuttle (derzeitige anzahl 1)')
+    [ -n "$before" ] && [ -n "$after" ] || fail "fleet: the purchase pane never showed counts 0 and 1" || return 1
+    local screen
+    screen=$(awk -v k="--- key $before ---" '$0 == k {on = 1; next} /^--- / {on = 0} on' "$WORK/fleet")
+    grep -Eq '^ {9}kl\. Shuttle$' <<<"$screen" || fail "fleet: item 1 is not 'kl. Shuttle'"
+    grep -Eq '^ {9}zurück$' <<<"$screen" || fail "fleet: item 2 is not 'zurück'"
+    [ "$(sed -n '20,23p' <<<"$screen" | tr -d ' ')" = "" ] || fail "fleet: more than two items listed"
+    # every stock went down by exactly the price the pane showed
+    local lines=0 label cost stock label2 cost2 stock2
+    while read -r label cost stock && read -r label2 cost2 stock2 <&3; do
+        lines=$((lines + 1))
+        [ "$label" = "$label2" ] && [ "$cost" = "$cost2" ] && [ $((stock - cost)) = "$stock2" ] ||
+            fail "fleet: $label: $stock - $cost should leave $((stock - cost)), the pane shows $stock2"
+    done < <(pane_numbers "$WORK/fleet" "$before" | sed 's/^\(erforderliche\|Titan\) /\1_/') \
+        3< <(pane_numbers "$WORK/fleet" "$after" | sed 's/^\(erforderliche\|Titan\) /\1_/')
+    [ $lines = 5 ] || fail "fleet: $lines cost lines instead of 5"
+    grep -Eq '^ {4}Name {11}Anzahl {4}Entwickelt {5}Leben {5}Angriff {3}Verteidigung$' "$WORK/fleet" ||
+        fail "fleet: no unit list headings"
+    grep -Eq '^ {4}kl\. Shuttle {4}1 {9}0 {14}12 {8}4 {9}2$' "$WORK/fleet" ||
+        fail "fleet: the unit list does not show one shuttle with life 12, attack 4, defence 2"
+    # refused purchases change nothing: the count stays where it stopped
+    local refused counts
+    refused=$(first_key "$WORK/fleet" '> zu wenig Rohstoffe! <')
+    [ -n "$refused" ] || fail "fleet: never refused with 'zu wenig Rohstoffe!'" || return 1
+    counts=$(awk -v r="$refused" '/^--- key /{k = $3} k >= r - 1 && /derzeitige anzahl/' "$WORK/fleet" |
+        sed -E 's/.*anzahl ([0-9]+)\).*/\1/' | sort -u)
+    [ "$(wc -l <<<"$counts")" = 1 ] || fail "fleet: the count changed after the refusal: $(echo $counts)"
+}
+
+# stone_near FILE KEY before|after: the Stone stock of the last status screen
+# before that key, or of the first one after it.
+stone_near() {
+    awk -v k="$2" -v dir="$3" '
+        /^--- key / {key = $3; next}
+        /^--- end ---$/ {key = 1e9; next}
+        /^    Stein: +[0-9]+ \(\+/ {
+            v = $2
+            if (dir == "before" && key < k) last = v
+            if (dir == "after" && key > k && !found) {found = 1; last = v}
+        }
+        END {print last}' "$1"
+}
+
+headless_attack_and_plunder() {
+    # Attacks from 2201: 300 shuttles bought in 2200 beat a computer without
+    # units; the plunder moves half its stock over; a second attack that year
+    # is refused with both notices.
+    play_script attack "$HERE/attack-game.keys" 5 || return 1
+    shows attack '1. Angriff auf ' || return 1
+    shows attack 'Kampf wird Simuliert ... 100 %' || return 1
+    shows attack 'Gratuliere du hast gewonnen!' || return 1
+    grep -Eq '^ {19}kl\. Shuttle: {8}300 / 300 {11}0 / 0$' "$WORK/attack" || fail "attack: no fleet table row"
+    grep -Eq '^ {19}Todesstern: {9}0 / 0 {15}0 / 0$' "$WORK/attack" || fail "attack: the fleet table stops early"
+    shows attack 'Kolo-Chance:      0 %' || return 1
+    shows attack 'Blünderung erfolgreich' || return 1
+    local confirm plundered loot before after
+    confirm=$(first_key "$WORK/attack" '1. Angriff auf ')
+    plundered=$(first_key "$WORK/attack" 'Blünderung erfolgreich')
+    loot=$(sed -nE 's/^ {19}Stein: {4}([0-9]+)$/\1/p' "$WORK/attack" | head -1)
+    before=$(stone_near "$WORK/attack" "$confirm" before)
+    after=$(stone_near "$WORK/attack" "$plundered" after)
+    [ -n "$loot" ] && [ -n "$before" ] && [ -n "$after" ] || fail "attack: stocks not found" || return 1
+    [ $((before + loot)) = "$after" ] || fail "attack: $before Stone + $loot plundered shows as $after"
+    shows attack '> du darfst dieses Jahr nicht mehr angreifen! <' || return 1
+    shows attack '> Du hast dieses Jahr schon diesen Spieler angegriffen! <'
+}
+
 headless_spying() {
     # MainHouse 30 and SpyCenter 4 in the first year; "Spionage" 0 allows one
     # report a year.
@@ -781,6 +867,8 @@ CASES=(
     headless_is_repeatable_and_matches_the_terminal
     headless_exit_status
     headless_plays_a_default_game
+    headless_fleet
+    headless_attack_and_plunder
     headless_spying
     headless_alliance_keys
     frame_fills_the_last_cell_without_scrolling
