@@ -437,6 +437,92 @@ a_year_of_the_default_game() {
     wait_screen $s 'Cpu Anzahl     5( |$)'
 }
 
+a_fleet_and_an_attack_in_the_terminal() {
+    # Attacks from 2201 and 99999 resources: MainHouse 5 and Spaceport 4 in
+    # 2200, "Einheit kaufen" as item 2, shuttles bought and listed; in 2201
+    # an attack on a computer, won and plundered.
+    local s=a_fleet_and_an_attack_in_the_terminal i
+    start_at_main_menu $s || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Down Down Down Enter
+    wait_screen $s 'Rohstoffe\(50-99999\): *$' || return 1
+    tm send-keys -t $s -l 99999
+    tm send-keys -t $s Enter
+    wait_screen $s 'Rohstoffe     99999' || return 1
+    tm send-keys -t $s Right Enter
+    wait_screen $s 'Angriffsperre\(ab 2200\): *$' || return 1
+    tm send-keys -t $s -l 2200
+    tm send-keys -t $s Enter
+    wait_screen $s 'Angriffsperre 2200' || return 1
+    tm send-keys -t $s Down Enter
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l Anna
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s 'im Jahr 2199 / 2200' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 1\)' || return 1
+    tm send-keys -t $s Enter Enter Enter Enter
+    wait_screen $s '> Haupthaus \(stufe 5\)' || return 1
+    tm send-keys -t $s Down Down Down Down Down
+    wait_screen $s '> Raumhafen \(stufe 0\)' || return 1
+    tm send-keys -t $s Enter Enter Enter Enter
+    wait_screen $s '> Raumhafen \(stufe 4\)' || return 1
+    tm send-keys -t $s Escape
+    wait_row $s 19 '^ {9}Einheit kaufen +Spiel laden$' || return 1
+    tm send-keys -t $s Down Enter
+    wait_screen $s '> kl\. Shuttle \(derzeitige anzahl 0\)' || return 1
+    expect_row 18 '^ {9}kl\. Shuttle$' || return 1
+    expect_row 19 '^ {9}zurück$' || return 1
+    local wood metal
+    wood=$(sed -nE 's/^ +Holzkosten: +50 \/ ([0-9]+).*/\1/p' <<<"$SCREEN")
+    metal=$(sed -nE 's/^ +Metallkosten: +100 \/ ([0-9]+).*/\1/p' <<<"$SCREEN")
+    [ -n "$wood" ] && [ -n "$metal" ] || fail "no shuttle prices of 50 wood and 100 metal on the pane" || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> kl\. Shuttle \(derzeitige anzahl 1\)' || return 1
+    wait_screen $s "Holzkosten: +50 / $((wood - 50)) " || return 1
+    wait_screen $s "Metallkosten: 100 / $((metal - 100)) " || return 1
+    # 199 more, then the unit list
+    for i in $(seq 1 199); do printf 'Enter\n'; done | xargs tmux -L "$SOCKET" -f "$CONF" send-keys -t $s
+    wait_screen $s '> kl\. Shuttle \(derzeitige anzahl 200\)' 20 || return 1
+    tm send-keys -t $s Escape
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Down Down Down Down Enter
+    wait_screen $s '^ {4}kl\. Shuttle {4}200 {7}0 {14}12 {8}4 {9}2$' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Down Down Down Enter
+    # the computers play 2200; then our report of 2201
+    wait_screen $s 'im Jahr 2200 / 2201' 20 || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Down Down Enter
+    wait_screen $s '- Korvalis 4 - Angriff' || return 1
+    tm send-keys -t $s Down Enter
+    wait_screen $s '1\. Angriff auf ' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Kampf wird Simuliert \.\.\. 100 %' 20 || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Gratuliere du hast gewonnen!' || return 1
+    expect_row 7 '^ {19}kl\. Shuttle: {8}200 / 200 {11}0 / 0$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Blünderung erfolgreich' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Right Down Down
+    wait_row $s 25 '^ {38}Ende$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Wirklich beenen\?' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ {35}Neues spiel$'
+}
+
 suspend_and_resume() {
     local s=suspend_and_resume
     start_shell $s || return 1
@@ -862,6 +948,7 @@ CASES=(
     settings_ask_again_until_valid
     colour_settings_and_cheat_pages
     a_year_of_the_default_game
+    a_fleet_and_an_attack_in_the_terminal
     suspend_and_resume
     refuses_a_terminal_without_cursor_control
     headless_is_repeatable_and_matches_the_terminal
