@@ -4,6 +4,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "state/Amounts.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
@@ -35,14 +36,6 @@ bool minesOnlyYear(int32_t year, int32_t difficulty) {
     if (q == 0) return false;
     return year % q == 0;
 }
-
-namespace {
-int32_t clampToInt32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-}  // namespace
 
 int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t difficulty) {
     // A draw is 0..32767, so a range beyond that gives the draw itself; below 1

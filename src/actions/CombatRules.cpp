@@ -11,10 +11,6 @@ namespace korvalis {
 
 namespace {
 
-constexpr int32_t clamp32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
-
 // Sums of products of 32-bit values: each product fits in 64 bits, their sum
 // might not, so the running sum stops at the 64-bit edge instead of wrapping.
 int64_t addSaturated(int64_t a, int64_t b) {
@@ -34,13 +30,13 @@ FleetSums fleetSums(const int32_t (&count)[UnitKindCount], const UnitStats& stat
     int64_t sum[StatCount] = {};
     for (int u = 0; u < UnitKindCount; ++u)
         for (int s = 0; s < StatCount; ++s) sum[s] = addSaturated(sum[s], int64_t{count[u]} * stats[u][s]);
-    return {clamp32(sum[Life]), clamp32(sum[Attack]), clamp32(sum[Defence])};
+    return {clampToInt32(sum[Life]), clampToInt32(sum[Attack]), clampToInt32(sum[Defence])};
 }
 
 int32_t hitRange(int32_t attack, int32_t enemyDefence) {
     const int64_t a = attack;
     const int64_t d = enemyDefence < 0 ? 0 : enemyDefence;
-    return clamp32((a + d + 1) / (d + 1) + (a + 20) / 20);
+    return clampToInt32((a + d + 1) / (d + 1) + (a + 20) / 20);
 }
 
 int32_t shieldRange(int32_t shieldLevel, int32_t morePowerLevel) {
@@ -108,12 +104,12 @@ void sweepSurvivors(const int32_t (&count)[UnitKindCount], const UnitStats& stat
 
 int32_t plunderShare(int32_t stock) { return static_cast<int32_t>((int64_t{stock} + 2) / 2 - 1); }
 
-int32_t colonyChancePercent(int32_t stationLevel) { return stationLevel > 0 ? clamp32(5 * int64_t{stationLevel}) : 0; }
+int32_t colonyChancePercent(int32_t stationLevel) { return stationLevel > 0 ? clampToInt32(5 * int64_t{stationLevel}) : 0; }
 
 ColonyAttempt attemptColony(int32_t stationLevel, int32_t& titan, bool computer) {
     if (computer && stationLevel > 10) addAmount(titan, ComputerColonyGift);
     // From level 20 on the range is 1 or less and the roll always 0.
-    const int roll = randomBelow(clamp32(101 - 5 * int64_t{stationLevel}));
+    const int roll = randomBelow(clampToInt32(101 - 5 * int64_t{stationLevel}));
     if (roll != 0) return ColonyAttempt::RollFailed;
     if (stationLevel <= 0) return ColonyAttempt::NoStation;
     if (titan < ColonyPrice) return ColonyAttempt::TooPoor;

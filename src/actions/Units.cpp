@@ -4,22 +4,13 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "state/Amounts.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
 #include "state/Random.h"
 
 namespace korvalis {
-
-namespace {
-
-int32_t clampToInt32(int64_t v) {
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-}  // namespace
 
 int unlockedByLevel(int32_t level, int entries) {
     int count = 0;

@@ -8,6 +8,12 @@ namespace korvalis {
 
 constexpr int32_t MaxAmount = INT32_MAX;
 
+// A value worked out in 64 bits, held at the edges of 32 bits instead of
+// wrapping (a wrapped price would read as negative, that is free).
+constexpr int32_t clampToInt32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
 // amount + delta, held within 0 .. MaxAmount when amount is in that range.
 inline void addAmount(int32_t& amount, int64_t delta) {
     int64_t v = static_cast<int64_t>(amount) + delta;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "state/Amounts.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -84,11 +85,7 @@ static_assert(sizeof buildingInfos == sizeof game.buildingInfo);
 // ---- arithmetic -----------------------------------------------------------
 
 // Levels raised by cheats or a damaged save can push a formula past 32 bits;
-// it is worked out in 64 bits and held at the edge instead of wrapping into a
-// negative (free) price.
-constexpr int32_t clamp32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
+// it is worked out in 64 bits and held at the edge (clampToInt32).
 
 // One price or strength: squared × L² + perLevel × L + base.
 struct Term {
@@ -98,7 +95,7 @@ struct Term {
 };
 constexpr int32_t evaluate(const Term& t, int32_t level) {
     int64_t l = level;
-    return clamp32(t.squared * l * l + t.perLevel * l + t.base);
+    return clampToInt32(t.squared * l * l + t.perLevel * l + t.base);
 }
 constexpr Term zero{0, 0, 0};
 constexpr Term lin(int32_t perLevel, int32_t base) { return {0, perLevel, base}; }
@@ -277,7 +274,7 @@ void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t
     for (int u = 0; u < UnitKindCount; ++u)
         for (int s = 0; s < StatCount; ++s) {
             const StatTerm& t = unitStrength[u][s];
-            stats[u][s] = clamp32(int64_t{t.devFactor} * development[u] +
+            stats[u][s] = clampToInt32(int64_t{t.devFactor} * development[u] +
                                   int64_t{t.researchFactor} * research[statResearch[s]] + t.base);
         }
 }
@@ -296,13 +293,13 @@ int32_t cheaperUnitPrice(int32_t base, int32_t x) {
     // A negative research level cannot be reached in play; taken as 0 it keeps
     // the divisor at 50 or more.
     const int64_t level = x < 0 ? 0 : x;
-    return clamp32((50 * int64_t{base} + 50 + level) / (50 + level) - 1);
+    return clampToInt32((50 * int64_t{base} + 50 + level) / (50 + level) - 1);
 }
 
 int32_t buildingPoints(const int32_t (&levels)[BuildingCount]) {
     int64_t sum = 0;
     for (int32_t l : levels) sum += int64_t{l} * (int64_t{l} + 10) / 10;
-    return clamp32(sum);
+    return clampToInt32(sum);
 }
 
 void recomputeCostTable() {

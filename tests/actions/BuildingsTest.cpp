@@ -12,6 +12,7 @@
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "support/Headless.h"
+#include "support/ScreenText.h"
 
 namespace korvalis {
 namespace {
@@ -179,25 +180,11 @@ protected:
     }
 
     // The keys that move the highlight from item 1 to item k and choose it.
-    static std::string choose(int k) {
-        std::string script;
-        for (int c = 0; c < (k - 1) / 6; ++c) script += "<Right>";
-        for (int d = 0; d < (k - 1) % 6; ++d) script += "<Down>";
-        return script + "<Enter>";
-    }
+    static std::string choose(int k) { return test::keysToItem(k); }
 
-    // Cost value of a pane line at row y: the number between the label and " / ".
-    static int64_t shownPrice(const std::string& rowText) {
-        std::size_t slash = rowText.find(" / ");
-        std::size_t start = rowText.rfind(' ', slash - 1) + 1;
-        return std::stoll(rowText.substr(start, slash - start));
-    }
+    static int64_t shownPrice(const std::string& row) { return test::shownPrice(row); }
 
-    static bool shows(const std::vector<std::string>& rows, const std::string& text) {
-        for (const std::string& r : rows)
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool shows(const std::vector<std::string>& rows, const std::string& t) { return test::anyRowShows(rows, t); }
 
     struct Snapshot {
         std::vector<std::string> rows;  // rows 1..25 at index 0..24

@@ -148,23 +148,9 @@ protected:
     static void setStock(const int32_t (&amounts)[ResourceCount]) {
         for (int r = 0; r < ResourceCount; ++r) game.resources[0][r] = amounts[r];
     }
-    static std::string choose(int k) {
-        std::string script;
-        for (int c = 0; c < (k - 1) / 6; ++c) script += "<Right>";
-        for (int d = 0; d < (k - 1) % 6; ++d) script += "<Down>";
-        return script + "<Enter>";
-    }
-    static int64_t shownPrice(const std::string& rowText) {
-        const std::size_t slash = rowText.find(" / ");
-        if (slash == std::string::npos) return -1;
-        const std::size_t start = rowText.rfind(' ', slash - 1) + 1;
-        return std::stoll(rowText.substr(start, slash - start));
-    }
-    static bool shows(const std::vector<std::string>& rows, const std::string& text) {
-        for (const std::string& r : rows)
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static std::string choose(int k) { return test::keysToItem(k); }
+    static int64_t shownPrice(const std::string& row) { return test::shownPrice(row); }
+    static bool shows(const std::vector<std::string>& rows, const std::string& t) { return test::anyRowShows(rows, t); }
 
     struct Snapshot {
         std::vector<std::string> rows;

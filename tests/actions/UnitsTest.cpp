@@ -140,19 +140,9 @@ protected:
         for (int r = 0; r < ResourceCount; ++r) game.resources[0][r] = amounts[r];
     }
 
-    // The cost shown on pane row y: the number between the label and " / ".
-    static int64_t shownPrice(const std::string& rowText) {
-        const std::size_t slash = rowText.find(" / ");
-        if (slash == std::string::npos) return -1;
-        const std::size_t start = rowText.rfind(' ', slash - 1) + 1;
-        return std::stoll(rowText.substr(start, slash - start));
-    }
+    static int64_t shownPrice(const std::string& row) { return test::shownPrice(row); }
 
-    static bool shows(const std::vector<std::string>& rows, const std::string& text) {
-        for (const std::string& r : rows)
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool shows(const std::vector<std::string>& rows, const std::string& t) { return test::anyRowShows(rows, t); }
 
     bool anyShotShows(const std::string& text) const {
         for (const Snapshot& s : shots)

@@ -174,25 +174,10 @@ protected:
 
     // A game of `humans` + `computers` participants, everyone with MainHouse 1
     // and named after its index.
-    void seat(int humans, int computers, int viewer) {
-        seatParticipants(humans, computers, viewer);
-        for (int p = 0; p < humans + computers; ++p) {
-            game.buildingLevel[p][MainHouse] = 1;
-            copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
-        }
-    }
+    void seat(int humans, int computers, int viewer) { seatNamedParticipants(humans, computers, viewer); }
 
-    static std::string text(const ScreenModel& m, int x, int y, int length) {
-        std::string cp;
-        for (int k = 0; k < length && x + k <= ScreenWidth; ++k) cp += static_cast<char>(m.cells[y - 1][x + k - 1].ch);
-        return toUtf8(cp);
-    }
-    // The text from (x, y) up to the first double blank or the row's end.
-    static std::string word(const ScreenModel& m, int x, int y) {
-        std::string all = text(m, x, y, ScreenWidth - x + 1);
-        std::size_t end = all.find("  ");
-        return end == std::string::npos ? test::trimRight(all) : all.substr(0, end);
-    }
+    static std::string text(const ScreenModel& m, int x, int y, int n) { return test::cellsText(m, x, y, n); }
+    static std::string word(const ScreenModel& m, int x, int y) { return test::cellsWord(m, x, y); }
     // The ranking's place column: columns 3..10, up to the points.
     static std::string place(const ScreenModel& m, int y) { return test::trimRight(text(m, 3, y, 8)); }
     static std::string line(const ScreenModel& m, int y) { return test::trimRight(text(m, 1, y, ScreenWidth)); }

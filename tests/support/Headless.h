@@ -42,6 +42,15 @@ protected:
         game.currentPlayer = current;
     }
 
+    // The same, with everyone on MainHouse 1 and named "Spieler <index>".
+    static void seatNamedParticipants(int humans, int computers, int current) {
+        seatParticipants(humans, computers, current);
+        for (int p = 0; p < humans + computers; ++p) {
+            game.buildingLevel[p][MainHouse] = 1;
+            copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+        }
+    }
+
     // Queues keys in the plain notation ("abc<Enter><Down>").
     void type(const std::string& script) { keys.addKeys(script); }
 
