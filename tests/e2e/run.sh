@@ -194,6 +194,16 @@ start_at_main_menu() {
     wait_row "$1" 25 '^ {35}Neues spiel$'
 }
 
+# name_player SESSION NAME PLANET: answers the naming prompts of participant 0.
+name_player() {
+    wait_screen "$1" 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t "$1" -l "$2"
+    tm send-keys -t "$1" Enter
+    wait_screen "$1" 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t "$1" -l "$3"
+    tm send-keys -t "$1" Enter
+}
+
 run_case() {
     local name=$1
     FAILURE=""
@@ -392,12 +402,7 @@ a_year_of_the_default_game() {
     tm send-keys -t $s Enter
     wait_screen $s '> Name oder Planetname zu Lange!\(max 20 Zeichen\) <' || return 1
     tm send-keys -t $s x
-    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
-    tm send-keys -t $s -l Anna
-    tm send-keys -t $s Enter
-    wait_screen $s 'Planet-Name \(0\): *$' || return 1
-    tm send-keys -t $s -l Erde
-    tm send-keys -t $s Enter
+    name_player $s Anna Erde || return 1
     wait_screen $s 'Jahresbericht von Spieler Anna \( Erde \)' || return 1
     wait_screen $s 'im Jahr 2199 / 2200' || return 1
     wait_screen $s 'Steine: +500 \+ 52 = 552' || return 1
@@ -456,12 +461,7 @@ a_fleet_and_an_attack_in_the_terminal() {
     tm send-keys -t $s Enter
     wait_screen $s 'Angriffsperre 2200' || return 1
     tm send-keys -t $s Down Enter
-    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
-    tm send-keys -t $s -l Anna
-    tm send-keys -t $s Enter
-    wait_screen $s 'Planet-Name \(0\): *$' || return 1
-    tm send-keys -t $s -l Erde
-    tm send-keys -t $s Enter
+    name_player $s Anna Erde || return 1
     wait_screen $s 'im Jahr 2199 / 2200' || return 1
     tm send-keys -t $s x
     wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
