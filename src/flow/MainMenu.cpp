@@ -14,6 +14,7 @@
 #include "console/SelectionMenu.h"
 #include "console/TextScreens.h"
 #include "flow/CheatPages.h"
+#include "flow/Missions.h"
 #include "flow/Names.h"
 #include "flow/Settings.h"
 #include "state/Cp850.h"
@@ -115,11 +116,13 @@ void mainMenu() {
             case NewGame:
                 newGameSettings();
                 break;
-            case LoadGame:
             case Missions:
+                playMissions();
+                break;
+            case LoadGame:
             case SavePaths:
-                // Loading, the missions and the save paths are not in the
-                // game yet; the menu simply shows again.
+                // Loading and the save paths are not in the game yet; the
+                // menu simply shows again.
                 break;
             default:
                 break;
