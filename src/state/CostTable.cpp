@@ -302,6 +302,56 @@ int32_t buildingPoints(const int32_t (&levels)[BuildingCount]) {
     return clampToInt32(sum);
 }
 
+namespace {
+
+// Points, places and alliance counts depend only on the building levels,
+// alliances and rulers of the participants in play, and a computer turn asks
+// for them many times over without any of these changing. The last inputs
+// and what came of them are kept; equal inputs give the kept results, which
+// are written back every time (a loaded game may have brought other places).
+struct StandingsCache {
+    int n = -1;
+    int32_t levels[MaxParticipants][BuildingCount];
+    int32_t alliance[MaxParticipants];
+    int32_t ruler[MaxParticipants];
+    int32_t points[MaxParticipants];
+    int32_t rankPlace[MaxParticipants];
+    int32_t allianceMembers[MaxAlliances];
+    int32_t alliancePlanets[MaxAlliances];
+};
+StandingsCache standings;
+
+bool standingsInputsUnchanged(int n) {
+    return standings.n == n &&
+           std::memcmp(standings.levels, game.buildingLevel, sizeof game.buildingLevel[0] * n) == 0 &&
+           std::memcmp(standings.alliance, game.alliance, sizeof game.alliance[0] * n) == 0 &&
+           std::memcmp(standings.ruler, game.ruler, sizeof game.ruler[0] * n) == 0;
+}
+
+void computeStandings(int n) {
+    for (int p = 0; p < n; ++p) session.points[p] = buildingPoints(game.buildingLevel[p]);
+    rankParticipants(n);
+    countAlliances(n);
+
+    standings.n = n;
+    std::memcpy(standings.levels, game.buildingLevel, sizeof game.buildingLevel[0] * n);
+    std::memcpy(standings.alliance, game.alliance, sizeof game.alliance[0] * n);
+    std::memcpy(standings.ruler, game.ruler, sizeof game.ruler[0] * n);
+    std::memcpy(standings.points, session.points, sizeof session.points[0] * n);
+    std::memcpy(standings.rankPlace, game.rankPlace, sizeof game.rankPlace[0] * n);
+    std::memcpy(standings.allianceMembers, game.allianceMembers, sizeof game.allianceMembers);
+    std::memcpy(standings.alliancePlanets, game.alliancePlanets, sizeof game.alliancePlanets);
+}
+
+void restoreStandings(int n) {
+    std::memcpy(session.points, standings.points, sizeof session.points[0] * n);
+    std::memcpy(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
+    std::memcpy(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
+    std::memcpy(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
+}
+
+}  // namespace
+
 void recomputeCostTable() {
     const int cur = game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
@@ -310,9 +360,10 @@ void recomputeCostTable() {
     fillTextTables();
 
     const int n = participantCount();
-    for (int p = 0; p < n; ++p) session.points[p] = buildingPoints(game.buildingLevel[p]);
-    rankParticipants(n);
-    countAlliances(n);
+    if (standingsInputsUnchanged(n))
+        restoreStandings(n);
+    else
+        computeStandings(n);
 }
 
 }  // namespace korvalis

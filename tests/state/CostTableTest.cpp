@@ -538,6 +538,43 @@ TEST(Ranking, EqualsTheLiteralRuleOnRandomScoreTables) {
     }
 }
 
+TEST(Ranking, FollowsEveryChangeAndRepairsPlacesALoadBroughtIn) {
+    // The standings are kept between recomputes; they must still follow each
+    // single change of a level, an alliance or a ruler, and put back places
+    // that something else wrote over.
+    std::mt19937 rng(77);
+    freshGame();
+    const int n = 30;
+    game.cpuCount = n;
+    for (int p = 0; p < n; ++p) game.ruler[p] = p;
+    for (int step = 0; step < 400; ++step) {
+        const int p = static_cast<int>(rng() % n);
+        switch (rng() % 4) {
+            case 0: game.buildingLevel[p][rng() % BuildingCount] = static_cast<int32_t>(rng() % 6); break;
+            case 1: game.alliance[p] = static_cast<int32_t>(rng() % 4) - 1; break;
+            case 2: game.ruler[p] = static_cast<int32_t>(rng() % n); break;
+            default: game.rankPlace[p] = 77; game.allianceMembers[0] = 55; break;  // as a damaged load would
+        }
+        recomputeCostTable();
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        for (int q = 0; q < n; ++q) ASSERT_EQ(session.points[q], buildingPoints(game.buildingLevel[q]));
+        std::vector<int32_t> seen(game.rankPlace, game.rankPlace + n);
+        ASSERT_EQ(seen, literalPlaces(session.points, n));
+        for (int a = 0; a < MaxAlliances; ++a) {
+            int planets = 0;
+            std::vector<int32_t> rulers;
+            for (int q = 0; q < n; ++q)
+                if (game.alliance[q] == a) {
+                    ++planets;
+                    if (std::find(rulers.begin(), rulers.end(), game.ruler[q]) == rulers.end())
+                        rulers.push_back(game.ruler[q]);
+                }
+            ASSERT_EQ(game.alliancePlanets[a], planets) << a;
+            ASSERT_EQ(game.allianceMembers[a], static_cast<int32_t>(rulers.size())) << a;
+        }
+    }
+}
+
 // ---- alliance counts -----------------------------------------------------------
 
 TEST(AllianceCounts, CountPlanetsAndDistinctRulers) {
