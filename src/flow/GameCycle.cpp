@@ -142,7 +142,14 @@ void runGame() {
     int endFlag = 0;
     do {
         clearScreen();
-        if (game.resumeState != Loaded) ++game.year;
+        if (game.resumeState != Loaded) {
+            // A game nobody wins ends, as by "Ende", when the calendar is full.
+            if (game.year == INT32_MAX) {
+                game.currentPlayer = GameOverPlayer + 1;
+                return;
+            }
+            ++game.year;
+        }
         endFlag = 0;
 
         const int handOver = FirstYear + game.simulateYears;

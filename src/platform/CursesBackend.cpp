@@ -337,8 +337,13 @@ void appendRestore(const char* capName) {
     restoreLength += len;
 }
 
-constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal that would end the program by default ends the game the way
+// Ctrl-C does, with the terminal given back; the faults do so from the handler.
+constexpr int quitSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGPIPE, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
+constexpr int quitSignalCount = static_cast<int>(std::size(quitSignals));
+constexpr int fatalSignalCount = static_cast<int>(std::size(fatalSignals));
 
 // Game keys for the curses key codes; code -1 for keys the game has no use for.
 Key keyForCursesCode(int code) {
@@ -435,9 +440,10 @@ struct CursesBackend::Impl {
         }
     }
     int fastErrors = 0;  // key reads that failed at once, one after the other
-    struct sigaction oldQuit[3] = {};
+    struct sigaction oldQuit[quitSignalCount] = {};
     struct sigaction oldWinch = {};
-    struct sigaction oldFatal[5] = {};
+    struct sigaction oldFatal[fatalSignalCount] = {};
+    struct sigaction oldFileSize = {};
 
     void checkQuit() {
         if (quitSignalSeen) throw QuitRequested();
@@ -598,19 +604,23 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a signal wakes a waiting read or sleep
     sa.sa_handler = onQuitSignal;
-    for (int i = 0; i < 3; ++i) sigaction(quitSignals[i], &sa, &m.oldQuit[i]);
+    for (int i = 0; i < quitSignalCount; ++i) sigaction(quitSignals[i], &sa, &m.oldQuit[i]);
     quitSignalSeen = 0;
     sa.sa_handler = onWindowChange;
     sigaction(SIGWINCH, &sa, &m.oldWinch);
     sa.sa_handler = onFatalSignal;
-    for (int i = 0; i < 5; ++i) sigaction(fatalSignals[i], &sa, &m.oldFatal[i]);
+    for (int i = 0; i < fatalSignalCount; ++i) sigaction(fatalSignals[i], &sa, &m.oldFatal[i]);
+    // A save file beyond the size limit must fail its write, not end the game.
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &sa, &m.oldFileSize);
 
     use_tioctl(TRUE);  // the window's real size wins over LINES and COLUMNS
     m.screen = newterm(nullptr, stdout, stdin);
     if (!m.screen) {
-        for (int i = 0; i < 3; ++i) sigaction(quitSignals[i], &m.oldQuit[i], nullptr);
+        for (int i = 0; i < quitSignalCount; ++i) sigaction(quitSignals[i], &m.oldQuit[i], nullptr);
         sigaction(SIGWINCH, &m.oldWinch, nullptr);
-        for (int i = 0; i < 5; ++i) sigaction(fatalSignals[i], &m.oldFatal[i], nullptr);
+        for (int i = 0; i < fatalSignalCount; ++i) sigaction(fatalSignals[i], &m.oldFatal[i], nullptr);
+        sigaction(SIGXFSZ, &m.oldFileSize, nullptr);
         throw std::runtime_error("Das Terminal lässt sich nicht einrichten (TERM prüfen).");
     }
     set_term(m.screen);
@@ -678,9 +688,10 @@ void CursesBackend::shutdown() {
         delscreen(m.screen);
         m.screen = nullptr;
     }
-    for (int i = 0; i < 3; ++i) sigaction(quitSignals[i], &m.oldQuit[i], nullptr);
+    for (int i = 0; i < quitSignalCount; ++i) sigaction(quitSignals[i], &m.oldQuit[i], nullptr);
     sigaction(SIGWINCH, &m.oldWinch, nullptr);
-    for (int i = 0; i < 5; ++i) sigaction(fatalSignals[i], &m.oldFatal[i], nullptr);
+    for (int i = 0; i < fatalSignalCount; ++i) sigaction(fatalSignals[i], &m.oldFatal[i], nullptr);
+    sigaction(SIGXFSZ, &m.oldFileSize, nullptr);
 }
 
 bool CursesBackend::utf8() const { return impl_->utf8; }

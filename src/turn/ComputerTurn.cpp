@@ -26,7 +26,7 @@ int computerChoice(int turnRound) {
 
     // The higher the difficulty, the more the computer is handed each year.
     if (choice == 2) {
-        const int64_t gift = static_cast<int64_t>((game.year - 1900) / 200) * difficulty * 20;
+        const int64_t gift = (int64_t{game.year} - 1900) / 200 * difficulty * 20;
         addAmount(stock[Stone], gift);
         addAmount(stock[Wood], gift);
         addAmount(stock[Metal], gift);
@@ -37,19 +37,23 @@ int computerChoice(int turnRound) {
     if (level[TrainingCamp] > 4 && randomBelow(101 - difficulty) == 0) {
         const int k = randomBelow((level[TrainingCamp] - 1) / 4);
         if (k < UnitKindCount) {  // a cheated camp beyond level 40 offers no further kinds
-            ++game.unitDevLevel[cur][k];
-            ++game.unitDevLevelWork[cur][k];
+            raiseByOne(game.unitDevLevel[cur][k]);
+            raiseByOne(game.unitDevLevelWork[cur][k]);
         }
     }
 
     if (level[BattleStation] > 4 && randomBelow(101 - difficulty) == 0) {
         const int t = GeneralLife + randomBelow(3);
-        ++game.researchLevel[cur][t];
+        raiseByOne(game.researchLevel[cur][t]);
     }
 
-    if (stock[Population] < 1000) stock[Population] = 1000 + randomBelow(game.year - 2190);
+    if (stock[Population] < 1000) {
+        // A draw never exceeds 32767, so a wider range gives the draw itself.
+        const int64_t range = int64_t{game.year} - 2190;
+        stock[Population] = 1000 + randomBelow(static_cast<int>(range > 32768 ? 32768 : range));
+    }
 
-    if (level[TechCenter] >= 12 && randomBelow(10) == 0) ++game.researchLevel[cur][MetalResearch];
+    if (level[TechCenter] >= 12 && randomBelow(10) == 0) raiseByOne(game.researchLevel[cur][MetalResearch]);
 
     if (game.gameType == Alliances) {
         computerJoinStep();

@@ -299,3 +299,35 @@ TEST_F(GameCycle, ASingleParticipantWinsAfterItsFirstTurn) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+TEST_F(GameCycle, AGameNobodyWinsEndsWhenTheCalendarIsFull) {
+    // Two computers without fleets never conquer each other; the last years a
+    // year counter can hold are played, then the game ends as by "Ende".
+    seatParticipants(0, 2, 0);
+    for (int p = 0; p < 2; ++p) {
+        game.ruler[p] = p;
+        game.buildingLevel[p][MainHouse] = 1;
+        game.buildingLevel[p][TechCenter] = 12;     // the metal research gift is drawn
+        game.buildingLevel[p][TrainingCamp] = 9;    // and the development gift
+        game.resources[p][Population] = 500;       // the population floor draws from the year
+        game.unitDevLevel[p][SmallShuttle] = INT32_MAX;
+        game.researchLevel[p][MetalResearch] = INT32_MAX;
+    }
+    game.difficulty = 100;  // every gift certain
+    game.year = INT32_MAX - 2;
+    game.resumeState = MissionStart;
+    runGame();
+    EXPECT_EQ(game.year, INT32_MAX);
+    EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(game.unitDevLevel[p][SmallShuttle], INT32_MAX) << "held at the top, not wrapped";
+        EXPECT_EQ(game.researchLevel[p][MetalResearch], INT32_MAX);
+        EXPECT_GE(game.resources[p][Population], 1000);
+    }
+}
+
+}  // namespace
+}  // namespace korvalis
