@@ -337,6 +337,9 @@ void appendRestore(const char* capName) {
     restoreLength += len;
 }
 
+// readCharacter's answer for a byte that was read and dropped.
+constexpr int SkippedByte = -2;
+
 // Every signal that would end the program by default ends the game the way
 // Ctrl-C does, with the terminal given back; the faults do so from the handler.
 constexpr int quitSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
@@ -509,6 +512,31 @@ struct CursesBackend::Impl {
         clearok(curscr, TRUE);
         shownValid = false;
         draw(shown, false);
+    }
+
+    // One character from the terminal, as wget_wch gives it. In a locale
+    // that is not UTF-8, curses would throw away everything typed after a
+    // byte the locale cannot decode (an "ö" pasted under LANG=C); bytes are
+    // read one by one instead, and such a byte alone is skipped.
+    int readCharacter(wint_t& ch) {
+        if (utf8) return wget_wch(stdscr, &ch);
+        const int c = wgetch(stdscr);
+        if (c == ERR) return ERR;
+        if (c >= KEY_MIN) {
+            ch = static_cast<wint_t>(c);
+            return KEY_CODE_YES;
+        }
+        if (c < 0x80) {
+            ch = static_cast<wint_t>(c);
+            return OK;
+        }
+        const char byte = static_cast<char>(c);
+        wchar_t wide = 0;
+        std::mbstate_t state{};
+        const std::size_t used = std::mbrtowc(&wide, &byte, 1, &state);
+        if (used != 1) return SkippedByte;
+        ch = static_cast<wint_t>(wide);
+        return OK;
     }
 
     // A read that fails at once, again and again, means the terminal is gone
@@ -718,8 +746,9 @@ Key CursesBackend::readKey(const ScreenModel& model) {
         // A short timeout keeps the loop awake for signals and resizes.
         wtimeout(stdscr, 100);
         long long before = nowMs();
-        int r = wget_wch(stdscr, &ch);
+        int r = m.readCharacter(ch);
         m.checkQuit();
+        if (r == SkippedByte) continue;
         if (r == ERR) {
             m.noteFailedRead(before);
             continue;
@@ -750,7 +779,8 @@ Key CursesBackend::readKey(const ScreenModel& model) {
         wtimeout(stdscr, 0);
         for (;;) {
             wint_t next = 0;
-            int r2 = wget_wch(stdscr, &next);
+            int r2 = m.readCharacter(next);
+            if (r2 == SkippedByte) continue;
             if (r2 == ERR) break;
             if (r2 == KEY_CODE_YES) {
                 if (static_cast<int>(next) == KEY_RESIZE)
