@@ -1,20 +1,23 @@
 // Korvalis without a terminal: keys from a script, screens as text. For
 // replays, golden screens and quick looks at a screen from the shell.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
 #include "console/Console.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Random.h"
 
 namespace {
 
@@ -40,7 +43,8 @@ const char* const usageText =
     "\n"
     "Key script: characters stand for themselves (UTF-8); named keys are\n"
     "  <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3>\n"
-    "  <F5> <Bksp>. Line ends in the script are ignored. Example:\n"
+    "  <F5> <Bksp>, and <lt> for the character '<'; any other '<' is an error.\n"
+    "  Line ends in the script are ignored. Example:\n"
     "  printf 'x<Down><Enter>' | korvalis-headless --seed 1\n"
     "\n"
     "Output: the last screen as 25 lines of UTF-8 text, trailing blanks cut.\n"
@@ -48,11 +52,32 @@ const char* const usageText =
     "Exit status: 0 the game ended by itself; 3 the keys ran out (the screen\n"
     "it stopped on is printed); 2 bad usage or unreadable key file; 1 error.\n";
 
-bool validSeed(const std::string& s) {
-    if (s.empty() || s.size() > 10) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return std::stoull(s) <= 4294967295ULL;
+// Reads the whole key file; false (with errno set) when it is no readable
+// file, a directory included.
+bool readKeyFile(const std::string& name, std::string& out) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) errno = EISDIR;
+        close(fd);
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            close(fd);
+            errno = saved;
+            return false;
+        }
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return true;
 }
 
 int usageError(const std::string& message) {
@@ -86,7 +111,8 @@ int main(int argc, char** argv) {
             screens = true;
         } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
             if (!value("--seed", seed)) return usageError("--seed needs a number");
-            if (!validSeed(seed)) return usageError("--seed takes a whole number from 0 to 4294967295");
+            uint32_t parsed = 0;
+            if (!parseSeed(seed.c_str(), parsed)) return usageError("--seed takes a whole number from 0 to 4294967295");
         } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
             if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
         } else {
@@ -99,15 +125,16 @@ int main(int argc, char** argv) {
         if (isatty(STDIN_FILENO))
             std::fprintf(stderr, "korvalis-headless: reading keys from the terminal; end them with Ctrl-D\n");
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(keyFile, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "korvalis-headless: cannot read key file '%s'\n", keyFile.c_str());
-            return ExitUsage;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        script = all.str();
+    } else if (!readKeyFile(keyFile, script)) {
+        std::fprintf(stderr, "korvalis-headless: cannot read key file '%s': %s\n", keyFile.c_str(),
+                     std::strerror(errno));
+        return ExitUsage;
+    }
+    try {
+        (void)parseKeyScript(script);
+    } catch (const KeyScriptError& e) {
+        std::fprintf(stderr, "korvalis-headless: key script line %zu, column %zu: %s\n", e.line, e.column, e.what());
+        return ExitUsage;
     }
 
     // The game seeds itself at start-up from KORVALIS_SEED.

@@ -47,19 +47,6 @@ void setDefaultSavePaths() {
     }
 }
 
-// Parses a seed: decimal digits only, at most 4294967295.
-bool parseSeed(const char* text, uint32_t& seed) {
-    if (!text || !*text) return false;
-    uint64_t v = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(*c - '0');
-        if (v > UINT32_MAX) return false;
-    }
-    seed = static_cast<uint32_t>(v);
-    return true;
-}
-
 enum MainChoice { Leave = 0, NewGame = 1, LoadGame = 2, Missions = 3, SavePaths = 4, End = 5, Redraw = 6 };
 
 }  // namespace

@@ -16,8 +16,20 @@ constexpr NamedKey namedKeys[] = {
     {"<Up>", {ScanUp, true}},       {"<Down>", {ScanDown, true}},     {"<Left>", {ScanLeft, true}},
     {"<Right>", {ScanRight, true}}, {"<PgUp>", {ScanPageUp, true}},   {"<PgDn>", {ScanPageDown, true}},
     {"<F1>", {ScanF1, true}},       {"<F2>", {ScanF2, true}},         {"<F3>", {ScanF3, true}},
-    {"<F5>", {ScanF5, true}},
+    {"<F5>", {ScanF5, true}},       {"<lt>", {'<', false}},
 };
+
+// Line and column (1-based) of byte `at` of the script.
+void positionOf(const std::string& s, std::size_t at, std::size_t& line, std::size_t& column) {
+    line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at && i < s.size(); ++i)
+        if (s[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    column = at - lineStart + 1;
+}
 }  // namespace
 
 std::vector<Key> parseKeyScript(const std::string& s) {
@@ -36,6 +48,16 @@ std::vector<Key> parseKeyScript(const std::string& s) {
                 }
             }
             if (matched) continue;
+            std::size_t close = s.find('>', i + 1);
+            std::size_t nextOpen = s.find('<', i + 1);
+            std::size_t line = 0, column = 0;
+            positionOf(s, i, line, column);
+            if (close == std::string::npos || (nextOpen != std::string::npos && nextOpen < close) ||
+                s.find('\n', i) < close)
+                throw KeyScriptError("unfinished key name '" + s.substr(i, s.find_first_of("\r\n", i) - i) +
+                                         "' (write <lt> for the character '<')",
+                                     line, column);
+            throw KeyScriptError("unknown key name '" + s.substr(i, close - i + 1) + "'", line, column);
         }
         auto b = static_cast<unsigned char>(s[i]);
         if (b == '\n' || b == '\r') {  // line ends in a script file are layout, not keys

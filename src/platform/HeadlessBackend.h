@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,20 @@
 
 namespace korvalis {
 
+// A key script that names a key the notation does not know.
+struct KeyScriptError : std::runtime_error {
+    KeyScriptError(const std::string& what, std::size_t line, std::size_t column)
+        : std::runtime_error(what), line(line), column(column) {}
+    std::size_t line;    // 1-based
+    std::size_t column;  // 1-based, in bytes
+};
+
 // Parses the plain key notation: characters as they are (UTF-8), and
-// <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3> <F5> <Bksp>.
-// A '<' that starts no known name stands for itself. Characters without a
-// code page 850 form are left out, as the real terminal would not take them.
+// <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3> <F5>
+// <Bksp>, and <lt> for the character '<' itself. Any other '<' is an error
+// (KeyScriptError, naming where it stands), so a mistyped key name is never
+// played as a run of plain characters. Characters without a code page 850
+// form are left out, as the real terminal would not take them.
 std::vector<Key> parseKeyScript(const std::string& script);
 
 class HeadlessBackend : public Backend {

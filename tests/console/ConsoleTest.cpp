@@ -18,8 +18,8 @@ TEST(CodePage, EveryByteSurvivesTheRoundTripThroughUtf8) {
         SCOPED_TRACE(b);
         char utf8[4];
         int n = cp850ToUtf8(static_cast<unsigned char>(b), utf8);
-        auto keys = parseKeyScript(std::string(utf8, n));
         if (b == '\n' || b == '\r' || b == '<') continue;  // layout and key-name characters in scripts
+        auto keys = parseKeyScript(std::string(utf8, n));
         ASSERT_EQ(keys.size(), 1u);
         EXPECT_EQ(keys[0].code, b);
         EXPECT_EQ(unicodeToCp850(cp850ToUnicode[b]), b);

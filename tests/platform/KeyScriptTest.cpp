@@ -45,11 +45,36 @@ INSTANTIATE_TEST_SUITE_P(Notation, KeyScript,
                              {"a€b", {ch('a'), ch('b')}},
                              // Line ends lay out a script file; they are not keys.
                              {"1\n2\r\n<Enter>\n", {ch('1'), ch('2'), ch(13)}},
-                             // An unknown or unfinished name is just its characters.
-                             {"<F4>", {ch('<'), ch('F'), ch('4'), ch('>')}},
-                             {"<Enter", {ch('<'), ch('E'), ch('n'), ch('t'), ch('e'), ch('r')}},
-                             {"<<Esc>", {ch('<'), ch(27)}},
+                             // The character '<' itself has a name of its own.
+                             {"a<lt>b<lt><Esc>", {ch('a'), ch('<'), ch('b'), ch('<'), ch(27)}},
                          }));
+
+TEST(KeyScriptErrors, NameTheUnknownOrUnfinishedKeyAndWhereItStands) {
+    struct Case {
+        const char* script;
+        std::size_t line, column;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"<F4>", 1, 1, "unknown key name '<F4>'"},
+        {"ab\ncd<Foo>x", 2, 3, "unknown key name '<Foo>'"},
+        {"12<Down", 1, 3, "unfinished key name '<Down'"},
+        {"<Down\n>", 1, 1, "unfinished key name '<Down'"},
+        {"<<Esc>", 1, 1, "unfinished key name"},
+        {"x<", 1, 2, "unfinished key name '<'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        try {
+            parseKeyScript(c.script);
+            ADD_FAILURE() << "no error";
+        } catch (const KeyScriptError& e) {
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_EQ(e.column, c.column);
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(HeadlessBackend, HandsOutKeysInOrderAndReportsTheScreenBeforeEachRead) {
     HeadlessBackend backend("a<Down>");
