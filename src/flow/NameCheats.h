@@ -22,8 +22,9 @@ bool cheatNameMatches(const char* typed, std::size_t fieldSize, const char* chea
 int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& rows);
 
 // The effect of cheat row `row` for participant p on the record and the
-// colour scheme. Two rows draw from the generator or touch other participants;
-// all others change p's own levels, counts and amounts.
+// colour scheme. Most rows set p's own levels, counts and amounts; "Pilk"
+// empties the computers' materials, "Raster" and "Bunti" recolour the screen,
+// and "Bunti" alone draws from the generator.
 void applyNameCheatEffect(int row, GameState& g, Session& s, int p);
 
 // The label confirming cheat row `row` (code page 850), or "" outside the table.
