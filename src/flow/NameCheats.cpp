@@ -182,8 +182,6 @@ void applyNameCheatEffect(int row, GameState& g, Session& s, int p) {
     nameCheats[static_cast<std::size_t>(row)].effect(g, s, p);
 }
 
-const char* nameCheatLabel(int row) { return isRow(row) ? nameCheats[static_cast<std::size_t>(row)].label : ""; }
-
 void applyNameCheats(int p) {
     // Only the humans of a new game name themselves; a computer seat never cheats.
     if (p < 0 || p >= game.humanCount || p >= MaxParticipants) return;

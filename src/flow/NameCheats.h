@@ -27,9 +27,6 @@ int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& r
 // and "Bunti" alone draws from the generator.
 void applyNameCheatEffect(int row, GameState& g, Session& s, int p);
 
-// The label confirming cheat row `row` (code page 850), or "" outside the table.
-const char* nameCheatLabel(int row);
-
 // Compares p's freshly entered names with the cheat names; every match takes
 // effect and is confirmed with its label and a key.
 void applyNameCheats(int p);
