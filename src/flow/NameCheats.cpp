@@ -1,8 +1,202 @@
 #include "flow/NameCheats.h"
 
+#include <initializer_list>
+
+#include "console/Console.h"
+#include "state/Amounts.h"
+#include "state/Cp850.h"
+#include "state/Random.h"
+
 namespace korvalis {
 
-// The cheat names themselves are not in the game yet; naming already calls here.
-void applyNameCheats(int) {}
+namespace {
+
+enum class Compared { Name, Planet };
+// What the screen does once the label's key is in.
+enum class AfterKey { Nothing, BlackBackground, SchemeBackground };
+
+using Effect = void (*)(GameState&, Session&, int p);
+
+struct NameCheat {
+    Compared compared;
+    const char* name;  // code page 850
+    Effect effect;
+    const char* label;  // code page 850
+    AfterKey afterKey;
+};
+
+void setBuildings(GameState& g, int p, std::initializer_list<Building> buildings, int32_t level) {
+    for (Building b : buildings) g.buildingLevel[p][b] = level;
+}
+
+void setDevLevel(GameState& g, int p, int kind, int32_t level) {
+    g.unitDevLevel[p][kind] = level;
+    g.unitDevLevelWork[p][kind] = level;
+}
+
+void setGeneralResearch(GameState& g, int p) {
+    g.researchLevel[p][GeneralLife] = 1;
+    g.researchLevel[p][GeneralAttack] = 1;
+    g.researchLevel[p][GeneralDefence] = 1;
+}
+
+void clearMaterials(GameState& g, int p) {
+    g.resources[p][Stone] = 0;
+    g.resources[p][Wood] = 0;
+    g.resources[p][Metal] = 0;
+}
+
+void doubleMaterials(GameState& g, Session&, int p) {
+    // Doubling stops at the largest amount instead of wrapping to a debt.
+    for (int r : {Stone, Wood, Metal}) addAmount(g.resources[p][r], g.resources[p][r]);
+}
+
+void bigMainHouse(GameState& g, Session&, int p) { g.buildingLevel[p][MainHouse] = 40; }
+
+void allBuildings16(GameState& g, Session&, int p) {
+    for (int b = 0; b < BuildingCount; ++b) g.buildingLevel[p][b] = 16;
+}
+
+void everyBuildingDone(GameState& g, Session&, int p) {
+    setBuildings(g, p, {MainHouse, Spaceport, TrainingCamp, SpyCenter}, 40);
+    setBuildings(g, p, {TitanFactory, CloneLab, DefenceShield, StonePit, Sawmill, MetalWorks}, 100);
+    setBuildings(g, p, {TechCenter, ColonyStation}, 20);
+    g.buildingLevel[p][BattleStation] = 16;
+}
+
+void noMaterials(GameState& g, Session&, int p) { clearMaterials(g, p); }
+
+void warMachine(GameState& g, Session&, int p) {
+    for (int k = 0; k < UnitKindCount; ++k) {
+        setDevLevel(g, p, k, 10);
+        g.unitCount[p][k] = 5;
+    }
+    setGeneralResearch(g, p);
+    setBuildings(g, p, {Spaceport, TrainingCamp}, 40);
+}
+
+void developedDeathStar(GameState& g, Session&, int p) {
+    g.unitCount[p][DeathStar] = 1;
+    setDevLevel(g, p, DeathStar, 20);
+    setGeneralResearch(g, p);
+}
+
+void colonyStation20(GameState& g, Session&, int p) { g.buildingLevel[p][ColonyStation] = 20; }
+
+void computersWithoutMaterials(GameState& g, Session&, int) {
+    const int64_t first = g.humanCount < 0 ? 0 : g.humanCount;
+    int64_t end = int64_t{g.humanCount} + g.cpuCount;
+    if (end > MaxParticipants) end = MaxParticipants;
+    for (int64_t c = first; c < end; ++c) clearMaterials(g, static_cast<int>(c));
+}
+
+void rasterColours(GameState& g, Session& s, int p) {
+    for (int k = 0; k < UnitKindCount; ++k) g.unitCount[p][k] = 5;
+    s.colourScheme[0] = 0;
+    for (int i = 1; i <= 9; ++i) s.colourScheme[i] = 2;
+}
+
+void randomColours(GameState&, Session& s, int) {
+    s.colourScheme[0] = randomBelow(8);
+    // A slot that came out as the background is moved up by 1..7, which can
+    // never reach the background again (it is at most 14).
+    for (int i = 1; i <= 9; ++i) {
+        s.colourScheme[i] = randomBelow(16);
+        if (s.colourScheme[i] == s.colourScheme[0]) s.colourScheme[i] += randomBelow(7) + 1;
+    }
+}
+
+void mines30(GameState& g, Session&, int p) { setBuildings(g, p, {StonePit, Sawmill, MetalWorks, DefenceShield}, 30); }
+
+void someTitan(GameState& g, Session&, int p) {
+    g.resources[p][Population] = 5000;
+    g.resources[p][Titan] = 50000;
+}
+
+void muchTitan(GameState& g, Session&, int p) {
+    g.resources[p][Population] = 50000;
+    g.resources[p][Titan] = 500000;
+}
+
+void mines100(GameState& g, Session&, int p) {
+    setBuildings(g, p, {StonePit, Sawmill, MetalWorks, DefenceShield}, 100);
+}
+
+void titanAndClones(GameState& g, Session&, int p) { setBuildings(g, p, {CloneLab, TitanFactory}, 100); }
+
+// Legend: compared field, cheat name, effect, label, what follows the key.
+constexpr std::array<NameCheat, NameCheatCount> nameCheats = {{
+    {Compared::Name, "Wolkenschnitzerin"_cp, doubleMaterials, "Wolken-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Rübenkopfer"_cp, bigMainHouse, "Rüben-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Möp"_cp, allBuildings16, "Spezial-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "BFalk"_cp, everyBuildingDone, "Spezial++ Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Runde Backe"_cp, noMaterials, "Minus-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Vernichter"_cp, warMachine, "Kampf-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Lord Grimma"_cp, developedDeathStar, "Star Wars-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Unheilbar"_cp, colonyStation20, "Kolo-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Pilk"_cp, computersWithoutMaterials, "Pilk-Cheat"_cp, AfterKey::Nothing},
+    {Compared::Name, "Raster"_cp, rasterColours, "Raster-Cheat"_cp, AfterKey::BlackBackground},
+    {Compared::Name, "Bunti"_cp, randomColours, "Farben-Cheat"_cp, AfterKey::SchemeBackground},
+    {Compared::Planet, "Ödlandhain"_cp, mines30, "Mienen-Cheat"_cp, AfterKey::SchemeBackground},
+    {Compared::Planet, "Quendolin"_cp, someTitan, "Rohstoff-Cheat"_cp, AfterKey::SchemeBackground},
+    {Compared::Planet, "Borst 17"_cp, muchTitan, "Rohstoff++ Cheat"_cp, AfterKey::SchemeBackground},
+    {Compared::Planet, "Hinterödlandhain"_cp, mines100, "Mienen++ Cheat"_cp, AfterKey::SchemeBackground},
+    {Compared::Planet, "Kobaltin"_cp, titanAndClones, "Rohstoff++ Cheat"_cp, AfterKey::SchemeBackground},
+}};
+static_assert(nameCheats.size() == NameCheatCount);
+
+constexpr unsigned char foldAtoZ(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+bool isRow(int row) { return row >= 0 && row < NameCheatCount; }
+
+}  // namespace
+
+bool cheatNameMatches(const char* typed, std::size_t fieldSize, const char* cheatName) {
+    std::size_t i = 0;
+    for (;; ++i) {
+        // A field without its terminator ends at its last byte.
+        const unsigned char t = i < fieldSize ? static_cast<unsigned char>(typed[i]) : 0;
+        const unsigned char c = static_cast<unsigned char>(cheatName[i]);
+        if (foldAtoZ(t) != foldAtoZ(c)) return false;
+        if (c == 0) return true;
+    }
+}
+
+int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& rows) {
+    if (p < 0 || p >= MaxParticipants) return 0;
+    int found = 0;
+    for (int r = 0; r < NameCheatCount; ++r) {
+        const NameCheat& cheat = nameCheats[static_cast<std::size_t>(r)];
+        const bool match = cheat.compared == Compared::Name
+                               ? cheatNameMatches(g.playerName[p], sizeof g.playerName[p], cheat.name)
+                               : cheatNameMatches(g.planetName[p], sizeof g.planetName[p], cheat.name);
+        if (match) rows[static_cast<std::size_t>(found++)] = r;
+    }
+    return found;
+}
+
+void applyNameCheatEffect(int row, GameState& g, Session& s, int p) {
+    if (!isRow(row) || p < 0 || p >= MaxParticipants) return;
+    nameCheats[static_cast<std::size_t>(row)].effect(g, s, p);
+}
+
+void applyNameCheats(int p) {
+    // Only the humans of a new game name themselves; a computer seat never cheats.
+    if (p < 0 || p >= game.humanCount || p >= MaxParticipants) return;
+    std::array<int, NameCheatCount> rows{};
+    const int found = findNameCheats(game, p, rows);
+    for (int i = 0; i < found; ++i) {
+        const NameCheat& cheat = nameCheats[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
+        cheat.effect(game, session, p);
+        useColour(2);
+        moveCursor(25, 12);
+        putText(cheat.label);
+        (void)readKey();
+        if (cheat.afterKey == AfterKey::BlackBackground) setBackground(0);
+        if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(0);
+    }
+}
 
 }  // namespace korvalis
