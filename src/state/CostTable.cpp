@@ -201,11 +201,34 @@ void fillPrices(int32_t (&out)[Rows][ResourceCount], const std::array<PriceRow, 
         for (int r = 0; r < ResourceCount; ++r) out[row][r] = evaluate(rule[row][r], levels[row]);
 }
 
-void fillCostTable(int cur) {
-    // Step 1: the working copies every formula below reads.
-    std::memcpy(game.unitDevLevelWork[cur], game.unitDevLevel[cur], sizeof game.unitDevLevelWork[cur]);
-    game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
+// The table's rows lie together in the record, from the building prices to
+// the unit strengths.
+constexpr std::size_t TableStart = offsetof(GameState, buildingCost);
+constexpr std::size_t TableBytes = offsetof(GameState, unitDevLevelWork) - TableStart;
+static_assert(offsetof(GameState, unitStats) + sizeof(GameState::unitStats) == TableStart + TableBytes);
 
+unsigned char* tableBytes() { return reinterpret_cast<unsigned char*>(&game) + TableStart; }
+
+// The prices and strengths depend only on the participant's levels. A
+// computer's pass asks for the same participant's table again and again, so
+// the last one is kept with the levels it was made from.
+struct TableCache {
+    int cur = -1;
+    int32_t buildings[BuildingCount];
+    int32_t development[UnitKindCount];
+    int32_t research[TopicCount];
+    unsigned char table[TableBytes];
+};
+TableCache tableCache;
+
+bool tableInputsUnchanged(int cur) {
+    return tableCache.cur == cur &&
+           std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) == 0 &&
+           std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) == 0 &&
+           std::memcmp(tableCache.research, game.researchLevel[cur], sizeof tableCache.research) == 0;
+}
+
+void computeCostTable(int cur) {
     const int32_t* research = game.researchLevel[cur];
     const int32_t* development = game.unitDevLevelWork[cur];
 
@@ -222,6 +245,25 @@ void fillCostTable(int cur) {
     fillPrices(game.researchCost, researchPrice, research);
 
     computeUnitStats(game.unitDevLevelWork[cur], game.researchLevel[cur], game.unitStats);
+
+    tableCache.cur = cur;
+    std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
+    std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
+    std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
+    std::memcpy(tableCache.table, tableBytes(), TableBytes);
+}
+
+void fillCostTable(int cur) {
+    // Step 1: the working copies every formula below reads.
+    std::memcpy(game.unitDevLevelWork[cur], game.unitDevLevel[cur], sizeof game.unitDevLevelWork[cur]);
+    game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
+
+    // The kept table is written back whole, so nothing a load or a damaged
+    // record left in the table survives a recompute either way.
+    if (tableInputsUnchanged(cur))
+        std::memcpy(tableBytes(), tableCache.table, TableBytes);
+    else
+        computeCostTable(cur);
 }
 
 // Places 1..N by points, equal points in index order: one sort of the indices
