@@ -2,6 +2,7 @@
 // replays, golden screens and quick looks at a screen from the shell.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,9 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace korvalis;
+    // A save that meets the file size limit must fail with an error the game
+    // reports, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string seed;
     std::string keyFile = "-";
     bool screens = false;
