@@ -6,6 +6,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "flow/GameCycle.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
@@ -373,6 +374,49 @@ TEST_F(PlayerTurnSaves, AComputersTurnNeverSavesOrLoads) {
         EXPECT_EQ(game.currentPlayer, 1);
     }
     EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYear) {
+    // Loaded: one human and `computers` computers, in the human's turn of
+    // 2210, into a running game of the other size. Participant 3 marks whether
+    // it got a turn: a turn copies its development levels to the working row.
+    for (int computers : {3, 1}) {
+        SCOPED_TRACE(computers);
+        seatParticipants(1, 4 - computers, 0);
+        for (int p = 1; p < 4; ++p) game.buildingLevel[p][MainHouse] = 1;
+        game.year = 2200;
+        game.resumeState = Loaded;  // no naming: the game is already under way
+        GameState saved = game;
+        saved.resumeState = Fresh;
+        saved.cpuCount = computers;
+        saved.year = 2210;
+        for (int p = 1; p <= 3; ++p) {
+            saved.control[p] = p <= computers ? Computer : Absent;
+            saved.buildingLevel[p][MainHouse] = 1;
+            copyText(saved.playerName[p], "Rechner");
+        }
+        saved.unitDevLevel[3][Rocket] = 5;
+        saved.unitDevLevelWork[3][Rocket] = 0;
+        ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+
+        int ordersMenus = 0;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+            if (keys.keysLeft() > 0) return;
+            if (session.menuMode == MenuOrders) {
+                ++ordersMenus;
+                // load, end the loaded turn, then end the game in the next year
+                type(ordersMenus == 1 ? chooseOrder(7) : ordersMenus == 2 ? chooseOrder(3) : "<Esc><Enter>");
+            } else {
+                type("<Enter>");
+            }
+        });
+        runGame();
+        EXPECT_EQ(ordersMenus, 3);
+        EXPECT_EQ(game.year, 2211);
+        EXPECT_EQ(game.humanCount + game.cpuCount, 1 + computers);
+        EXPECT_EQ(game.unitDevLevelWork[3][Rocket], computers == 3 ? 5 : 0)
+            << (computers == 3 ? "participant 3 of the loaded game had no turn" : "a row outside the game had a turn");
+    }
 }
 
 }  // namespace
