@@ -1,8 +1,8 @@
 # Korvalis — the two commands:
 #   make run    build the game and start it
 #   make test   build and run every test: unit tests, tmux end-to-end tests,
-#               and the unit tests once more with address and undefined-
-#               behaviour sanitizers
+#               the unit tests once more with address and undefined-
+#               behaviour sanitizers, and a minute of fuzzing the save loader
 # Both first install what the machine lacks (Debian/Ubuntu, as root), or say
 # what to install.
 
@@ -17,19 +17,24 @@ WERROR ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 RUN_DIR := build-run
 TEST_DIR := build-test
 SANITIZE_DIR := build-sanitize
+FUZZ_DIR := build-fuzz
+# How long `make fuzz` feeds the save loader.
+FUZZ_SECONDS ?= 60
 
 # Debian 12 package names. The optional ones are installed along when we
 # install anyway: ninja-build (without it CMake writes Makefiles) and
 # libbenchmark-dev (for the benchmarks, which the tests do not build).
 RUN_PACKAGES := g++ cmake libncurses-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux
+# clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux $(FUZZ_PACKAGES)
 OPTIONAL_PACKAGES := ninja-build libbenchmark-dev
 
-.PHONY: help run test deps-run deps-test build-run build-test unit e2e sanitize clean
+.PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e sanitize fuzz clean
 
 help:
 	@echo "make run    build Korvalis and start it (needs an 80 x 25 terminal)"
-	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers)"
+	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, fuzzing)"
 	@echo "make clean  remove the build directories"
 
 # ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
@@ -70,6 +75,9 @@ deps-run:
 deps-test:
 	$(call ensure_packages,$(TEST_PACKAGES),$(OPTIONAL_PACKAGES))
 
+deps-fuzz:
+	$(call ensure_packages,$(RUN_PACKAGES) $(FUZZ_PACKAGES),$(OPTIONAL_PACKAGES))
+
 build-run: deps-run
 	$(call configure,$(RUN_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)
@@ -95,7 +103,21 @@ sanitize: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# All three stages run even when one fails, so one run shows everything;
+# Feeds the save loader arbitrary bytes for FUZZ_SECONDS, starting from the
+# save pairs of a few real games; anything it finds fails the run and is kept
+# under $(FUZZ_DIR)/findings/.
+fuzz: deps-fuzz
+	$(call configure,$(FUZZ_DIR)) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	    -DKORVALIS_FUZZ=ON -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target korvalis_load_fuzz korvalis_fuzz_seeds
+	rm -rf $(FUZZ_DIR)/seeds $(FUZZ_DIR)/corpus $(FUZZ_DIR)/findings
+	mkdir -p $(FUZZ_DIR)/seeds $(FUZZ_DIR)/corpus $(FUZZ_DIR)/findings
+	./$(FUZZ_DIR)/korvalis_fuzz_seeds $(FUZZ_DIR)/seeds
+	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ./$(FUZZ_DIR)/korvalis_load_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=40000 \
+	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/ $(FUZZ_DIR)/corpus $(FUZZ_DIR)/seeds
+
+# All four stages run even when one fails, so one run shows everything;
 # the result fails if any stage did.
 test: build-test
 	@failed=""; \
@@ -105,8 +127,10 @@ test: build-test
 	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
+	echo "=== fuzzing the save loader ($(FUZZ_SECONDS) s) ==="; \
+	$(MAKE) --no-print-directory fuzz || failed="$$failed fuzz"; \
 	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \
 	echo "make test: all passed"
 
 clean:
-	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR)
+	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

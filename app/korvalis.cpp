@@ -1,6 +1,7 @@
 // Korvalis on the real terminal.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,6 +30,9 @@ int pauseUnitFromEnvironment() {
 
 int main() {
     using namespace korvalis;
+    // A save that meets the file size limit must fail with an error the game
+    // reports, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
     try {
         CursesBackend terminal;

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +89,9 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace korvalis;
+    // A save that meets the file size limit must fail with an error the game
+    // reports, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string seed;
     std::string keyFile = "-";
     bool screens = false;

@@ -135,12 +135,14 @@ void checkVictory(int& endFlag) {
 }
 
 void runGame() {
-    const int n = participantCount();
-    if (n == 0) return;  // nobody to play: nothing could ever end this game
+    if (participantCount() == 0) return;  // nobody to play: nothing could ever end this game
     if (game.resumeState == Fresh) nameHumans();
 
     int endFlag = 0;
     do {
+        // Counted afresh each year and each turn: a game loaded in a turn may
+        // have other participants.
+        const int n = participantCount();
         clearScreen();
         if (game.resumeState != Loaded) {
             // A game nobody wins ends, as by "Ende", when the calendar is full.
@@ -162,11 +164,11 @@ void runGame() {
 
         if (game.resumeState != Loaded || game.currentPlayer < 0) game.currentPlayer = 0;
 
-        while (game.currentPlayer < n) {
+        while (game.currentPlayer < participantCount()) {
             if (game.resumeState == Fresh || game.resumeState == MissionStart) runYearEnd();
             game.resumeState = Fresh;
             playTurn(endFlag);
-            if (game.currentPlayer < n && game.control[game.currentPlayer] == Human) clearScreen();
+            if (isParticipant(game.currentPlayer) && game.control[game.currentPlayer] == Human) clearScreen();
             checkVictory(endFlag);
             ++game.currentPlayer;
         }

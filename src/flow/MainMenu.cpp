@@ -14,12 +14,15 @@
 #include "console/SelectionMenu.h"
 #include "console/TextScreens.h"
 #include "flow/CheatPages.h"
+#include "flow/GameCycle.h"
 #include "flow/Missions.h"
 #include "flow/Names.h"
+#include "flow/SavePaths.h"
 #include "flow/Settings.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Random.h"
+#include "state/SaveGame.h"
 
 namespace korvalis {
 
@@ -47,6 +50,20 @@ void setDefaultSavePaths() {
     }
 }
 
+// "Was laden": 0 the free game's slot, 1 the missions'. Asked again at the
+// same place until the answer is one of them.
+int askSlot() {
+    clearMessageArea();
+    useColour(3);
+    for (;;) {
+        moveCursor(10, 10);
+        clearToLineEnd();
+        writeText("Was laden (0=Spiel,1=Mission): ");
+        const int64_t answer = readNumber();
+        if (answer == FreeGameSlot || answer == MissionSlot) return static_cast<int>(answer);
+    }
+}
+
 enum MainChoice { Leave = 0, NewGame = 1, LoadGame = 2, Missions = 3, SavePaths = 4, End = 5, Redraw = 6 };
 
 }  // namespace
@@ -55,6 +72,18 @@ uint32_t startupSeed() {
     uint32_t seed = 0;
     if (parseSeed(std::getenv("KORVALIS_SEED"), seed)) return seed;
     return static_cast<uint32_t>(std::time(nullptr));
+}
+
+void loadFromMainMenu() {
+    if (!loadGame(askSlot())) {
+        showMessage("laden fehlgeschlagen");
+        return;
+    }
+    game.resumeState = Loaded;
+    if (game.gameType == Mission)
+        playMissions();
+    else
+        runGame();
 }
 
 void installGameHooks() {
@@ -107,9 +136,10 @@ void mainMenu() {
                 playMissions();
                 break;
             case LoadGame:
+                loadFromMainMenu();
+                break;
             case SavePaths:
-                // Loading and the save paths are not in the game yet; the
-                // menu simply shows again.
+                savePathScreen();
                 break;
             default:
                 break;

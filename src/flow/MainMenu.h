@@ -7,6 +7,10 @@ namespace korvalis {
 // The whole program run: start-up, title banner, main menu, farewell.
 void mainMenu();
 
+// "spiel laden": asks for the slot and goes on with the loaded game, or says
+// that the load failed.
+void loadFromMainMenu();
+
 // Connects the game-wide menu keys (cheat pages, alliance keys) and the
 // computers' alliance names to the game; mainMenu does this first.
 void installGameHooks();

@@ -16,6 +16,7 @@
 #include "state/GameState.h"
 #include "turn/ComputerTurn.h"
 #include "turn/RandomEvents.h"
+#include "turn/SaveScreens.h"
 #include "turn/YearEnd.h"
 
 namespace korvalis {
@@ -247,9 +248,10 @@ void playTurn(int& endFlag) {
         }
         if (is(menu.unitList)) showUnitList();
         if (is(menu.ranking)) showRanking();
-        if (is(menu.save) || is(menu.load)) {
-            // saving and loading come with the save slots
-        }
+        if (is(menu.save)) saveGame();
+        // A loaded game goes on with the next pass, which shows its own
+        // currentPlayer in its own year.
+        if (is(menu.load)) (void)loadFromOrdersMenu();
         if (is(menu.quit) || choice == 0) {
             if (confirmQuit()) {
                 endFlag = 1;

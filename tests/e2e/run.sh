@@ -757,6 +757,147 @@ headless_alliance_keys() {
     shows alliances '> Es gibt bereits zu viele Allis! <'
 }
 
+# --- Saved games, through korvalis-headless in a working directory of their own ---
+
+# Keys from the main menu: a default game named Anna on Erde, the year 2200
+# ended, then the report of 2201.
+NEW_GAME_TO_2201='<Enter><Right><Down><Down><Down><Down><Enter>Anna<Enter>Erde<Enter>x<Down><Down><Enter>x'
+SAVE_ORDER='<Down><Down><Down><Down><Down><Enter>'  # item 6 of the eight-item orders menu
+LOAD_ORDER='<Right><Enter>'                          # item 7
+QUIT_ORDER='<Right><Down><Enter><Enter>'             # item 8, "Ja"
+
+# in_dir DIR SEED KEYS NAME: runs korvalis-headless in DIR with the keys; the
+# screens go to $WORK/NAME, the exit status to $WORK/NAME.status.
+in_dir() {
+    printf '%s' "$3" >"$WORK/$4.keys"
+    (cd "$1" && "$HEADLESS" --seed "$2" --screens --keys "$WORK/$4.keys") >"$WORK/$4" 2>"$WORK/$4.err"
+    echo $? >"$WORK/$4.status"
+    [ "$(cat "$WORK/$4.status")" = 0 ] || fail "$4: exit status $(cat "$WORK/$4.status") ($(cat "$WORK/$4.err"))"
+}
+
+# screen_at FILE KEY: the screen shown when key KEY was awaited.
+screen_at() { awk -v k="--- key $2 ---" '$0 == k {on = 1; next} /^--- / {on = 0} on' "$1"; }
+
+# first_key_after FILE KEY TEXT: the first key from KEY on whose screen shows TEXT.
+first_key_after() {
+    awk -v from="$2" -v t="$3" '/^--- key /{k = $3; next} /^--- end ---$/{k = 1e9} k >= from && index($0, t) {print k; exit}' "$1"
+}
+
+size_of() { stat -c %s "$1" 2>/dev/null; }
+
+# rows_joined FILE ROW: for every screen, that row padded to 80 columns and
+# the next row after it, on one line.
+rows_joined() {
+    awk -v r="$2" '/^--- /{n = 0; next} {n++} n == r {line = sprintf("%-80s", $0)} n == r + 1 {print line $0}' "$1"
+}
+
+headless_saves_and_loads_a_game() {
+    # A default game saved in Anna's turn of 2201, ended, and loaded again
+    # from the main menu: the same status screen, number for number.
+    local dir=$WORK/saves-roundtrip
+    mkdir -p "$dir"
+    in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Down><Enter>0<Enter>${QUIT_ORDER}<Esc>x" roundtrip ||
+        return 1
+    [ "$(size_of "$dir/KV1.dat")" = 20132 ] || fail "KV1.dat has $(size_of "$dir/KV1.dat") bytes, expected 20132"
+    [ "$(size_of "$dir/KV2.dat")" = 19384 ] || fail "KV2.dat has $(size_of "$dir/KV2.dat") bytes, expected 19384"
+    [ ! -e "$dir/KV1m.dat" ] && [ ! -e "$dir/KV2m.dat" ] || fail "a free game wrote the mission slot"
+    [ "$(ls "$dir" | wc -l)" = 2 ] || fail "more than the two files in the folder: $(ls "$dir")"
+    # A long path runs on into the next row: rows 12 and 13, and 14 and 15, read as one.
+    rows_joined "$WORK/roundtrip" 12 | grep -qF "\"$dir/KV1.dat\" erfolgreich gespeichert!" ||
+        fail "roundtrip: file 1 was not confirmed at row 12" || return 1
+    rows_joined "$WORK/roundtrip" 14 | grep -qF "\"$dir/KV2.dat\" erfolgreich gespeichert!" ||
+        fail "roundtrip: file 2 was not confirmed at row 14" || return 1
+    local before asked after
+    before=$(first_key_after "$WORK/roundtrip" 1 'Jahr 2201')
+    asked=$(first_key_after "$WORK/roundtrip" 1 'Was laden (0=Spiel,1=Mission):')
+    [ -n "$before" ] && [ -n "$asked" ] || fail "roundtrip: no orders menu of 2201 or no load question" || return 1
+    after=$(first_key_after "$WORK/roundtrip" "$asked" 'Jahr 2201')
+    [ -n "$after" ] || fail "roundtrip: the loaded game never showed the year 2201" || return 1
+    grep -q 'Spieler Anna' <<<"$(screen_at "$WORK/roundtrip" "$after")" || fail "roundtrip: not Anna's turn after the load"
+    diff <(screen_at "$WORK/roundtrip" "$before") <(screen_at "$WORK/roundtrip" "$after") >"$WORK/roundtrip.diff" ||
+        fail "roundtrip: the loaded game's status screen differs: $(head -6 "$WORK/roundtrip.diff")"
+    # no year report for Anna between the question and her turn: it was produced before the save
+    [ "$(first_key_after "$WORK/roundtrip" "$asked" 'im Jahr 2200 / 2201')" = "" ] ||
+        fail "roundtrip: the loaded turn produced a second time"
+}
+
+headless_save_failures_keep_the_old_pair() {
+    # A pair saved before; then saves that cannot be written: under a file
+    # size limit of 8 KiB (the game must not die of SIGXFSZ), and into a
+    # folder that does not exist (set on the path screen).
+    local dir=$WORK/saves-failing
+    mkdir -p "$dir"
+    in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" failing-first || return 1
+    local sum
+    sum=$(cd "$dir" && sha256sum KV1.dat KV2.dat)
+    # Another game (two MainHouse levels bought), so a save would change the pair.
+    printf '%s' "x${NEW_GAME_TO_2201}<Enter><Enter><Enter><Esc>${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" >"$WORK/limit.keys"
+    # The limit binds the game only; its screens go through a pipe.
+    (cd "$dir" && ulimit -f 8 && exec "$HEADLESS" --seed 8 --screens --keys "$WORK/limit.keys") 2>"$WORK/limit.err" |
+        cat >"$WORK/limit"
+    local status=${PIPESTATUS[0]}
+    [ "$status" = 0 ] || fail "under ulimit -f 8 the game ended with status $status ($(cat "$WORK/limit.err"))"
+    shows limit '> Speicherung fehlgeschlagen <' || return 1
+    never_shows limit 'erfolgreich gespeichert' || return 1
+    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat)" = "$sum" ] || fail "the failed save changed the old pair"
+    [ "$(ls "$dir" | wc -l)" = 2 ] || fail "the failed save left files behind: $(ls "$dir")"
+
+    # "Speichern / Laden" (item 4), both prefixes, then back up to "Neues spiel"
+    in_dir "$dir" 7 "x<Down><Down><Down><Enter>$dir/fehlt/G<Enter>$dir/fehlt/M<Enter><Up><Up><Up>${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" \
+        missing || return 1
+    shows missing "Spiel:    $dir/KV1.dat" || return 1
+    shows missing '> Speicherung fehlgeschlagen <' || return 1
+    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat)" = "$sum" ] || fail "the save into a missing folder changed the old pair"
+    [ ! -e "$dir/fehlt" ] || fail "the missing folder was made"
+}
+
+# patch FILE OFFSET BYTES...: writes the bytes (hex) at the offset.
+patch() {
+    local file=$1 offset=$2
+    shift 2
+    printf "$(printf '\\x%s' "$@")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+headless_refuses_damaged_saves() {
+    # One saved pair, damaged six ways; each load from the main menu says
+    # "laden fehlgeschlagen" and the menu comes back.
+    local good=$WORK/saves-good
+    mkdir -p "$good"
+    in_dir "$good" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" damaged-source || return 1
+    local damage dir
+    for damage in truncated-kv2 long-kv1 random-bytes counts-150 current-250 alliance-12; do
+        dir=$WORK/saves-$damage
+        mkdir -p "$dir"
+        cp "$good/KV1.dat" "$good/KV2.dat" "$dir/"
+        case $damage in
+        truncated-kv2) truncate -s 19383 "$dir/KV2.dat" ;;
+        long-kv1) printf '\0' >>"$dir/KV1.dat" ;;
+        random-bytes)
+            head -c 20132 /dev/urandom >"$dir/KV1.dat"
+            head -c 19384 /dev/urandom >"$dir/KV2.dat"
+            ;;
+        counts-150) patch "$dir/KV1.dat" $((0x2F28)) 32 00 00 00 64 00 00 00 ;;  # 50 humans, 100 computers
+        current-250) patch "$dir/KV1.dat" $((0x438C)) fa 00 00 00 ;;
+        alliance-12) patch "$dir/KV1.dat" $((0x2BB4)) 0c 00 00 00 ;;
+        esac
+        in_dir "$dir" 1 'x<Down><Enter>0<Enter>y<Esc>x' "load-$damage" || return 1
+        shows "load-$damage" '> laden fehlgeschlagen <' || return 1
+        grep -q 'Das war Korvalis 4' "$WORK/load-$damage" || fail "load-$damage: the game did not end through the menu"
+    done
+    # In a running game the orders menu refuses the same way and the turn
+    # goes on unchanged.
+    dir=$WORK/saves-current-250
+    in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${LOAD_ORDER}y${QUIT_ORDER}<Esc>x" orders-load || return 1
+    shows orders-load '> Laden fehlgeschlagen <' || return 1
+    local before message after
+    before=$(first_key_after "$WORK/orders-load" 1 'Jahr 2201')
+    message=$(first_key_after "$WORK/orders-load" 1 'Laden fehlgeschlagen')
+    after=$(first_key_after "$WORK/orders-load" $((message + 1)) 'Jahr 2201')
+    [ -n "$before" ] && [ -n "$after" ] || fail "orders-load: no orders menu before and after the refusal" || return 1
+    diff <(screen_at "$WORK/orders-load" "$before" | head -17) <(screen_at "$WORK/orders-load" "$after" | head -17) \
+        >/dev/null || fail "orders-load: the status screen changed after the refused load"
+}
+
 # --- The terminal backend, through the probe ------------------------------------------
 
 probe_log() { echo "$WORK/probe-$1.log"; }
@@ -958,6 +1099,9 @@ CASES=(
     headless_attack_and_plunder
     headless_spying
     headless_alliance_keys
+    headless_saves_and_loads_a_game
+    headless_save_failures_keep_the_old_pair
+    headless_refuses_damaged_saves
     frame_fills_the_last_cell_without_scrolling
     ascii_without_utf8_locale
     colours_sixteen_and_eight

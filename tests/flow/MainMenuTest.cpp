@@ -1,5 +1,3 @@
-#include "flow/MainMenu.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +12,10 @@
 
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "flow/MainMenu.h"
+#include "state/SaveGame.h"
 #include "support/Headless.h"
+#include "support/SaveFiles.h"
 
 namespace korvalis {
 namespace {
@@ -40,6 +41,18 @@ public:
 
 private:
     std::optional<std::string> saved_;
+};
+
+// Moves into a directory for one test and back again.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
 };
 
 class MainMenu : public HeadlessTest {
@@ -102,17 +115,23 @@ TEST_F(MainMenu, EndAndEscapeBothLeaveThroughTheFarewell) {
     }
 }
 
-TEST_F(MainMenu, PreviousChoiceIsHighlightedAndUnfinishedItemsShowTheMenuAgain) {
+TEST_F(MainMenu, PreviousChoiceIsHighlightedWhenTheMenuShowsAgain) {
     SeedVariable seed("7");
+    test::ScratchDir empty("highlight");
     std::vector<int> highlights;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (menuShown()) highlights.push_back(highlightedItem());
     });
-    type("x<Down><Enter><Down><Enter><Down><Enter><Esc>y");
-    mainMenu();
+    // "spiel laden" with slot 0 finds nothing here (the message's key), then
+    // "Speichern / Laden" left with "0".
+    type("x<Down><Enter>0<Enter>y<Down><Down><Enter>0<Enter><Esc>y");
+    {
+        WorkingDirectory here(empty.path());
+        mainMenu();
+    }
     EXPECT_EQ(keys.keysLeft(), 0u);
-    // Menu waits: on 1, after Down on 2, Enter -> again on 2, Down 3, again on 3, Down 4, again on 4.
-    EXPECT_EQ(highlights, (std::vector<int>{1, 2, 2, 3, 3, 4, 4}));
+    // Menu waits: on 1, after Down on 2, back on 2, Down 3, Down 4, back on 4.
+    EXPECT_EQ(highlights, (std::vector<int>{1, 2, 2, 3, 4, 4}));
 }
 
 TEST_F(MainMenu, ColoursChosenInTheMainMenuGiveWayToTheDefaults) {
@@ -171,8 +190,8 @@ TEST_F(MainMenu, StartUpSetsFrameStyleSavePathsAndSeed) {
 TEST_F(MainMenu, SavePathsInAVeryLongDirectoryKeepTheBareFileName) {
     SeedVariable seed("1");
     const auto oldDir = std::filesystem::current_path();
-    const auto longDir = std::filesystem::temp_directory_path() /
-                         ("korvalis-" + std::to_string(getpid()) + "-" + std::string(70, 'v'));
+    const auto longDir =
+        std::filesystem::temp_directory_path() / ("korvalis-" + std::to_string(getpid()) + "-" + std::string(70, 'v'));
     std::filesystem::create_directories(longDir);
     std::filesystem::current_path(longDir);
     type("x<Esc>y");
@@ -185,15 +204,119 @@ TEST_F(MainMenu, SavePathsInAVeryLongDirectoryKeepTheBareFileName) {
     EXPECT_STREQ(session.savePath[3], "KV2m.dat");
 }
 
+// ---- "spiel laden" ---------------------------------------------------------------
+
+// A free game saved in the turn of Berta, the second of two humans, in 2210;
+// a computer plays third.
+GameState bertasGame() {
+    GameState g = game;
+    g.humanCount = 2;
+    g.cpuCount = 1;
+    g.aggressiveness = 10;
+    for (int p = 0; p < 3; ++p) {
+        g.control[p] = p < 2 ? Human : Computer;
+        g.buildingLevel[p][MainHouse] = 1;
+        g.planetCount[p] = 1;
+    }
+    copyText(g.playerName[0], "Anna");
+    copyText(g.playerName[1], "Berta");
+    copyText(g.planetName[1], "Mars");
+    copyText(g.playerName[2], "Cora");
+    g.resources[1][Stone] = 1234;
+    g.currentPlayer = 1;
+    g.year = 2210;
+    return g;
+}
+
+class MainMenuLoad : public MainMenu {
+protected:
+    test::ScratchDir dir{"mainmenu"};
+    void SetUp() override {
+        MainMenu::SetUp();
+        dir.holdSaveSlots();
+    }
+};
+
+TEST_F(MainMenuLoad, TheSlotQuestionIsAskedAgainUntilTheAnswerIsZeroOrOne) {
+    const GameState before = game;
+    std::vector<std::string> questions;
+    std::vector<int> colours;
+    std::string message;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        if (row(12).find("fehlgeschlagen") != std::string::npos) message = row(12);
+        if (row(10) != "         Was laden (0=Spiel,1=Mission):") return;
+        questions.push_back(row(10));
+        colours.push_back(colourAt(10, 10));
+    });
+    // 2, x and an empty answer are asked again; 0 finds no save files.
+    type("2<Enter>x<Enter><Enter>0<Enter>y");
+    loadFromMainMenu();
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    // Four fresh questions: the first one, and one after each refused answer.
+    EXPECT_EQ(questions.size(), 4u);
+    for (int c : colours) EXPECT_EQ(c, session.colourScheme[3]);
+    EXPECT_NE(message.find("> laden fehlgeschlagen <"), std::string::npos) << message;
+    EXPECT_TRUE(test::sameRecord(game, before)) << "a failed load changes nothing";
+}
+
+TEST_F(MainMenuLoad, EachAnswerReadsItsOwnSlot) {
+    // Only the other slot holds a save, so each answer fails.
+    struct Case {
+        const char* answer;
+        int savedSlot;
+    };
+    for (const Case& c : {Case{"0", MissionSlot}, Case{"1", FreeGameSlot}}) {
+        SCOPED_TRACE(c.answer);
+        for (const char* name : {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"}) std::filesystem::remove(dir.file(name));
+        GameState saved = bertasGame();
+        if (c.savedSlot == MissionSlot) saved.gameType = Mission, saved.missionNumber = 2;
+        ASSERT_TRUE(writeSaveFiles(saved, session.savePath[2 * c.savedSlot], session.savePath[2 * c.savedSlot + 1]));
+        const GameState before = game;
+        std::string message;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+            if (row(12).find("fehlgeschlagen") != std::string::npos) message = row(12);
+        });
+        type(std::string(c.answer) + "<Enter>y");
+        loadFromMainMenu();
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        EXPECT_NE(message.find("> laden fehlgeschlagen <"), std::string::npos);
+        EXPECT_TRUE(test::sameRecord(game, before));
+    }
+}
+
+TEST_F(MainMenuLoad, ALoadedGameResumesAtTheSavedParticipantWithoutASecondProduction) {
+    SeedVariable seed("7");
+    ASSERT_TRUE(writeSaveFiles(bertasGame(), dir.file("KV1.dat").c_str(), dir.file("KV2.dat").c_str()));
+    std::vector<std::string> firstStatus;
+    bool report = false;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        if (screenAsUtf8().find("2209 / 2210") != std::string::npos) report = true;
+        if (session.menuMode != MenuOrders || !firstStatus.empty()) return;
+        firstStatus = {at(4, 4, 13), at(55, 4, 9), at(5, 8, 16)};
+    });
+    // The menu's "spiel laden", slot 0; in Berta's turn Esc and "Ja"; then
+    // Esc in the menu and the farewell's key.
+    type("x<Down><Enter>0<Enter><Esc><Enter><Esc>y");
+    {
+        WorkingDirectory here(dir.path());
+        mainMenu();
+    }
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    // Berta's status screen first, in 2210, with her stone untouched by a
+    // year's production: the saved turn goes on where it was.
+    EXPECT_EQ(firstStatus, (std::vector<std::string>{"Spieler Berta", "Jahr 2210", "Stein:     1234 "}));
+    EXPECT_FALSE(report) << "no year report before the resumed turn";
+}
+
 TEST(StartupSeed, TakesOnlyAnUnsigned32BitNumberFromTheEnvironment) {
     struct Case {
         const char* value;  // nullptr: not set
         long long seed;     // -1: the clock
     };
     const Case cases[] = {
-        {"12345", 12345},     {"0", 0},           {"0042", 42},     {"4294967295", 4294967295LL},
-        {"4294967296", -1},   {"-1", -1},         {"+7", -1},       {"12a", -1},
-        {"", -1},             {" 7", -1},         {"7 ", -1},       {"99999999999999999999999", -1},
+        {"12345", 12345},   {"0", 0},   {"0042", 42}, {"4294967295", 4294967295LL},
+        {"4294967296", -1}, {"-1", -1}, {"+7", -1},   {"12a", -1},
+        {"", -1},           {" 7", -1}, {"7 ", -1},   {"99999999999999999999999", -1},
         {nullptr, -1},
     };
     for (const Case& c : cases) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "flow/GameCycle.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
+#include "state/SaveGame.h"
 #include "support/Headless.h"
+#include "support/SaveFiles.h"
 #include "turn/PlayerTurn.h"
 
 namespace korvalis {
@@ -237,6 +241,182 @@ TEST_F(PlayerTurn, WithoutATrainingCampItemThreeAttacksAndDevelopsNothing) {
     for (const auto& n : notices)
         if (n.find("> Es ist noch zu früh für Kriege!(ab 2220). <") != std::string::npos) refused = true;
     EXPECT_TRUE(refused);
+}
+
+// ---- saving and loading ---------------------------------------------------------
+
+class PlayerTurnSaves : public PlayerTurn {
+protected:
+    test::ScratchDir dir{"orders"};
+    void SetUp() override {
+        PlayerTurn::SetUp();
+        dir.holdSaveSlots();
+    }
+    static bool exists(const std::string& path) { return std::filesystem::exists(path); }
+};
+
+TEST_F(PlayerTurnSaves, SavingWritesTheRunningGamesSlotAndNamesBothFiles) {
+    struct Case {
+        int32_t gameType;
+        const char *written1, *written2, *untouched1, *untouched2;
+    };
+    const Case cases[] = {
+        {Normal, "KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"},
+        {Alliances, "KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"},
+        {Mission, "KV1m.dat", "KV2m.dat", "KV1.dat", "KV2.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written1);
+        for (const char* name : {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"}) std::filesystem::remove(dir.file(name));
+        game.gameType = c.gameType;
+        game.missionNumber = c.gameType == Mission ? 3 : 0;
+        std::string line12, line14;
+        int colour = -1;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+            if (row(12).find("erfolgreich gespeichert!") == std::string::npos) return;
+            line12 = row(12);
+            line14 = row(14);
+            colour = colourAt(15, 12);
+        });
+        // "Spiel speichern" (item 6), the confirmation's key, "Jahr beenden" (item 3)
+        type(chooseOrder(6) + "x" + chooseOrder(3));
+        int endFlag = 0;
+        playTurn(endFlag);
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        const std::string one = dir.file(c.written1), two = dir.file(c.written2);
+        EXPECT_EQ(line12, std::string(14, ' ') + "\"" + one + "\" erfolgreich gespeichert!");
+        EXPECT_EQ(line14, std::string(14, ' ') + "\"" + two + "\" erfolgreich gespeichert!");
+        EXPECT_EQ(colour, session.colourScheme[1]);
+        // The turn changed nothing after the save, so the files hold the record as it is.
+        const unsigned char* b = blockB(game);
+        const unsigned char* a = blockA(game);
+        EXPECT_EQ(test::readBytes(one), test::Bytes(b, b + BlockBSize));
+        EXPECT_EQ(test::readBytes(two), test::Bytes(a, a + BlockASize));
+        EXPECT_FALSE(exists(dir.file(c.untouched1)));
+        EXPECT_FALSE(exists(dir.file(c.untouched2)));
+    }
+}
+
+TEST_F(PlayerTurnSaves, LoadingGoesOnAtTheLoadedParticipantInItsYear) {
+    // Saved in the turn of Berta, the second human of three participants, in 2210.
+    GameState saved = game;
+    saved.humanCount = 2;
+    saved.cpuCount = 1;
+    saved.control[1] = Human;
+    saved.control[2] = Computer;
+    saved.currentPlayer = 1;
+    saved.year = 2210;
+    saved.buildingLevel[1][MainHouse] = 3;
+    saved.buildingLevel[2][MainHouse] = 1;
+    saved.resources[1][Stone] = 1234;
+    copyText(saved.playerName[1], "Berta");
+    copyText(saved.planetName[1], "Mars");
+    saved.attacksThisTurn = 1;
+    ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+
+    std::vector<std::string> names, years, stone;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        // one entry per status screen shown
+        if (session.menuMode != MenuOrders || (!names.empty() && names.back() == at(4, 4, 13))) return;
+        names.push_back(at(4, 4, 13));
+        years.push_back(at(55, 4, 9));
+        stone.push_back(at(5, 8, 16));
+    });
+    // "Spiel laden" (item 7), then "Jahr beenden" (item 3) in Berta's turn
+    type(chooseOrder(7) + chooseOrder(3));
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    EXPECT_EQ(names, (std::vector<std::string>{"Spieler Anna ", "Spieler Berta"}));
+    EXPECT_EQ(years, (std::vector<std::string>{"Jahr 2200", "Jahr 2210"}));
+    EXPECT_EQ(stone[1], "Stein:     1234 ");
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_EQ(game.year, 2210);
+    EXPECT_EQ(game.humanCount + game.cpuCount, 3);
+    EXPECT_EQ(game.attacksThisTurn, 1) << "the turn's counters come from the save";
+    EXPECT_EQ(endFlag, 0);
+}
+
+TEST_F(PlayerTurnSaves, AFailedLoadOrSaveSaysSoAndChangesNothing) {
+    // No save files, and the free-game slot pointed into a folder that does not exist.
+    copyText(session.savePath[0], dir.file("nowhere/KV1.dat").c_str());
+    copyText(session.savePath[1], dir.file("nowhere/KV2.dat").c_str());
+    GameState before{};
+    std::vector<std::string> messages;
+    std::vector<bool> unchanged;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
+        if (n == 0) before = game;  // the first orders menu
+        const std::string line = row(12);
+        if (line.find("fehlgeschlagen") == std::string::npos) return;
+        messages.push_back(line.substr(line.find('>')));
+        unchanged.push_back(test::sameRecord(game, before));
+    });
+    // "Spiel laden", the message's key, "Spiel speichern", its key, "Jahr beenden"
+    type(chooseOrder(7) + "x" + chooseOrder(6) + "x" + chooseOrder(3));
+    int endFlag = 0;
+    playTurn(endFlag);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    EXPECT_EQ(messages, (std::vector<std::string>{"> Laden fehlgeschlagen <", "> Speicherung fehlgeschlagen <"}));
+    EXPECT_EQ(unchanged, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(dir.entries().empty()) << "nothing was written";
+}
+
+TEST_F(PlayerTurnSaves, AComputersTurnNeverSavesOrLoads) {
+    // A computer with every building: the longest orders menu, and many passes.
+    seatParticipants(1, 1, 1);
+    for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[1][b] = 20;
+    for (int r = 0; r < ResourceCount; ++r) game.resources[1][r] = 1000000;
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        seedRandom(seed);
+        game.currentPlayer = 1;
+        int endFlag = 0;
+        playTurn(endFlag);
+        EXPECT_EQ(game.currentPlayer, 1);
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYear) {
+    // Loaded: one human and `computers` computers, in the human's turn of
+    // 2210, into a running game of the other size. Participant 3 marks whether
+    // it got a turn: a turn copies its development levels to the working row.
+    for (int computers : {3, 1}) {
+        SCOPED_TRACE(computers);
+        seatParticipants(1, 4 - computers, 0);
+        for (int p = 1; p < 4; ++p) game.buildingLevel[p][MainHouse] = 1;
+        game.year = 2200;
+        game.resumeState = Loaded;  // no naming: the game is already under way
+        GameState saved = game;
+        saved.resumeState = Fresh;
+        saved.cpuCount = computers;
+        saved.year = 2210;
+        for (int p = 1; p <= 3; ++p) {
+            saved.control[p] = p <= computers ? Computer : Absent;
+            saved.buildingLevel[p][MainHouse] = 1;
+            copyText(saved.playerName[p], "Rechner");
+        }
+        saved.unitDevLevel[3][Rocket] = 5;
+        saved.unitDevLevelWork[3][Rocket] = 0;
+        ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+
+        int ordersMenus = 0;
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+            if (keys.keysLeft() > 0) return;
+            if (session.menuMode == MenuOrders) {
+                ++ordersMenus;
+                // load, end the loaded turn, then end the game in the next year
+                type(ordersMenus == 1 ? chooseOrder(7) : ordersMenus == 2 ? chooseOrder(3) : "<Esc><Enter>");
+            } else {
+                type("<Enter>");
+            }
+        });
+        runGame();
+        EXPECT_EQ(ordersMenus, 3);
+        EXPECT_EQ(game.year, 2211);
+        EXPECT_EQ(game.humanCount + game.cpuCount, 1 + computers);
+        EXPECT_EQ(game.unitDevLevelWork[3][Rocket], computers == 3 ? 5 : 0)
+            << (computers == 3 ? "participant 3 of the loaded game had no turn" : "a row outside the game had a turn");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// Arbitrary bytes as a pair of save files. The loader must either refuse them
+// and leave the record alone, or accept exactly the bytes it was given; and a
+// record it accepts must carry a turn without reaching outside a table.
+//
+// The input is file 1 followed by file 2. An input of a pair's exact length is
+// split where the game's own pair would be; a longer one gives file 2 its
+// exact size and file 1 the rest, a shorter one fills file 1 first.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/Console.h"
+#include "flow/GameCycle.h"
+#include "flow/MainMenu.h"
+#include "platform/HeadlessBackend.h"
+#include "state/CostTable.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+#include "state/SaveGame.h"
+#include "turn/PlayerTurn.h"
+#include "turn/YearEnd.h"
+
+using namespace korvalis;
+
+namespace {
+
+constexpr std::size_t PairSize = BlockBSize + BlockASize;
+
+HeadlessBackend* screen = nullptr;
+
+// The pattern a refused load must leave in place.
+GameState& untouched() {
+    static GameState marker = [] {
+        GameState g;
+        std::memset(&g, 0xA5, sizeof g);
+        return g;
+    }();
+    return marker;
+}
+
+void playFrom(const GameState& loaded) {
+    // The colours and cheat lines of a running program, and the loaded record.
+    session = Session{};
+    resetDefaults();
+    std::memcpy(&game, &loaded, sizeof game);
+    seedRandom(1);
+    const int cur = game.currentPlayer;
+    recomputeCostTable();
+    computeYearlyYield();
+    drawStatusScreen(cur);
+    (void)buildOrdersMenu(cur);
+    (void)victoryOf(game);
+    // The participant's year end and turn as a computer plays them: every
+    // choice from the generator, no key needed.
+    game.control[cur] = Computer;
+    try {
+        runYearEnd();
+        int endFlag = 0;
+        playTurn(endFlag);
+    } catch (const ScriptExhausted&) {
+        // A screen waited for a key: an announcement, not a fault.
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    screen = new HeadlessBackend();
+    setBackend(screen);
+    setPauseUnitMs(0);
+    installGameHooks();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::size_t size1 = size > PairSize ? size - BlockASize : (size < BlockBSize ? size : BlockBSize);
+    const uint8_t* file2 = data + size1;
+    const std::size_t size2 = size - size1;
+
+    static GameState loaded;
+    std::memcpy(&loaded, &untouched(), sizeof loaded);
+    if (!decodeRecord(data, size1, file2, size2, loaded)) {
+        if (std::memcmp(&loaded, &untouched(), sizeof loaded) != 0) std::abort();  // a refused load wrote
+        return 0;
+    }
+    if (size != PairSize || std::memcmp(blockB(loaded), data, BlockBSize) != 0 ||
+        std::memcmp(blockA(loaded), data + BlockBSize, BlockASize) != 0)
+        std::abort();  // accepted something other than the pair it was given
+    playFrom(loaded);
+    return 0;
+}

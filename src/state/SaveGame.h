@@ -1,0 +1,51 @@
+// Save games: the record's two blocks as raw files, written and read all or
+// nothing, and the one check a record must pass before the game trusts it.
+#pragma once
+
+#include <cstddef>
+
+#include "state/GameState.h"
+
+namespace korvalis {
+
+// The two save slots. A slot's files are savePath[2 * slot] (block B) and
+// savePath[2 * slot + 1] (block A).
+enum SaveSlot : int { FreeGameSlot = 0, MissionSlot = 1 };
+
+// The slot a game of this record belongs to: missions have their own.
+SaveSlot slotOf(const GameState& g);
+
+// Highest mission number and the largest start stock a mission hands out.
+constexpr int32_t LastMission = 16;
+constexpr int32_t MaxMissionStartResources = 500000;
+
+// True when every count, index and setting of the record lies where the game
+// can use it without reading outside a table or dividing by zero, and every
+// text ends inside its field. A record the game wrote itself always passes.
+bool isValidRecord(const GameState& g);
+
+// Block B (file 1) and block A (file 2) of a record, as the bytes are saved.
+const unsigned char* blockB(const GameState& g);
+const unsigned char* blockA(const GameState& g);
+
+// Builds a record from the two files' contents. Refused (false, `out`
+// untouched) unless both have their block's exact size and the record they
+// make passes isValidRecord.
+bool decodeRecord(const unsigned char* file1, std::size_t size1, const unsigned char* file2, std::size_t size2,
+                  GameState& out);
+
+// Writes the record to file1 (block B) and file2 (block A). Both blocks go to
+// temporary files beside their targets first, are flushed to disk and only
+// then renamed over the old pair; on any failure the old pair is left as it
+// was and false is returned.
+bool writeSaveFiles(const GameState& g, const char* file1, const char* file2);
+
+// Reads both files into a scratch record and, only when decodeRecord accepts
+// them, copies it over `out`. On failure `out` is unchanged.
+bool readSaveFiles(const char* file1, const char* file2, GameState& out);
+
+// The running game to or from a slot's files in session.savePath.
+bool writeGameToSlot(SaveSlot slot);
+bool loadGame(int slot);
+
+}  // namespace korvalis
