@@ -108,7 +108,8 @@ TEST_F(MainMenu, PreviousChoiceIsHighlightedAndUnfinishedItemsShowTheMenuAgain) 
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (menuShown()) highlights.push_back(highlightedItem());
     });
-    type("x<Down><Enter><Down><Enter><Down><Enter><Esc>y");
+    // "Missionen" asks a name and a code; "0" comes straight back.
+    type("x<Down><Enter><Down><Enter>Ida<Enter>0<Enter><Down><Enter><Esc>y");
     mainMenu();
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Menu waits: on 1, after Down on 2, Enter -> again on 2, Down 3, again on 3, Down 4, again on 4.
