@@ -594,7 +594,8 @@ constexpr std::array<MissionSpec, MissionCount> missionTable{{
 }};
 // clang-format on
 
-namespace missioncheck {
+// Helpers over the table, for the checks below and for the missions.
+namespace missiontable {
 
 constexpr int textLength(const char* s) {
     int n = 0;
@@ -700,14 +701,14 @@ constexpr bool seatsFit() {
     return true;
 }
 
-}  // namespace missioncheck
+}  // namespace missiontable
 
-static_assert(missioncheck::numberedInOrder(), "missions out of order");
-static_assert(missioncheck::codesUsable(), "a code too long, empty, \"0\" or given twice");
-static_assert(missioncheck::titlesFit(), "a mission title longer than 19 characters");
-static_assert(missioncheck::nameTitlesFit(), "a name title leaves no room for the name");
-static_assert(missioncheck::storiesFit(), "a story line too long, or an odd number of lines");
-static_assert(missioncheck::successLinesFit(), "a success line longer than 69 characters");
-static_assert(missioncheck::seatsFit(), "a participant without a seat, or a name outgrowing its field");
+static_assert(missiontable::numberedInOrder(), "missions out of order");
+static_assert(missiontable::codesUsable(), "a code too long, empty, \"0\" or given twice");
+static_assert(missiontable::titlesFit(), "a mission title longer than 19 characters");
+static_assert(missiontable::nameTitlesFit(), "a name title leaves no room for the name");
+static_assert(missiontable::storiesFit(), "a story line too long, or an odd number of lines");
+static_assert(missiontable::successLinesFit(), "a success line longer than 69 characters");
+static_assert(missiontable::seatsFit(), "a participant without a seat, or a name outgrowing its field");
 
 }  // namespace korvalis

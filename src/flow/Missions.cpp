@@ -25,15 +25,6 @@ constexpr std::size_t MaxNameLength = 19;
 constexpr std::size_t MaxCodeLine = 7;
 constexpr int TypewriterPause = 20;
 
-char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const std::string& line, const char* code) {
-    if (line.size() != std::strlen(code)) return false;
-    for (std::size_t i = 0; i < line.size(); ++i)
-        if (lowerLetter(line[i]) != lowerLetter(code[i])) return false;
-    return true;
-}
-
 // A name field as text, even when a damaged save left it without its end.
 std::string fieldText(const char* field, std::size_t size) {
     const void* end = std::memchr(field, 0, size);
@@ -121,9 +112,9 @@ void showLost(int n) {
 
 int missionForCode(const std::string& line) {
     if (line.size() > MaxCodeLine) return WrongCode;
-    if (sameIgnoringCase(line, "0")) return EndOfMissions;
+    if (missiontable::sameIgnoringCase(line.c_str(), "0")) return EndOfMissions;
     for (const MissionSpec& m : missionTable)
-        if (sameIgnoringCase(line, m.code)) return m.number;
+        if (missiontable::sameIgnoringCase(line.c_str(), m.code)) return m.number;
     return WrongCode;
 }
 
@@ -133,7 +124,7 @@ const MissionSpec* missionSpec(int number) {
 }
 
 std::string storyLine(const MissionSpec& m, int i) {
-    if (i < 0 || i >= missioncheck::storyLineCount(m)) return {};
+    if (i < 0 || i >= missiontable::storyLineCount(m)) return {};
     std::string line = m.story[i];
     if (i == m.namedStoryLine) line += fieldText(game.playerName[0], sizeof game.playerName[0]);
     return line;
@@ -164,7 +155,7 @@ void setupMission(int number) {
 
     setupParticipants();
 
-    const int count = missioncheck::seatCount(*m);
+    const int count = missiontable::seatCount(*m);
     for (int p = 0; p < count; ++p) game.alliance[p] = m->seats[p].alliance;
     for (int p = 0; p < count; ++p) {
         const MissionSeat& s = m->seats[p];
@@ -187,7 +178,7 @@ void tellStory() {
     useColour(1);
     writeAt(10, 5, "Mission %d: %s", m->number, m->title);
 
-    const int lines = missioncheck::storyLineCount(*m);
+    const int lines = missiontable::storyLineCount(*m);
     for (int p = 0; p < lines; p += 2) {
         writeAt(35, 16, "       ");  // the button of the page before
         useColour(4);

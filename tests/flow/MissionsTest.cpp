@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -439,9 +438,6 @@ TEST_F(Missions, EveryMissionStartsPlayableAndUndecided) {
 
         const MissionSpec* m = missionSpec(n);
         ASSERT_NE(m, nullptr);
-        EXPECT_LE(static_cast<int>(std::strlen(m->title)), 19);
-        EXPECT_LE(static_cast<int>(std::strlen(m->success[0])), 69);
-        EXPECT_LE(static_cast<int>(std::strlen(m->success[1])), 69);
         // the code a won mission hands out opens the next one
         if (n < 16) {
             EXPECT_EQ(missionForCode(missionSpec(n + 1)->code), n + 1);
