@@ -105,6 +105,19 @@ void drawInfoText() {
     writeAt(8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
 }
 
+void drawMissionIntro() {
+    writeAt(5, 5, 3, "Missionen:");
+    writeAt(10, 7, 1, "Du schlüpfst in die Rolle eines Korvaliers,"_cp);
+    writeAt(10, 8, 1, "und beginnst an einer Schule.");
+    writeAt(10, 10, 1, "Du spielst das leben einer Fantasy Figur nach.");
+    writeAt(10, 11, 1, "Natürlich mit einer fesselnden Handlung."_cp);
+    writeAt(10, 13, 1, "Nach jeder erfolgreichen Mission");
+    writeAt(10, 14, 1, "erhältst du den Code für die nächste Mission,"_cp);
+    writeAt(10, 15, 1, "und einen Cheat (bzw. eine Anfangshilfe).");
+    writeAt(10, 16, 1, "Auch wenn die Missionen immer etwas ähnlich sind,"_cp);
+    writeAt(10, 17, 1, "lernt man dadurch das Spiel etwas näher kennen, ..."_cp);
+}
+
 void showExitScreen() {
     useBackground(0);
     // Eleven frames: in the first only the top line shows, at row 16; in the

@@ -1,4 +1,5 @@
-// The fixed text screens: title banner, about text, info text, farewell.
+// The fixed text screens: title banner, about text, info text, mission
+// introduction, farewell.
 #pragma once
 
 namespace korvalis {
@@ -6,6 +7,8 @@ namespace korvalis {
 void showTitleBanner();
 void drawAboutText();
 void drawInfoText();
+// What the missions are about, beside the code prompt.
+void drawMissionIntro();
 void showExitScreen();
 
 }  // namespace korvalis
