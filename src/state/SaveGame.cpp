@@ -19,9 +19,9 @@ static_assert(std::endian::native == std::endian::little, "save files are the li
 
 namespace {
 
-// A year no game reaches by playing, yet far enough from the end of 32 bits
-// that counting on from it never wraps.
-constexpr int32_t LatestYear = 1000000000;
+// The game plays up to the last year a year counter holds, and a game saved
+// then must load again; the year cycle ends it instead of counting on.
+constexpr int32_t LatestYear = INT32_MAX;
 
 // The settings screen asks for these ranges; the missions stay inside them,
 // except for the start stock, which they set up to 500000.
