@@ -523,6 +523,58 @@ a_fleet_and_an_attack_in_the_terminal() {
     wait_row $s 25 '^ {35}Neues spiel$'
 }
 
+a_mission_in_the_terminal() {
+    # "Missionen" in the real terminal: name, code "1", the story, the game.
+    local s=a_mission_in_the_terminal
+    start_at_main_menu $s || return 1
+    tm send-keys -t $s Down Down Enter
+    wait_screen $s 'Wie ist dein Name: *$' || return 1
+    tm send-keys -t $s -l Ida
+    tm send-keys -t $s Enter
+    wait_screen $s 'Code: *$' || return 1
+    tm send-keys -t $s -l XYZ
+    tm send-keys -t $s Enter
+    wait_screen $s '> Code Falsch! <' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Code: *$' || return 1
+    tm send-keys -t $s 1 Enter
+    wait_screen $s 'Mission 1: Cambridge' || return 1
+    local page
+    for page in 1 2 3; do
+        wait_row $s 16 '^ {35}weiter' || return 1
+        tm send-keys -t $s x
+    done
+    wait_row $s 16 '^ {35}beginnen' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Jahresbericht von Spieler Ida' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Mission: 1' || return 1
+    tm send-keys -t $s Right Down Enter
+    wait_screen $s 'Wirklich beenen\?' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Code: *$' || return 1
+    tm send-keys -t $s 0 Enter
+    # back in the main menu, the highlight on the item chosen before
+    wait_row $s 25 '^ {36}Missionen$'
+}
+
+typing_outside_utf8_drops_only_what_it_cannot_read() {
+    # A name pasted under LANG=C: the letters the locale cannot read are
+    # dropped, the rest of the name arrives.
+    local s=typing_outside_utf8_drops_only_what_it_cannot_read
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" \
+        "env LC_ALL=C LANG=C KORVALIS_SEED=1 KORVALIS_PAUSE_MS=0 $GAME"
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Right Down Down Down Down Enter
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l 'Jörg Müller'
+    wait_screen $s 'Spieler-Name  \(0\): Jrg Mller *$'
+}
+
 suspend_and_resume() {
     local s=suspend_and_resume
     start_shell $s || return 1
@@ -728,6 +780,56 @@ headless_attack_and_plunder() {
     [ $((before + loot)) = "$after" ] || fail "attack: $before Stone + $loot plundered shows as $after"
     shows attack '> du darfst dieses Jahr nicht mehr angreifen! <' || return 1
     shows attack '> Du hast dieses Jahr schon diesen Spieler angegriffen! <'
+}
+
+headless_missions() {
+    # "Missionen": a name, a wrong code, mission 1 with its four story pages
+    # and its two seats in their alliances, mission 2 by its code in small
+    # letters, and "0" back to the main menu.
+    play_script missions "$HERE/mission-game.keys" 5 || return 1
+    shows missions 'Wie ist dein Name: Ida' || return 1
+    shows missions '> Code Falsch! <' || return 1
+    shows missions 'Mission 1: Cambridge' || return 1
+    [ "$(grep -c '^ *weiter$' <(awk '/Mission 1: Cambridge/,/beginnen/' "$WORK/missions"))" -ge 3 ] ||
+        fail "missions: mission 1 has fewer than four story pages"
+    grep -Eq '^ {2}1 \(0\) +[0-9]+ +Ida +Anwerter 1$' "$WORK/missions" || fail "missions: Ida not in 'Anwerter 1'"
+    grep -Eq '^ {2}2 \(1\) +[0-9]+ +Koal +Anwerter 2$' "$WORK/missions" || fail "missions: Koal not in 'Anwerter 2'"
+    shows missions 'Mission: 1' || return 1
+    shows missions 'Mission 2: Semester 1' || return 1
+    shows missions 'Mission: 2' || return 1
+    shows missions 'Das war Korvalis 4'
+}
+
+headless_name_cheats() {
+    # "BFALK" in capitals and the planet "Borst 17": both cheats fire.
+    play_script cheats "$HERE/cheat-game.keys" 5 || return 1
+    grep -Eq '^ {24}Spezial\+\+ Cheat$' "$WORK/cheats" || fail "cheats: no 'Spezial++ Cheat' label"
+    grep -Eq '^ {24}Rohstoff\+\+ Cheat$' "$WORK/cheats" || fail "cheats: no 'Rohstoff++ Cheat' label"
+    shows cheats 'Haupthaus:    40' || return 1
+    shows cheats 'Titan-Fabrik: 100' || return 1
+    shows cheats 'Kolostation:    20' || return 1
+    shows cheats 'Titan:     500000 + ' || return 1
+    shows cheats 'Einwohner: 50000 + '
+}
+
+headless_refuses_bad_key_scripts() {
+    local status
+    mkdir -p "$WORK/a-folder"
+    "$HEADLESS" --keys "$WORK/a-folder" >/dev/null 2>"$WORK/err"
+    status=$?
+    [ $status = 2 ] || fail "a folder as key file: exit status $status, expected 2"
+    grep -q 'Is a directory' "$WORK/err" || fail "a folder as key file: no reason given"
+    printf 'x\n<Enter><Foo>' | "$HEADLESS" --seed 1 >/dev/null 2>"$WORK/err"
+    status=$?
+    [ $status = 2 ] || fail "unknown key name: exit status $status, expected 2"
+    grep -q "line 2, column 8: unknown key name '<Foo>'" "$WORK/err" || fail "unknown key name: $(cat "$WORK/err")"
+    printf 'x<Down' | "$HEADLESS" --seed 1 >/dev/null 2>"$WORK/err"
+    status=$?
+    [ $status = 2 ] || fail "unfinished key name: exit status $status, expected 2"
+    grep -q "line 1, column 2: unfinished key name '<Down'" "$WORK/err" || fail "unfinished: $(cat "$WORK/err")"
+    printf 'x<Esc>x' | "$HEADLESS" --seed 0000000001 >/dev/null 2>&1
+    status=$?
+    [ $status = 0 ] || fail "--seed with leading zeros: exit status $status, expected 0"
 }
 
 headless_spying() {
@@ -1018,9 +1120,9 @@ keys_as_terminal() {
 
 signals_restore_the_terminal() {
     local s=signals_restore_the_terminal sig status log
-    for sig in TERM HUP INT SEGV; do
+    for sig in TERM HUP INT QUIT USR1 USR2 ALRM SEGV; do
         log=$WORK/probe-signal-$sig.log
-        case $sig in TERM) status=143 ;; HUP) status=129 ;; INT) status=130 ;; SEGV) status=139 ;; esac
+        status=$((128 + $(kill -l $sig)))
         start_shell $s || return 1
         run_in_shell $s "ulimit -c 0; $PROBE $log"
         wait_file "$log" '^utf8 ' || return 1
@@ -1090,6 +1192,8 @@ CASES=(
     colour_settings_and_cheat_pages
     a_year_of_the_default_game
     a_fleet_and_an_attack_in_the_terminal
+    a_mission_in_the_terminal
+    typing_outside_utf8_drops_only_what_it_cannot_read
     suspend_and_resume
     refuses_a_terminal_without_cursor_control
     headless_is_repeatable_and_matches_the_terminal
@@ -1098,6 +1202,9 @@ CASES=(
     headless_fleet
     headless_attack_and_plunder
     headless_spying
+    headless_missions
+    headless_name_cheats
+    headless_refuses_bad_key_scripts
     headless_alliance_keys
     headless_saves_and_loads_a_game
     headless_save_failures_keep_the_old_pair
