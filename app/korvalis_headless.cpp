@@ -34,7 +34,8 @@ const char* const usageText =
     "\n"
     "Options:\n"
     "  --seed N     seed the random generator with N (0..4294967295); without\n"
-    "               it KORVALIS_SEED or the clock is used, as in the game\n"
+    "               it the seed line of a recorded script (korvalis --record),\n"
+    "               KORVALIS_SEED or the clock is used, as in the game\n"
     "  --keys FILE  read the key script from FILE ('-' is standard input)\n"
     "  --screens    print the screen each time a key is awaited, each under a\n"
     "               line '--- key N ---' (N counts from 1), then '--- end ---'\n"
@@ -140,7 +141,10 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
 
-    // The game seeds itself at start-up from KORVALIS_SEED.
+    // The game seeds itself at start-up from KORVALIS_SEED; a recorded game
+    // names its seed in its first line.
+    uint32_t recorded = 0;
+    if (seed.empty() && scriptSeed(script, recorded)) seed = std::to_string(recorded);
     if (!seed.empty()) setenv("KORVALIS_SEED", seed.c_str(), 1);
 
     HeadlessBackend keys(script);

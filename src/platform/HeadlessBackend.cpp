@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "state/Cp850.h"
+#include "state/Random.h"
 
 namespace korvalis {
 
@@ -35,6 +36,11 @@ void positionOf(const std::string& s, std::size_t at, std::size_t& line, std::si
 std::vector<Key> parseKeyScript(const std::string& s) {
     std::vector<Key> out;
     std::size_t i = 0;
+    // The seed line of a recorded game is no keys.
+    if (s.compare(0, std::strlen(SeedLinePrefix), SeedLinePrefix) == 0) {
+        i = s.find('\n');
+        if (i == std::string::npos) return out;
+    }
     while (i < s.size()) {
         if (s[i] == '<') {
             bool matched = false;
@@ -83,6 +89,23 @@ std::vector<Key> parseKeyScript(const std::string& s) {
         if (byte > 0) out.push_back({byte, false});
     }
     return out;
+}
+
+std::string keyScriptText(const Key& key) {
+    for (const NamedKey& nk : namedKeys)
+        if (nk.key == key) return nk.name;
+    if (key.extended || key.code <= 0 || key.code > 255) return "";  // a key the notation has no name for
+    char utf8[4];
+    const int n = cp850ToUtf8(static_cast<unsigned char>(key.code), utf8);
+    return std::string(utf8, static_cast<std::size_t>(n));
+}
+
+bool scriptSeed(const std::string& script, uint32_t& seed) {
+    const std::size_t prefix = std::strlen(SeedLinePrefix);
+    if (script.compare(0, prefix, SeedLinePrefix) != 0) return false;
+    const std::size_t end = script.find_first_of("\r\n", prefix);
+    const std::string digits = script.substr(prefix, end == std::string::npos ? std::string::npos : end - prefix);
+    return parseSeed(digits.c_str(), seed);
 }
 
 void HeadlessBackend::addKeys(const std::string& script) {

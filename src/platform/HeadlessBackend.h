@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,14 @@ struct KeyScriptError : std::runtime_error {
 // played as a run of plain characters. Characters without a code page 850
 // form are left out, as the real terminal would not take them.
 std::vector<Key> parseKeyScript(const std::string& script);
+
+// One key in the same notation, so a recorded game can be played again.
+std::string keyScriptText(const Key& key);
+
+// A recorded key script starts with a line naming the seed of its game:
+// "#!korvalis seed N". parseKeyScript skips that line; scriptSeed reads it.
+constexpr const char* SeedLinePrefix = "#!korvalis seed ";
+bool scriptSeed(const std::string& script, uint32_t& seed);
 
 class HeadlessBackend : public Backend {
 public:

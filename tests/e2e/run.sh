@@ -575,6 +575,39 @@ typing_outside_utf8_drops_only_what_it_cannot_read() {
     wait_screen $s 'Spieler-Name  \(0\): Jrg Mller *$'
 }
 
+a_recorded_game_replays_in_headless() {
+    # korvalis --record writes the keys it reads; korvalis-headless plays the
+    # record (with the seed its first line names) to the same screen.
+    local s=a_recorded_game_replays_in_headless record=$WORK/recorded.keys
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" \
+        "env LC_ALL=C.UTF-8 LANG=C.UTF-8 KORVALIS_PAUSE_MS=0 $GAME --record $record"
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Right Down Down Down Down Enter
+    name_player $s 'Jö<a>' Erde || return 1
+    wait_screen $s 'Jahresbericht von Spieler Jö<a>' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 1\)' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 2\)' || return 1
+    tm send-keys -t $s Down
+    wait_screen $s '> Steingrube \(stufe 0\)' || return 1
+    head -1 "$record" | grep -Eq '^#!korvalis seed [0-9]+$' || fail "the record names no seed" || return 1
+    local replayed status
+    replayed=$("$HEADLESS" --keys "$record" 2>/dev/null)
+    status=$?
+    [ $status = 3 ] || fail "replay: exit status $status, expected 3 (keys ran out)"
+    [ "$replayed" = "$SCREEN" ] || {
+        diff <(printf '%s\n' "$replayed") <(printf '%s\n' "$SCREEN") | head -20
+        fail "the replayed record ends on another screen than the game"
+    }
+}
+
 suspend_and_resume() {
     local s=suspend_and_resume
     start_shell $s || return 1
@@ -1193,6 +1226,7 @@ CASES=(
     a_year_of_the_default_game
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
+    a_recorded_game_replays_in_headless
     typing_outside_utf8_drops_only_what_it_cannot_read
     suspend_and_resume
     refuses_a_terminal_without_cursor_control

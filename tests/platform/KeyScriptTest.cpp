@@ -96,3 +96,39 @@ TEST(HeadlessBackend, HandsOutKeysInOrderAndReportsTheScreenBeforeEachRead) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+TEST(KeyScriptWriter, EveryKeyTheGameReadsIsWrittenSoItParsesBack) {
+    std::vector<Key> all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\n' && b != '\r') all.push_back({b, false});  // the terminal gives these as Enter
+    for (int scan : {ScanF1, ScanF2, ScanF3, ScanF5, ScanUp, ScanDown, ScanLeft, ScanRight, ScanPageUp, ScanPageDown})
+        all.push_back({scan, true});
+    std::string script;
+    for (const Key& k : all) {
+        const std::string text = keyScriptText(k);
+        ASSERT_FALSE(text.empty()) << k.code << (k.extended ? " extended" : "");
+        script += text;
+    }
+    const std::vector<Key> back = parseKeyScript(script);
+    ASSERT_EQ(back.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(back[i], all[i]) << i;
+    EXPECT_EQ(keyScriptText({'<', false}), "<lt>");
+    EXPECT_EQ(keyScriptText({KeyEnter, false}), "<Enter>");
+    EXPECT_EQ(keyScriptText({0x84, false}), "ä");
+}
+
+TEST(KeyScriptWriter, TheSeedLineNamesTheSeedAndIsNoKeys) {
+    uint32_t seed = 0;
+    EXPECT_TRUE(scriptSeed("#!korvalis seed 4294967295\nx<Enter>", seed));
+    EXPECT_EQ(seed, 4294967295u);
+    EXPECT_EQ(parseKeyScript("#!korvalis seed 17\nx<Enter>"), (std::vector<Key>{{'x', false}, {KeyEnter, false}}));
+    EXPECT_TRUE(parseKeyScript("#!korvalis seed 17").empty());
+    for (const char* bad : {"#!korvalis seed \nx", "#!korvalis seed 4294967296\n", "#!korvalis seed 1x\n", "x\n#!korvalis seed 5\n"})
+        EXPECT_FALSE(scriptSeed(bad, seed)) << bad;
+}
+
+}  // namespace
+}  // namespace korvalis
