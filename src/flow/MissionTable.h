@@ -703,6 +703,9 @@ constexpr bool seatsFit() {
 
 }  // namespace missiontable
 
+// With the address sanitizer the compiler will not compare the texts'
+// addresses while compiling, so the checks are left to the ordinary builds.
+#if !defined(__SANITIZE_ADDRESS__)
 static_assert(missiontable::numberedInOrder(), "missions out of order");
 static_assert(missiontable::codesUsable(), "a code too long, empty, \"0\" or given twice");
 static_assert(missiontable::titlesFit(), "a mission title longer than 19 characters");
@@ -710,5 +713,6 @@ static_assert(missiontable::nameTitlesFit(), "a name title leaves no room for th
 static_assert(missiontable::storiesFit(), "a story line too long, or an odd number of lines");
 static_assert(missiontable::successLinesFit(), "a success line longer than 69 characters");
 static_assert(missiontable::seatsFit(), "a participant without a seat, or a name outgrowing its field");
+#endif
 
 }  // namespace korvalis
