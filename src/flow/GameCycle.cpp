@@ -134,6 +134,12 @@ void checkVictory(int& endFlag) {
     endFlag = 1;
 }
 
+namespace {
+CycleObserver observer;
+}
+
+void setCycleObserver(const CycleObserver& o) { observer = o; }
+
 void runGame() {
     if (participantCount() == 0) return;  // nobody to play: nothing could ever end this game
     if (game.resumeState == Fresh) nameHumans();
@@ -143,6 +149,7 @@ void runGame() {
         // Counted afresh each year and each turn: a game loaded in a turn may
         // have other participants.
         const int n = participantCount();
+        if (observer.beforeYear && observer.beforeYear()) return;
         clearScreen();
         if (game.resumeState != Loaded) {
             // A game nobody wins ends, as by "Ende", when the calendar is full.
@@ -170,6 +177,7 @@ void runGame() {
             playTurn(endFlag);
             if (isParticipant(game.currentPlayer) && game.control[game.currentPlayer] == Human) clearScreen();
             checkVictory(endFlag);
+            if (observer.afterTurn) observer.afterTurn();
             ++game.currentPlayer;
         }
     } while (endFlag != 1);

@@ -7,6 +7,16 @@ namespace korvalis {
 // Runs one game from its first (or resumed) year to its end.
 void runGame();
 
+// Watchers of a running game for programs that drive it (the benchmark, the
+// robustness tests); the game itself installs none. beforeYear is asked at
+// the start of every year, before the year counter moves: true ends runGame
+// there. afterTurn follows every turn and its victory test.
+struct CycleObserver {
+    bool (*beforeYear)() = nullptr;
+    void (*afterTurn)() = nullptr;
+};
+void setCycleObserver(const CycleObserver& observer);
+
 enum class VictoryKind { None, Ruler, Alliance };
 
 struct Victory {
