@@ -81,7 +81,7 @@ deps-fuzz:
 build-run: deps-run
 	$(call configure,$(RUN_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)
-	cmake --build $(RUN_DIR) -j $(JOBS) --target korvalis korvalis-headless
+	cmake --build $(RUN_DIR) -j $(JOBS) --target korvalis korvalis-headless korvalis-bench
 
 run: build-run
 	./$(RUN_DIR)/korvalis

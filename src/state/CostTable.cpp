@@ -394,7 +394,14 @@ void restoreStandings(int n) {
 
 }  // namespace
 
+namespace {
+uint64_t computations = 0;
+}
+
+uint64_t costTableComputations() { return computations; }
+
 void recomputeCostTable() {
+    ++computations;
     const int cur = game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
     if (cur >= 0 && cur < MaxParticipants) fillCostTable(cur);

@@ -9,6 +9,8 @@
 namespace korvalis {
 
 void recomputeCostTable();
+// How often recomputeCostTable has run since the program started (for the benchmark).
+uint64_t costTableComputations();
 
 // Life, attack and defence of one unit of every kind.
 using UnitStats = int32_t[UnitKindCount][StatCount];

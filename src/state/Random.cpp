@@ -4,6 +4,7 @@ namespace korvalis {
 
 namespace {
 uint32_t state = 1;
+uint64_t draws = 0;
 }
 
 void seedRandom(uint32_t seed) {
@@ -12,6 +13,7 @@ void seedRandom(uint32_t seed) {
 }
 
 int randomNumber() {
+    ++draws;
     state = state * 22695477u + 1u;
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }
@@ -37,6 +39,7 @@ bool parseSeed(const char* text, uint32_t& seed) {
 }
 
 uint32_t randomState() { return state; }
+uint64_t randomDrawCount() { return draws; }
 void setRandomState(uint32_t s) { state = s; }
 
 }  // namespace korvalis

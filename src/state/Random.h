@@ -13,6 +13,7 @@ bool parseSeed(const char* text, uint32_t& seed);
 int randomNumber();          // 0..32767
 int randomBelow(int n);      // randomNumber() % n; n below 1 still draws and yields 0
 uint32_t randomState();      // for tests and diagnostics
+uint64_t randomDrawCount();  // draws made since the program started (for the benchmark)
 void setRandomState(uint32_t state);
 
 }  // namespace korvalis

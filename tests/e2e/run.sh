@@ -1033,6 +1033,25 @@ headless_refuses_damaged_saves() {
         >/dev/null || fail "orders-load: the status screen changed after the refused load"
 }
 
+bench_plays_the_game_headless_plays() {
+    # korvalis-bench types the settings as a player would: its record where the
+    # human takes over is byte for byte the one korvalis-headless saves there.
+    local bench=$BUILD/korvalis-bench
+    [ -x "$bench" ] || fail "korvalis-bench is missing" || return 1
+    mkdir -p "$WORK/bench" "$WORK/played"
+    "$bench" --humans 1 --cpus 5 --years 10 --seed 42 --save "$WORK/bench" >"$WORK/bench.out" 2>&1 ||
+        fail "korvalis-bench failed: $(cat "$WORK/bench.out")" || return 1
+    grep -q '^ratio to the draw chain: [0-9.]*$' "$WORK/bench.out" || fail "no ratio to the draw chain" || return 1
+    grep -q '^participant-turns: 60$' "$WORK/bench.out" || fail "ten years of six participants are not 60 turns"
+    # the same settings typed into the game, saved at the first orders menu
+    (cd "$WORK/played" &&
+        printf '%s' 'x<Enter><Right><Down><Enter>10<Enter><Down><Down><Down><Enter>Spieler0<Enter>Planet0<Enter>x' \
+            '<Down><Down><Down><Down><Down><Enter>x<Right><Down><Enter><Enter><Esc>x' |
+        "$HEADLESS" --seed 42 >/dev/null 2>&1) || fail "korvalis-headless did not finish its game" || return 1
+    cmp -s "$WORK/bench/KV1.dat" "$WORK/played/KV1.dat" && cmp -s "$WORK/bench/KV2.dat" "$WORK/played/KV2.dat" ||
+        fail "the benchmark's record differs from the game's"
+}
+
 # --- The terminal backend, through the probe ------------------------------------------
 
 probe_log() { echo "$WORK/probe-$1.log"; }
@@ -1239,6 +1258,7 @@ CASES=(
     headless_missions
     headless_name_cheats
     headless_refuses_bad_key_scripts
+    bench_plays_the_game_headless_plays
     headless_alliance_keys
     headless_saves_and_loads_a_game
     headless_save_failures_keep_the_old_pair

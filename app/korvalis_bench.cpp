@@ -1,0 +1,425 @@
+// korvalis-bench: plays the real game as fast as it goes and says how fast
+// that is. The settings are typed into "Voreinstellungen" exactly as a player
+// would, so the game it plays is the game korvalis-headless (or the real
+// program) plays with the same seed and settings, draw for draw.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "flow/GameCycle.h"
+#include "flow/MainMenu.h"
+#include "platform/HeadlessBackend.h"
+#include "state/CostTable.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+#include "state/SaveGame.h"
+
+namespace {
+
+using namespace korvalis;
+
+constexpr int ExitDone = 0;
+constexpr int ExitError = 1;
+constexpr int ExitUsage = 2;
+
+const char* const usageText =
+    "Usage: korvalis-bench [--participants N | --humans H --cpus C] [--years Y]\n"
+    "                      [--seed S] [--difficulty D] [--resources R] [--events E]\n"
+    "                      [--type T] [--aggr PERCENT] [--lock YEAR]\n"
+    "                      [--names 'Name/Planet'...] [--save DIR] [--repeat R]\n"
+    "\n"
+    "Plays a game through the real turn code, with nothing drawn to a terminal,\n"
+    "and reports its speed. Every setting has the meaning and range it has in\n"
+    "\"Voreinstellungen\":\n"
+    "  --participants N  N computer participants and no human (1..100); the run\n"
+    "                    ends after Y years\n"
+    "  --humans H        human participants (0..100), default 1; with humans the\n"
+    "  --cpus C          computers play for everybody for Y years (\"a. simulieren\")\n"
+    "                    and the run ends where the first human takes over: at\n"
+    "                    participant 0's orders menu in the year 2200 + Y.\n"
+    "                    Computers default to 5.\n"
+    "  --years Y         years to play (0..10000), default 100\n"
+    "  --seed S          seed of the random generator (0..4294967295), default 1\n"
+    "  --difficulty D    1..100, default 5       --resources R  50..99999, default 500\n"
+    "  --events E        percent 0..100, default 0\n"
+    "  --type T          0 normal, 1 Cpu vs Mensch, 2 Allianzen, default 0\n"
+    "  --aggr PERCENT    1..100, default 10      --lock YEAR    0..4000, default 2219\n"
+    "  --names 'N/P'     name and planet of the next human (default Spieler<i>/Planet<i>)\n"
+    "  --save DIR        write the record where the run ended as KV1.dat and\n"
+    "                    KV2.dat into DIR\n"
+    "  --repeat R        play the game R times (1..1000) and report medians\n"
+    "\n"
+    "Every notice that waits for a key gets Enter; the question whether a winning\n"
+    "alliance is dissolved gets 1, so the game goes on. A ruler's victory ends the\n"
+    "run early, and the report says so.\n";
+
+struct Options {
+    int humans = 1;
+    int cpus = 5;
+    bool computerOnly = false;
+    int years = 100;
+    uint32_t seed = 1;
+    int difficulty = 5;
+    int resources = 500;
+    int events = 0;
+    int type = 0;
+    int aggr = 10;
+    int lock = 2219;
+    std::vector<std::string> names;
+    std::string saveDir;
+    int repeat = 1;
+};
+
+bool parseInt(const char* text, int lowest, int highest, int& out) {
+    if (!text || !*text) return false;
+    long long v = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        v = v * 10 + (*c - '0');
+        if (v > highest) return false;
+    }
+    if (v < lowest) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "korvalis-bench: %s\nTry 'korvalis-bench --help'.\n", message.c_str());
+    return ExitUsage;
+}
+
+// ---- the keys a player would type ------------------------------------------
+
+// The settings menu: twelve items in two columns of six; the highlight stays
+// on the item answered last.
+constexpr int SettingsItems = 12;
+constexpr int StartItem = 11;
+
+void moveHighlight(int& at, int to, std::vector<Key>& keys) {
+    while ((at - 1) / 6 != (to - 1) / 6) {
+        keys.push_back({ScanRight, true});
+        at = at + 6 <= SettingsItems ? at + 6 : (at - 1) % 6 + 1;
+    }
+    while (at != to) {
+        keys.push_back({ScanDown, true});
+        at = at % 6 != 0 ? at + 1 : at - 5;
+    }
+}
+
+void typeText(const std::string& utf8, std::vector<Key>& keys) {
+    std::string script;
+    for (char c : utf8) script += c == '<' ? std::string("<lt>") : std::string(1, c);
+    for (const Key& k : parseKeyScript(script)) keys.push_back(k);
+}
+
+void answer(int& at, int item, int value, std::vector<Key>& keys) {
+    moveHighlight(at, item, keys);
+    keys.push_back({KeyEnter, false});
+    typeText(std::to_string(value), keys);
+    keys.push_back({KeyEnter, false});
+}
+
+std::vector<Key> settingsKeys(const Options& o) {
+    std::vector<Key> keys;
+    keys.push_back({'x', false});       // the title banner
+    keys.push_back({KeyEnter, false});  // "Neues spiel"
+    int at = 1;
+    // The two counts bound each other: the computers go first when there are
+    // fewer of them than the default, so neither answer is ever out of range.
+    const int humans = o.computerOnly ? 0 : o.humans;
+    answer(at, 2, o.cpus, keys);
+    answer(at, 1, humans, keys);
+    answer(at, 3, o.difficulty, keys);
+    answer(at, 4, o.resources, keys);
+    answer(at, 5, o.events, keys);
+    answer(at, 6, o.type, keys);
+    answer(at, 7, o.aggr, keys);
+    answer(at, 8, o.computerOnly ? 0 : o.years, keys);
+    answer(at, 10, o.lock, keys);
+    moveHighlight(at, StartItem, keys);
+    keys.push_back({KeyEnter, false});
+    for (int h = 0; h < humans; ++h) {
+        std::string name = "Spieler" + std::to_string(h), planet = "Planet" + std::to_string(h);
+        if (h < static_cast<int>(o.names.size())) {
+            const std::string& np = o.names[h];
+            const std::size_t slash = np.find('/');
+            name = np.substr(0, slash);
+            planet = slash == std::string::npos ? std::string() : np.substr(slash + 1);
+        }
+        typeText(name, keys);
+        keys.push_back({KeyEnter, false});
+        typeText(planet, keys);
+        keys.push_back({KeyEnter, false});
+    }
+    return keys;
+}
+
+// ---- the run ---------------------------------------------------------------
+
+struct StopRun {};
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+struct Run {
+    const Options* options = nullptr;
+    bool started = false;   // the first year has begun
+    bool rulerWon = false;
+    int32_t wonInYear = 0;
+    uint64_t turns = 0;
+    std::chrono::steady_clock::time_point begin;
+};
+Run run;
+
+bool screenShows(const ScreenModel& model, const char* text) {
+    const std::size_t len = std::strlen(text);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        char line[ScreenWidth + 1];
+        for (int x = 0; x < ScreenWidth; ++x) line[x] = static_cast<char>(model.cells[y][x].ch);
+        line[ScreenWidth] = 0;
+        if (len <= ScreenWidth && std::strstr(line, text)) return true;
+    }
+    return false;
+}
+
+// Types the settings and names, then answers the game's waits; stops where
+// the run ends.
+class BenchBackend : public Backend {
+public:
+    explicit BenchBackend(std::vector<Key> typed) : typed_(typed.begin(), typed.end()) {}
+    void present(const ScreenModel&) override {}
+    void sleepMs(int) override {}
+    void poll() override {
+        if (interrupted) throw QuitRequested();
+    }
+    Key readKey(const ScreenModel& model) override {
+        poll();
+        if (!typed_.empty()) {
+            const Key k = typed_.front();
+            typed_.pop_front();
+            return k;
+        }
+        if (!run.started) throw std::runtime_error("the settings did not start a game");
+        // The first human's orders menu: the humans take over here.
+        if (session.menuMode == MenuOrders && isHumanTurn()) throw StopRun{};
+        if (screenShows(model, "Soll die Alli aufgel")) {
+            typed_.push_back({KeyEnter, false});
+            return {'1', false};
+        }
+        // One ruler holds every planet: the game is over, its record as the
+        // victory left it.
+        if (screenShows(model, "hat gewonnen!!") || screenShows(model, "hast gewonnen!!")) {
+            run.rulerWon = true;
+            run.wonInYear = game.year;
+            throw StopRun{};
+        }
+        return {KeyEnter, false};
+    }
+
+private:
+    std::deque<Key> typed_;
+};
+
+bool beforeYear() {
+    if (!run.started) {
+        run.started = true;
+        run.begin = std::chrono::steady_clock::now();
+    }
+    // A game of computers only ends after its years: the year counter would
+    // now move to 2200 + Y. The run stops right here, before anything of the
+    // game is reset.
+    if (run.options->computerOnly && game.year + 1 >= FirstYear + run.options->years) throw StopRun{};
+    return false;
+}
+
+void afterTurn() { ++run.turns; }
+
+struct Result {
+    double seconds = 0;
+    uint64_t turns = 0;
+    uint64_t draws = 0;
+    uint64_t computations = 0;
+    int32_t lastYear = 0;
+    bool rulerWon = false;
+    int32_t wonInYear = 0;
+};
+
+Result playOnce(const Options& o) {
+    run = Run{};
+    run.options = &o;
+    BenchBackend backend(settingsKeys(o));
+    setBackend(&backend);
+    setPauseUnitMs(0);
+    const std::string seed = std::to_string(o.seed);
+    setenv("KORVALIS_SEED", seed.c_str(), 1);
+    setCycleObserver({&beforeYear, &afterTurn});
+
+    Result r;
+    try {
+        mainMenu();
+    } catch (const StopRun&) {
+    }
+    const auto end = std::chrono::steady_clock::now();
+    setCycleObserver({});
+    setBackend(nullptr);
+    r.seconds = std::chrono::duration<double>(end - run.begin).count();
+    r.turns = run.turns;
+    r.draws = randomDrawCount();
+    r.computations = costTableComputations();
+    r.lastYear = game.year;
+    r.rulerWon = run.rulerWon;
+    r.wonInYear = run.wonInYear;
+    return r;
+}
+
+// The bare chain of draws the game's numbers come from: each depends on the
+// last, so no game can make them faster than this.
+double drawChainSeconds(uint64_t draws) {
+    uint32_t state = 12345;
+    uint32_t sink = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (uint64_t i = 0; i < draws; ++i) {
+        state = state * 22695477u + 1u;
+        sink += (state >> 16) & 0x7FFFu;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    volatile uint32_t keep = sink;
+    (void)keep;
+    return std::chrono::duration<double>(end - begin).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    bool humansGiven = false, cpusGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usageText, stdout);
+            return ExitDone;
+        } else if (arg == "--participants") {
+            if (!parseInt(next("--participants"), 1, 100, o.cpus)) return usageError("--participants takes 1..100");
+            o.computerOnly = true;
+        } else if (arg == "--humans") {
+            if (!parseInt(next("--humans"), 0, 100, o.humans)) return usageError("--humans takes 0..100");
+            humansGiven = true;
+        } else if (arg == "--cpus") {
+            if (!parseInt(next("--cpus"), 0, 100, o.cpus)) return usageError("--cpus takes 0..100");
+            cpusGiven = true;
+        } else if (arg == "--years") {
+            if (!parseInt(next("--years"), 0, 10000, o.years)) return usageError("--years takes 0..10000");
+        } else if (arg == "--seed") {
+            const char* text = next("--seed");
+            if (!text || !parseSeed(text, o.seed)) return usageError("--seed takes 0..4294967295");
+        } else if (arg == "--difficulty") {
+            if (!parseInt(next("--difficulty"), 1, 100, o.difficulty)) return usageError("--difficulty takes 1..100");
+        } else if (arg == "--resources") {
+            if (!parseInt(next("--resources"), 50, 99999, o.resources)) return usageError("--resources takes 50..99999");
+        } else if (arg == "--events") {
+            if (!parseInt(next("--events"), 0, 100, o.events)) return usageError("--events takes 0..100");
+        } else if (arg == "--type") {
+            if (!parseInt(next("--type"), 0, 2, o.type)) return usageError("--type takes 0, 1 or 2");
+        } else if (arg == "--aggr") {
+            if (!parseInt(next("--aggr"), 1, 100, o.aggr)) return usageError("--aggr takes 1..100");
+        } else if (arg == "--lock") {
+            if (!parseInt(next("--lock"), 0, 4000, o.lock)) return usageError("--lock takes 0..4000");
+        } else if (arg == "--names") {
+            const char* text = next("--names");
+            if (!text) return usageError("--names needs 'Name/Planet'");
+            o.names.emplace_back(text);
+        } else if (arg == "--save") {
+            const char* text = next("--save");
+            if (!text || !*text) return usageError("--save needs a folder");
+            o.saveDir = text;
+        } else if (arg == "--repeat") {
+            if (!parseInt(next("--repeat"), 1, 1000, o.repeat)) return usageError("--repeat takes 1..1000");
+        } else {
+            return usageError("unknown argument '" + arg + "'");
+        }
+    }
+    if (o.computerOnly && (humansGiven || cpusGiven)) return usageError("--participants stands alone: no --humans or --cpus");
+    if (!o.computerOnly && o.humans + o.cpus > 100) return usageError("--humans and --cpus come to more than 100");
+    if (!o.computerOnly && o.humans + o.cpus < 1) return usageError("nobody plays: --humans and --cpus are both 0");
+    if (!o.computerOnly && o.humans == 0) o.computerOnly = true;  // no human takes over: the years end the run
+    for (const std::string& np : o.names) {
+        const std::size_t slash = np.find('/');
+        if (slash == std::string::npos || slash > 19 || np.size() - slash - 1 > 19)
+            return usageError("--names takes 'Name/Planet', each at most 19 characters");
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    std::vector<double> seconds;
+    Result last;
+    try {
+        for (int r = 0; r < o.repeat; ++r) {
+            const uint64_t drawsBefore = randomDrawCount();
+            const uint64_t computationsBefore = costTableComputations();
+            last = playOnce(o);
+            last.draws -= drawsBefore;
+            last.computations -= computationsBefore;
+            seconds.push_back(last.seconds);
+        }
+    } catch (const QuitRequested&) {
+        std::fprintf(stderr, "korvalis-bench: interrupted\n");
+        return 130;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvalis-bench: %s\n", e.what());
+        return ExitError;
+    }
+
+    if (!o.saveDir.empty()) {
+        const std::string file1 = o.saveDir + "/KV1.dat", file2 = o.saveDir + "/KV2.dat";
+        if (!writeSaveFiles(game, file1.c_str(), file2.c_str())) {
+            std::fprintf(stderr, "korvalis-bench: cannot write the record into '%s'\n", o.saveDir.c_str());
+            return ExitError;
+        }
+    }
+
+    const double time = median(seconds);
+    std::vector<double> chain;
+    for (int r = 0; r < o.repeat; ++r) chain.push_back(drawChainSeconds(last.draws));
+    const double chainTime = median(chain);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+
+    const int participants = o.computerOnly ? o.cpus : o.humans + o.cpus;
+    std::printf("participants: %d%s\n", participants, o.computerOnly ? " (computers only)" : "");
+    std::printf("years played: %d (to the year %d)\n", last.lastYear - (FirstYear - 1), last.lastYear);
+    if (last.rulerWon) std::printf("the game ended early: one ruler won in the year %d\n", last.wonInYear);
+    std::printf("participant-turns: %llu\n", static_cast<unsigned long long>(last.turns));
+    std::printf("time (median of %d): %.3f s\n", o.repeat, time);
+    std::printf("participant-turns per second: %.0f\n", time > 0 ? last.turns / time : 0.0);
+    std::printf("time per participant-turn: %.2f us\n", last.turns ? time * 1e6 / last.turns : 0.0);
+    std::printf("draws: %llu\n", static_cast<unsigned long long>(last.draws));
+    std::printf("draw chain alone: %.4f s\n", chainTime);
+    std::printf("ratio to the draw chain: %.1f\n", chainTime > 0 ? time / chainTime : 0.0);
+    std::printf("cost-table computations per turn: %.1f\n",
+                last.turns ? static_cast<double>(last.computations) / last.turns : 0.0);
+    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    if (!o.saveDir.empty()) std::printf("record saved: %s/KV1.dat, %s/KV2.dat\n", o.saveDir.c_str(), o.saveDir.c_str());
+    return ExitDone;
+}
