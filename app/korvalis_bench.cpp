@@ -135,9 +135,10 @@ std::vector<Key> settingsKeys(const Options& o) {
     keys.push_back({'x', false});       // the title banner
     keys.push_back({KeyEnter, false});  // "Neues spiel"
     int at = 1;
-    // The two counts bound each other: the computers go first when there are
-    // fewer of them than the default, so neither answer is ever out of range.
+    // The two counts bound each other (together at most 100): the humans go
+    // to 0 first, so neither answer is ever out of range.
     const int humans = o.computerOnly ? 0 : o.humans;
+    answer(at, 1, 0, keys);
     answer(at, 2, o.cpus, keys);
     answer(at, 1, humans, keys);
     answer(at, 3, o.difficulty, keys);

@@ -75,8 +75,18 @@ void sweepSurvivors(const int32_t (&count)[UnitKindCount], const UnitStats& stat
         owned[u] = count[u] > 0 ? count[u] : 0;
         if (owned[u] > 0) counts[distinct++] = owned[u];
     }
-    std::sort(counts, counts + distinct);
-    distinct = static_cast<int>(std::unique(counts, counts + distinct) - counts);
+    // At most ten counts: sorted by insertion, duplicates dropped on the way.
+    int sorted = 0;
+    for (int i = 0; i < distinct; ++i) {
+        const int64_t v = counts[i];
+        int j = sorted;
+        while (j > 0 && counts[j - 1] > v) --j;
+        if (j > 0 && counts[j - 1] == v) continue;
+        for (int m = sorted; m > j; --m) counts[m] = counts[m - 1];
+        counts[j] = v;
+        ++sorted;
+    }
+    distinct = sorted;
 
     int64_t sweeps = -1;  // none found: the life is never used up
     int64_t before = 0;   // sweeps up to the start of this segment
