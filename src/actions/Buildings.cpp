@@ -75,9 +75,12 @@ void buyBuildings() {
 
         const int listed = listedBuildingCount(game.buildingLevel[p][MainHouse]);
         const int itemCount = listed + 1;
-        setMenuText(0, "Gebäude kaufen"_cp);
-        for (int b = 0; b < listed; ++b) setMenuText(b + 1, buildingRows[b].name);
-        setMenuText(itemCount, "zurück"_cp);
+        // A computer sees no menu: its texts are only written for a human.
+        if (human) {
+            setMenuText(0, "Gebäude kaufen"_cp);
+            for (int b = 0; b < listed; ++b) setMenuText(b + 1, buildingRows[b].name);
+            setMenuText(itemCount, "zurück"_cp);
+        }
 
         session.menuMode = MenuBuildings;
         if (human)

@@ -52,13 +52,17 @@ void doResearch() {
 
         const int techTopics = offeredTechCenterTopics(game.buildingLevel[p][TechCenter]);
         const int battleTopics = offeredBattleStationTopics(game.buildingLevel[p][BattleStation]);
-        setMenuText(0, "Forschen");
-        int itemCount = 0;
-        for (int t = 0; t < techTopics; ++t) setMenuText(++itemCount, session.researchName[t]);
         // The pane maps the items back to topics by this count.
         session.researchTopicCount = techTopics;
-        for (int t = 0; t < battleTopics; ++t) setMenuText(++itemCount, session.researchName[GeneralLife + t]);
-        setMenuText(++itemCount, "zurück"_cp);
+        const int itemCount = techTopics + battleTopics + 1;
+        // A computer sees no menu: its texts are only written for a human.
+        if (human) {
+            int item = 0;
+            setMenuText(0, "Forschen");
+            for (int t = 0; t < techTopics; ++t) setMenuText(++item, session.researchName[t]);
+            for (int t = 0; t < battleTopics; ++t) setMenuText(++item, session.researchName[GeneralLife + t]);
+            setMenuText(++item, "zurück"_cp);
+        }
 
         session.menuMode = MenuResearch;
         if (human)

@@ -67,9 +67,12 @@ void runUnitScreen(UnitScreen screen) {
 
         const int kinds = offeredUnitKinds(game.buildingLevel[p][buying ? Spaceport : TrainingCamp]);
         const int itemCount = kinds + 1;
-        setMenuText(0, buying ? "Einheiten kaufen" : "Einheiten entwickeln");
-        for (int k = 0; k < kinds; ++k) setMenuText(k + 1, session.unitName[k]);
-        setMenuText(itemCount, "zurück"_cp);
+        // A computer sees no menu: its texts are only written for a human.
+        if (human) {
+            setMenuText(0, buying ? "Einheiten kaufen" : "Einheiten entwickeln");
+            for (int k = 0; k < kinds; ++k) setMenuText(k + 1, session.unitName[k]);
+            setMenuText(itemCount, "zurück"_cp);
+        }
 
         session.menuMode = buying ? MenuUnitPurchase : MenuUnitDevelopment;
         if (human)

@@ -21,10 +21,14 @@
 
 namespace korvalis {
 
-OrdersMenu buildOrdersMenu(int p) {
+OrdersMenu buildOrdersMenu(int p, bool withTexts) {
     const int32_t* level = game.buildingLevel[p];
     OrdersMenu m;
     int n = 0;
+    // A computer sees no menu: the item numbers are all its turn needs.
+    auto setMenuText = [withTexts](int index, const char* text) {
+        if (withTexts) korvalis::setMenuText(index, text);
+    };
     setMenuText(0, "Hauptmenü"_cp);
     m.buildings = ++n;
     setMenuText(n, "Gebäude kaufen"_cp);
@@ -213,7 +217,7 @@ void playTurn(int& endFlag) {
             computeYearlyYield();
             drawStatusScreen(cur);
         }
-        const OrdersMenu menu = buildOrdersMenu(cur);
+        const OrdersMenu menu = buildOrdersMenu(cur, human);
         const int n = menu.itemCount;
         if (menu.research) researchItem = menu.research;
         if (menu.spy) spyItem = menu.spy;

@@ -24,8 +24,9 @@ struct OrdersMenu {
     int quit = 0;
 };
 
-// Fills menuText with the orders menu of participant p, built from its buildings.
-OrdersMenu buildOrdersMenu(int p);
+// The orders menu of participant p, built from its buildings; fills menuText
+// too unless withTexts is false (a computer's turn shows no menu).
+OrdersMenu buildOrdersMenu(int p, bool withTexts = true);
 
 // The status screen of participant p (drawn on a cleared screen).
 void drawStatusScreen(int p);
