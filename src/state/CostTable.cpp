@@ -363,33 +363,46 @@ struct StandingsCache {
 };
 StandingsCache standings;
 
-bool standingsInputsUnchanged(int n) {
-    return standings.n == n &&
-           std::memcmp(standings.levels, game.buildingLevel, sizeof game.buildingLevel[0] * n) == 0 &&
-           std::memcmp(standings.alliance, game.alliance, sizeof game.alliance[0] * n) == 0 &&
-           std::memcmp(standings.ruler, game.ruler, sizeof game.ruler[0] * n) == 0;
-}
-
-void computeStandings(int n) {
-    for (int p = 0; p < n; ++p) session.points[p] = buildingPoints(game.buildingLevel[p]);
-    rankParticipants(n);
-    countAlliances(n);
-
-    standings.n = n;
-    std::memcpy(standings.levels, game.buildingLevel, sizeof game.buildingLevel[0] * n);
-    std::memcpy(standings.alliance, game.alliance, sizeof game.alliance[0] * n);
-    std::memcpy(standings.ruler, game.ruler, sizeof game.ruler[0] * n);
-    std::memcpy(standings.points, session.points, sizeof session.points[0] * n);
-    std::memcpy(standings.rankPlace, game.rankPlace, sizeof game.rankPlace[0] * n);
-    std::memcpy(standings.allianceMembers, game.allianceMembers, sizeof game.allianceMembers);
-    std::memcpy(standings.alliancePlanets, game.alliancePlanets, sizeof game.alliancePlanets);
-}
-
-void restoreStandings(int n) {
+// Brings points, places and alliance counts up to date. Only the rows whose
+// levels changed are scored again; the places are sorted again only when a
+// score moved, the alliances counted again only when an alliance or a ruler
+// changed. What is kept is written back every time, so nothing a load or a
+// damaged record left in these fields survives.
+void updateStandings(int n) {
+    const bool sameCount = standings.n == n;
+    const std::size_t levelBytes = sizeof game.buildingLevel[0] * n;
+    bool pointsMoved = !sameCount;
+    if (!sameCount || std::memcmp(standings.levels, game.buildingLevel, levelBytes) != 0) {
+        for (int p = 0; p < n; ++p) {
+            if (sameCount && std::memcmp(standings.levels[p], game.buildingLevel[p], sizeof standings.levels[p]) == 0)
+                continue;
+            std::memcpy(standings.levels[p], game.buildingLevel[p], sizeof standings.levels[p]);
+            const int32_t points = buildingPoints(game.buildingLevel[p]);
+            if (!sameCount || points != standings.points[p]) pointsMoved = true;
+            standings.points[p] = points;
+        }
+    }
     std::memcpy(session.points, standings.points, sizeof session.points[0] * n);
-    std::memcpy(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
-    std::memcpy(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
-    std::memcpy(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
+    if (pointsMoved) {
+        rankParticipants(n);
+        std::memcpy(standings.rankPlace, game.rankPlace, sizeof game.rankPlace[0] * n);
+    } else {
+        std::memcpy(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
+    }
+
+    const std::size_t rowBytes = sizeof game.alliance[0] * n;
+    if (!sameCount || std::memcmp(standings.alliance, game.alliance, rowBytes) != 0 ||
+        std::memcmp(standings.ruler, game.ruler, rowBytes) != 0) {
+        countAlliances(n);
+        std::memcpy(standings.alliance, game.alliance, rowBytes);
+        std::memcpy(standings.ruler, game.ruler, rowBytes);
+        std::memcpy(standings.allianceMembers, game.allianceMembers, sizeof game.allianceMembers);
+        std::memcpy(standings.alliancePlanets, game.alliancePlanets, sizeof game.alliancePlanets);
+    } else {
+        std::memcpy(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
+        std::memcpy(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
+    }
+    standings.n = n;
 }
 
 }  // namespace
@@ -408,11 +421,7 @@ void recomputeCostTable() {
 
     fillTextTables();
 
-    const int n = participantCount();
-    if (standingsInputsUnchanged(n))
-        restoreStandings(n);
-    else
-        computeStandings(n);
+    updateStandings(participantCount());
 }
 
 }  // namespace korvalis
