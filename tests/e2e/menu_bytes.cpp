@@ -41,6 +41,8 @@ pid_t child = -1;
 // Whether the game switched the cursor keys to their application form, as a
 // real terminal would then send them (ESC O A instead of ESC [ A).
 bool applicationCursor = false;
+// Set once the terminal is closed: the game has ended.
+bool gameGone = false;
 
 // Sequences that wipe or reset the screen; none may follow a highlight move.
 const char* const wipes[] = {
@@ -68,7 +70,10 @@ std::string readUntilQuiet(int deadlineMs = ScreenTimeoutMs) {
         if (ready == 0) break;  // quiet: the game waits
         char buffer[4096];
         const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0) break;  // the game ended (EIO on a closed pty)
+        if (got <= 0) {  // the game ended (EIO on a closed pty)
+            gameGone = true;
+            break;
+        }
         out.append(buffer, static_cast<std::size_t>(got));
     }
     const std::size_t on = out.rfind("\x1b[?1h");
@@ -91,7 +96,7 @@ std::string answer() {
 bool waitFor(const std::string& text, std::string* seen = nullptr) {
     std::string all;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ScreenTimeoutMs);
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !gameGone) {
         all += readUntilQuiet(QuietMs * 2);
         if (all.find(text) != std::string::npos) {
             all += readUntilQuiet();
@@ -99,8 +104,8 @@ bool waitFor(const std::string& text, std::string* seen = nullptr) {
             return true;
         }
     }
-    std::fprintf(stderr, "korvalis_menu_bytes: the game never showed '%s'; it sent %zu bytes\n", text.c_str(),
-                 all.size());
+    std::fprintf(stderr, "korvalis_menu_bytes: the game never showed '%s'%s; it sent %zu bytes\n", text.c_str(),
+                 gameGone ? " and ended" : "", all.size());
     return false;
 }
 
@@ -177,10 +182,13 @@ int endGame() {
     (void)waitFor("Korvalis 4");
     send("x");
     (void)readUntilQuiet();
-    for (int i = 0; i < 50; ++i) {
+    // Five seconds for the game to end; whatever it still sends is read, so
+    // it never blocks on a full terminal.
+    for (int i = 0; i < 100; ++i) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) return status;
-        (void)readUntilQuiet(100);
+        (void)readUntilQuiet(10);
+        usleep(50 * 1000);
     }
     kill(child, SIGKILL);
     int status = 0;
