@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -13,7 +12,6 @@
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
-#include "state/Random.h"
 
 namespace korvalis::replay {
 
@@ -138,8 +136,8 @@ struct Restore {
 
 Result play(const std::string& script, uint32_t seed, const Options& options) {
     Result r;
-    Restore restore;
     HeadlessBackend keys(script);
+    Restore restore;  // before the keys go
     running = {&r, &options, {}, {}};
     if (options.expected)
         for (const std::string& line : *options.expected)
@@ -192,7 +190,7 @@ std::string describeDifference(const Result& r, const std::vector<std::string>& 
     std::ostringstream out;
     if (r.firstDifference != None) {
         const std::size_t i = r.firstDifference;
-        out << "trace line " << i + 1 << " differs: frozen '"
+        out << "trace entry " << i + 1 << " (comment lines not counted) differs: frozen '"
             << (i < expected.size() ? expected[i] : "(end of the trace)") << "', now '"
             << (i < r.trace.size() ? r.trace[i] : "(end of the trace)") << "'\n";
         if (i < r.trace.size() && r.trace[i][0] == 'y')

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,19 @@ std::string rowOf(const std::string& screen, int row) {
     return {};
 }
 
+// The names are read while the tests are being registered: a manifest that
+// cannot be read becomes one failing test instead of a crash of them all.
+std::string manifestError;
+constexpr const char* Unreadable = "unreadable-manifest";
+
 std::vector<std::string> replayNames() {
     std::vector<std::string> names;
-    for (const Entry& e : manifest()) names.push_back(e.name);
+    try {
+        for (const Entry& e : manifest()) names.push_back(e.name);
+    } catch (const std::exception& e) {
+        manifestError = e.what();
+        names = {Unreadable};
+    }
     return names;
 }
 
@@ -181,6 +192,7 @@ class Replay : public ::testing::TestWithParam<std::string> {};
 
 // One test per game, since the long game takes seconds in the sanitizer build.
 TEST_P(Replay, IsTheFrozenGameAndShowsTheNumbersWorkedOutByHand) {
+    ASSERT_NE(GetParam(), Unreadable) << manifestError;
     const Entry& e = entryNamed(GetParam());
     uint32_t scriptSeed = 0;
     ASSERT_TRUE(korvalis::scriptSeed(replay::readFile(replayDir + "/" + e.name + ".keys"), scriptSeed))
