@@ -20,7 +20,7 @@ constexpr int LastListRow = 23;
 void writeAllianceOf(int q) {
     const int32_t a = game.alliance[q];
     if (a >= 0 && a < MaxAlliances)
-        writeText("%s", game.allianceName[a]);
+        writeFitting(game.allianceName[a], ScreenWidth - 1);  // a long name stops before the frame
     else
         writeText(" -");
 }

@@ -99,9 +99,11 @@ void drawRanking(int viewer, int n, const int (&order)[MaxParticipants], int off
         if (allianceColumn) {
             moveCursor(55, y);
             const int32_t a = game.alliance[q];
-            if (a >= 0 && a < MaxAlliances)
-                writeText("%s ", game.allianceName[a]);
-            else
+            if (a >= 0 && a < MaxAlliances) {
+                // A name of 29 characters would run over the frame.
+                writeFitting(game.allianceName[a], ScreenWidth - 2);
+                writeText(" ");
+            } else
                 writeText(" -");
         }
         useBackground(0);

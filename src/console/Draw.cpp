@@ -49,6 +49,11 @@ void repeat(const char* ch, int times) {
 }  // namespace
 
 void clearListArea() { clearRows(5, 23, 3); }
+
+void writeFitting(const char* text, int lastColumn) {
+    for (int room = lastColumn - cursorColumn() + 1; room > 0 && *text; --room, ++text)
+        putChar(static_cast<unsigned char>(*text));
+}
 void clearMessageArea() { clearRows(3, 16, 2); }
 
 void drawSeparator(int row) {

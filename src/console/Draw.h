@@ -21,6 +21,9 @@ enum MenuMode : int {
 void numberToText(char* buffer, int value);
 
 void clearToLineEnd();
+// Writes text at the cursor as far as it fits up to column lastColumn: a long
+// name stops there instead of running over the frame into the next row.
+void writeFitting(const char* text, int lastColumn);
 void clearListArea();
 void clearMessageArea();
 void drawSeparator(int row);

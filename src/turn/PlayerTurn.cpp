@@ -133,7 +133,10 @@ void drawStatusScreen(int cur) {
     const int a = game.alliance[cur];
     if (game.gameType == Alliances && a >= 0 && a < MaxAlliances) {
         useColour(9);
-        writeAt(50, 18, "Alli:       %s (%d)", game.allianceName[a], a);
+        // The name is cut where the line would run over the frame.
+        writeAt(50, 18, "Alli:       ");
+        writeFitting(game.allianceName[a], ScreenWidth - 5);
+        writeText(" (%d)", a);
         writeAt(50, 19, "Mitglieder: %d", game.allianceMembers[a]);
         writeAt(50, 20, "Planeten:   %d", game.alliancePlanets[a]);
     }

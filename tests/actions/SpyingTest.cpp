@@ -234,6 +234,18 @@ TEST_F(ParticipantList, AllianceColumnInAllianceGames) {
     }
 }
 
+TEST_F(ParticipantList, ALongAllianceNameStopsBeforeTheFrame) {
+    game.gameType = Alliances;
+    game.frameStyle = FrameDouble;
+    copyText(game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
+    game.alliance[0] = 0;
+    type("<Esc>");
+    EXPECT_EQ(selectParticipant("Angriff"), -1);
+    const ScreenModel& m = shots[0];
+    EXPECT_EQ(text(m, 60, 15, 21), "Bund der neunundzwan║") << line(m, 15);
+    EXPECT_EQ(text(m, 1, 16, 23), "║   8         Spieler 1") << "the next row keeps its frame";
+}
+
 // ---- spying ----
 
 class Spying : public SpyScreen {

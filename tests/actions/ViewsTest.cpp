@@ -459,6 +459,21 @@ TEST_F(RankingScreen, AllianceGameShowsTheColumnAndMarksTheViewersAlliance) {
     EXPECT_NE(backgroundOfSlot(7), backgroundOfSlot(0)) << "the test needs two different backgrounds";
 }
 
+TEST_F(RankingScreen, ALongAllianceNameStopsBeforeTheFrame) {
+    seat(1, 1, 0);
+    game.gameType = Alliances;
+    game.frameStyle = FrameDouble;
+    copyText(game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
+    game.alliance[0] = 0;
+    type("<Esc>");
+    showRanking();
+    ASSERT_EQ(shots.size(), 1u);
+    const ScreenModel& m = shots[0];
+    // Columns 55..78 take the name, 79 the blank behind it, 80 is the frame's.
+    EXPECT_EQ(text(m, 55, 5, 26), "Bund der neunundzwanzig  ║") << line(m, 5);
+    EXPECT_EQ(text(m, 1, 6, 6), "║ 2 (1") << "the next row keeps its frame";
+}
+
 TEST_F(RankingScreen, MarkedLastRowLeavesNoBackgroundBehind) {
     // 25 participants, the one on row 23 in the viewer's alliance: after a
     // key the list area is cleared in the plain background again.

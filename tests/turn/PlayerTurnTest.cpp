@@ -135,6 +135,21 @@ TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
     EXPECT_EQ(row(18), "");  // alliance lines only in alliance games
 }
 
+TEST_F(PlayerTurn, StatusScreenCutsALongAllianceNameBeforeTheFrame) {
+    game.gameType = Alliances;
+    game.allianceCount = 4;
+    game.alliance[0] = 3;
+    copyText(game.allianceName[3], "Bund der neunundzwanzig Stern");  // 29 characters, the most a name holds
+    recomputeCostTable();
+    clearScreen();
+    drawStatusScreen(0);
+    // Columns 50..79: the label, as much of the name as leaves room, the index.
+    EXPECT_EQ(shown(50, 18, "Alli:       Bund der neunu (3)"), "Alli:       Bund der neunu (3)");
+    EXPECT_EQ(at(80, 18, 1), " ");
+    EXPECT_EQ(row(19), std::string(49, ' ') + "Mitglieder: 1") << "nothing of the name ran into the next row";
+    EXPECT_EQ(shown(50, 20, "Planeten:   1"), "Planeten:   1");
+}
+
 TEST_F(PlayerTurn, AttackIsRefusedUntilTheLockYearHasPassed) {
     game.year = 2219;
     std::vector<std::string> notices;
