@@ -12,11 +12,14 @@
 #include <exception>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "console/Console.h"
+#include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Invariants.h"
 #include "state/Random.h"
 
 namespace {
@@ -27,7 +30,7 @@ constexpr int ExitUsage = 2;
 constexpr int ExitKeysRanOut = 3;
 
 const char* const usageText =
-    "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens]\n"
+    "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
     "standard input when no --keys is given; pauses take no time.\n"
@@ -40,6 +43,9 @@ const char* const usageText =
     "  --screens    print the screen each time a key is awaited, each under a\n"
     "               line '--- key N ---' (N counts from 1), then '--- end ---'\n"
     "               and the last screen\n"
+    "  --check      check the game record after every turn; the first broken\n"
+    "               rule ends the run with status 1 and a message naming it,\n"
+    "               the year and the participant\n"
     "  --help       show this text\n"
     "\n"
     "Key script: characters stand for themselves (UTF-8); named keys are\n"
@@ -51,7 +57,8 @@ const char* const usageText =
     "Output: the last screen as 25 lines of UTF-8 text, trailing blanks cut.\n"
     "\n"
     "Exit status: 0 the game ended by itself; 3 the keys ran out (the screen\n"
-    "it stopped on is printed); 2 bad usage or unreadable key file; 1 error.\n";
+    "it stopped on is printed); 2 bad usage or unreadable key file; 1 error\n"
+    "(with --check also a broken record).\n";
 
 // Reads the whole key file; false (with errno set) when it is no readable
 // file, a directory included.
@@ -81,6 +88,20 @@ bool readKeyFile(const std::string& name, std::string& out) {
     return true;
 }
 
+// A record that broke one of the game's rules in a turn (--check).
+struct CheckFailed : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs after every turn with --check.
+void checkAfterTurn() {
+    using namespace korvalis;
+    const std::string violation = firstViolation(game);
+    if (violation.empty()) return;
+    throw CheckFailed("check failed after the turn of participant " + std::to_string(game.currentPlayer) +
+                      " in the year " + std::to_string(game.year) + ": " + violation);
+}
+
 int usageError(const std::string& message) {
     std::fprintf(stderr, "korvalis-headless: %s\nTry 'korvalis-headless --help'.\n", message.c_str());
     return ExitUsage;
@@ -96,6 +117,7 @@ int main(int argc, char** argv) {
     std::string seed;
     std::string keyFile = "-";
     bool screens = false;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name, std::string& out) {
@@ -113,6 +135,8 @@ int main(int argc, char** argv) {
             return ExitFinished;
         } else if (arg == "--screens") {
             screens = true;
+        } else if (arg == "--check") {
+            check = true;
         } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
             if (!value("--seed", seed)) return usageError("--seed needs a number");
             uint32_t parsed = 0;
@@ -155,6 +179,7 @@ int main(int argc, char** argv) {
     }
     setBackend(&keys);
     setPauseUnitMs(0);
+    if (check) setCycleObserver({nullptr, &checkAfterTurn});
 
     int status = ExitFinished;
     try {
@@ -169,6 +194,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis-headless: %s\n", e.what());
         status = ExitError;
     }
+    setCycleObserver({});
     setBackend(nullptr);
     if (screens) std::printf("--- end ---\n");
     std::fputs(screenAsUtf8().c_str(), stdout);

@@ -1,0 +1,426 @@
+// korvalis_monkey: types random key scripts into korvalis-headless --check,
+// one child process per run, and damages the save files between runs. A run
+// that crashes, hangs, trips a sanitizer, breaks the record's rules or ends
+// with a status other than 0 or 3 is a finding: its case is shrunk to the
+// fewest keys that still fail the same way and written out for replaying.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "monkey/MonkeyCase.h"
+
+namespace fs = std::filesystem;
+using namespace korvalis::monkey;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const usageText =
+    "Usage: korvalis_monkey --headless PATH [options]\n"
+    "\n"
+    "Plays random key scripts against korvalis-headless --check (best built with\n"
+    "the sanitizers) and shrinks every failing case to a short script.\n"
+    "\n"
+    "  --headless PATH    the korvalis-headless to test\n"
+    "  --cases N          cases to play (default 40)\n"
+    "  --first-seed S     seed of the first case; the others follow (default 1)\n"
+    "  --timeout SEC      longest a run may take before it counts as a hang (default 30)\n"
+    "  --shrink-seconds S time spent shrinking one finding (default 90)\n"
+    "  --findings DIR     where failing cases are written (default monkey-findings)\n"
+    "  --case FILE        play the one case in FILE (a case.txt written earlier)\n"
+    "  --max-findings N   stop after N findings (default 3)\n"
+    "  --show S           print the case of seed S and stop\n";
+
+struct Options {
+    std::string headless;
+    int cases = 40;
+    uint32_t firstSeed = 1;
+    int timeoutSeconds = 30;
+    int shrinkSeconds = 90;
+    std::string findings = "monkey-findings";
+    std::string caseFile;
+    int maxFindings = 3;
+};
+Options options;
+
+struct Outcome {
+    bool failed = false;
+    std::string signature;  // what failed, the same for the same fault
+    std::string detail;     // the lines that say so
+    int status = 0;         // 0 or 3 for a passing run
+    long keysRead = -1;     // from the message of a run whose keys ran out
+};
+
+struct Tally {
+    long runs = 0;
+    long keysTyped = 0;
+    long keysRead = 0;
+    long endedByItself = 0;
+    long keysRanOut = 0;
+} tally;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string lineWith(const std::string& text, const char* needle) {
+    const std::size_t at = text.find(needle);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+    const std::size_t end = text.find('\n', at);
+    return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The same fault gives the same signature: the kind of failure and where.
+Outcome classify(int waitStatus, bool timedOut, const std::string& errors) {
+    Outcome o;
+    o.detail = errors.size() > 4000 ? errors.substr(0, 4000) + "\n[...]\n" : errors;
+    const std::string ranOut = lineWith(errors, "ran out after ");
+    if (!ranOut.empty()) o.keysRead = std::atol(ranOut.c_str() + ranOut.find("ran out after ") + 14);
+    if (timedOut) {
+        o.failed = true;
+        o.signature = "hang: no end within " + std::to_string(options.timeoutSeconds) + " s";
+        return o;
+    }
+    std::string line = lineWith(errors, "SUMMARY: ");
+    if (line.empty()) line = lineWith(errors, "runtime error:");
+    if (line.empty()) line = lineWith(errors, "ERROR: AddressSanitizer");
+    if (line.empty()) line = lineWith(errors, "ERROR: LeakSanitizer");
+    if (!line.empty()) {
+        o.failed = true;
+        // Without addresses and sizes, which differ from run to run.
+        std::string kept;
+        for (char c : line) kept += (c >= '0' && c <= '9') ? '#' : c;
+        o.signature = "sanitizer: " + kept;
+        return o;
+    }
+    const std::string check = lineWith(errors, "check failed");
+    if (!check.empty()) {
+        o.failed = true;
+        // The broken field, whatever its row and value.
+        const std::size_t colon = check.rfind(": ");
+        std::string field = colon == std::string::npos ? check : check.substr(colon + 2);
+        field = field.substr(0, field.find_first_of("[ "));
+        o.signature = "broken record: " + field;
+        return o;
+    }
+    if (WIFSIGNALED(waitStatus)) {
+        o.failed = true;
+        o.signature = "crash: signal " + std::to_string(WTERMSIG(waitStatus));
+        return o;
+    }
+    o.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    if (o.status != 0 && o.status != 3) {
+        o.failed = true;
+        std::string last = errors;
+        while (!last.empty() && last.back() == '\n') last.pop_back();
+        last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+        o.signature = "exit status " + std::to_string(o.status) + ": " + last;
+    }
+    return o;
+}
+
+// One run of the game in `directory`, its keys in `scriptPath`.
+Outcome runGame(const std::string& directory, const std::string& scratch, const Step& step) {
+    const std::string scriptPath = scratch + "/keys";
+    const std::string errorsPath = scratch + "/stderr";
+    writeAll(scriptPath, scriptText(step.keys));
+    ++tally.runs;
+    tally.keysTyped += static_cast<long>(step.keys.size());
+
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("korvalis_monkey: fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        setpgid(0, 0);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        const int null = open("/dev/null", O_RDWR);
+        const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (null < 0 || errors < 0) _exit(126);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(errors, 2);
+        setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=23", 1);
+        setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=24", 1);
+        const std::string seed = std::to_string(step.gameSeed);
+        execl(options.headless.c_str(), options.headless.c_str(), "--check", "--seed", seed.c_str(), "--keys",
+              scriptPath.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(child, child);
+    const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    int status = 0;
+    bool timedOut = false;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (Clock::now() > deadline) {
+            kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Outcome o = classify(status, timedOut, readAll(errorsPath));
+    if (!o.failed) {
+        if (o.status == 0) ++tally.endedByItself;
+        if (o.status == 3) ++tally.keysRanOut;
+        tally.keysRead += o.keysRead >= 0 ? o.keysRead : static_cast<long>(step.keys.size());
+    }
+    return o;
+}
+
+struct Played {
+    Outcome outcome;
+    int failingStep = -1;
+};
+
+std::string scratchRoot;
+
+// Plays a case's steps in a fresh directory; stops at the first failing run.
+// With `keepUpTo` >= 0 the directory's files before that step are copied to
+// `keepTo`.
+Played play(const Case& c, int keepUpTo = -1, const std::string& keepTo = "") {
+    const std::string scratch = scratchRoot + "/case";
+    const std::string directory = scratch + "/work";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::create_directories(directory);
+    Played p;
+    for (int i = 0; i < static_cast<int>(c.steps.size()); ++i) {
+        const Step& s = c.steps[static_cast<std::size_t>(i)];
+        if (i == keepUpTo) {
+            fs::create_directories(keepTo);
+            fs::copy(directory, keepTo, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        }
+        if (s.kind == Step::Hurt) {
+            applyDamage(s, directory);
+            continue;
+        }
+        Outcome o = runGame(directory, scratch, s);
+        if (o.failed) {
+            p.outcome = std::move(o);
+            p.failingStep = i;
+            return p;
+        }
+    }
+    return p;
+}
+
+long keyCount(const Case& c) {
+    long n = 0;
+    for (const auto& s : c.steps) n += static_cast<long>(s.keys.size());
+    return n;
+}
+
+// Shrinks a failing case: later steps go, earlier steps go where they can,
+// then the failing run's keys are cut (shortest failing prefix, then chunks
+// and single keys left out) while time is left.
+Case shrink(Case c, int failingStep, const std::string& signature) {
+    const auto deadline = Clock::now() + std::chrono::seconds(options.shrinkSeconds);
+    auto stillFails = [&](const Case& candidate) {
+        const Played p = play(candidate);
+        return p.outcome.failed && p.outcome.signature == signature &&
+               p.failingStep == static_cast<int>(candidate.steps.size()) - 1;
+    };
+    c.steps.resize(static_cast<std::size_t>(failingStep) + 1);
+
+    // Earlier steps, last first: damage and whole runs.
+    for (int i = static_cast<int>(c.steps.size()) - 2; i >= 0 && Clock::now() < deadline; --i) {
+        Case candidate = c;
+        candidate.steps.erase(candidate.steps.begin() + i);
+        if (stillFails(candidate)) c = std::move(candidate);
+    }
+
+    auto shortenKeys = [&](std::size_t index) {
+        // The shortest prefix that fails, by halving.
+        std::size_t low = 0, high = c.steps[index].keys.size();
+        while (low < high && Clock::now() < deadline) {
+            const std::size_t middle = low + (high - low) / 2;
+            Case candidate = c;
+            candidate.steps[index].keys.resize(middle);
+            if (index + 1 == c.steps.size() ? stillFails(candidate) : stillFails(candidate))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (high < c.steps[index].keys.size()) {
+            Case candidate = c;
+            candidate.steps[index].keys.resize(high);
+            if (stillFails(candidate)) c = std::move(candidate);
+        }
+        // Chunks left out, from halves down to single keys.
+        for (std::size_t chunk = c.steps[index].keys.size() / 2; chunk >= 1 && Clock::now() < deadline;
+             chunk /= 2) {
+            for (std::size_t at = 0; at < c.steps[index].keys.size() && Clock::now() < deadline;) {
+                Case candidate = c;
+                Keys& keys = candidate.steps[index].keys;
+                const std::size_t end = std::min(keys.size(), at + chunk);
+                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at), keys.begin() + static_cast<std::ptrdiff_t>(end));
+                if (stillFails(candidate))
+                    c = std::move(candidate);
+                else
+                    at += chunk;
+            }
+            if (chunk == 1) break;
+        }
+    };
+    shortenKeys(c.steps.size() - 1);
+    // Then the runs that made the save files the failing run meets.
+    for (std::size_t i = c.steps.size() - 1; i-- > 0 && Clock::now() < deadline;)
+        if (c.steps[i].kind == Step::Run) shortenKeys(i);
+    return c;
+}
+
+void report(const Case& original, const Played& first) {
+    const std::string& signature = first.outcome.signature;
+    std::printf("monkey: case %u FAILS: %s\n", original.seed, signature.c_str());
+    std::fflush(stdout);
+    const Case small = shrink(original, first.failingStep, signature);
+    const std::string directory = options.findings + "/seed-" + std::to_string(original.seed);
+    std::error_code ec;
+    fs::remove_all(directory, ec);
+    fs::create_directories(directory);
+    const int last = static_cast<int>(small.steps.size()) - 1;
+    const Played again = play(small, last, directory + "/files");
+    fs::create_directories(directory + "/files");
+    writeAll(directory + "/case.txt", "# korvalis_monkey case; play it again with --case\n" + caseText(small));
+    const Step& run = small.steps[static_cast<std::size_t>(last)];
+    writeAll(directory + "/keys", std::string("#!korvalis seed ") + std::to_string(run.gameSeed) + "\n" +
+                                       scriptText(run.keys) + "\n");
+    writeAll(directory + "/stderr", again.outcome.detail);
+    std::printf("monkey: seed %u: shrunk from %ld keys in %zu steps to %zu keys in %zu steps%s\n", original.seed,
+                keyCount(original), original.steps.size(), run.keys.size(), small.steps.size(),
+                again.outcome.signature == signature ? "" : " (the shrunk case fails differently now!)");
+    std::printf("monkey: written to %s/ (case.txt, keys, stderr; files/ holds the save files the failing run "
+                "starts with)\n",
+                directory.c_str());
+    std::printf("monkey: replay: cp -r %s/files /tmp/replay && cd /tmp/replay && korvalis-headless --check --keys "
+                "%s/keys\n",
+                directory.c_str(), fs::absolute(directory).c_str());
+    std::printf("monkey: keys: %s\n", scriptText(run.keys).c_str());
+    std::printf("%s\n", again.outcome.detail.c_str());
+    std::fflush(stdout);
+}
+
+bool parseNumber(const char* text, long long lowest, long long highest, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0 || v < lowest || v > highest) return false;
+    out = v;
+    return true;
+}
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "korvalis_monkey: %s\n%s", message.c_str(), usageText);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto number = [&](long long lowest, long long highest, long long& out) {
+            return i + 1 < argc && parseNumber(argv[++i], lowest, highest, out);
+        };
+        long long v = 0;
+        if (arg == "--help") {
+            std::fputs(usageText, stdout);
+            return 0;
+        } else if (arg == "--headless" && i + 1 < argc) {
+            options.headless = argv[++i];
+        } else if (arg == "--findings" && i + 1 < argc) {
+            options.findings = argv[++i];
+        } else if (arg == "--case" && i + 1 < argc) {
+            options.caseFile = argv[++i];
+        } else if (arg == "--cases" && number(0, 100000000, v)) {
+            options.cases = static_cast<int>(v);
+        } else if (arg == "--first-seed" && number(0, 4294967295LL, v)) {
+            options.firstSeed = static_cast<uint32_t>(v);
+        } else if (arg == "--timeout" && number(1, 3600, v)) {
+            options.timeoutSeconds = static_cast<int>(v);
+        } else if (arg == "--shrink-seconds" && number(0, 36000, v)) {
+            options.shrinkSeconds = static_cast<int>(v);
+        } else if (arg == "--show" && number(0, 4294967295LL, v)) {
+            std::fputs(caseText(makeCase(static_cast<uint32_t>(v))).c_str(), stdout);
+            return 0;
+        } else if (arg == "--max-findings" && number(1, 1000000, v)) {
+            options.maxFindings = static_cast<int>(v);
+        } else {
+            return usage("bad argument '" + arg + "'");
+        }
+    }
+    if (options.headless.empty()) return usage("--headless is needed");
+    options.headless = fs::absolute(options.headless).string();
+    if (access(options.headless.c_str(), X_OK) != 0) return usage("cannot run " + options.headless);
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvalis-monkey.XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("korvalis_monkey: mkdtemp");
+        return 2;
+    }
+    scratchRoot = pattern;
+
+    std::vector<Case> cases;
+    if (!options.caseFile.empty()) {
+        Case c;
+        if (!parseCase(readAll(options.caseFile), c) || c.steps.empty())
+            return usage("cannot read the case in " + options.caseFile);
+        cases.push_back(std::move(c));
+    }
+
+    const auto start = Clock::now();
+    int findings = 0;
+    long played = 0;
+    const int total = options.caseFile.empty() ? options.cases : 1;
+    for (int k = 0; k < total && findings < options.maxFindings; ++k) {
+        const Case c = options.caseFile.empty() ? makeCase(options.firstSeed + static_cast<uint32_t>(k)) : cases[0];
+        ++played;
+        const Played p = play(c);
+        if (p.outcome.failed) {
+            ++findings;
+            report(c, p);
+        }
+        if (options.cases >= 200 && (k + 1) % 100 == 0) {
+            std::printf("monkey: %d cases, %ld runs, %ld keys typed, %d findings\n", k + 1, tally.runs,
+                        tally.keysTyped, findings);
+            std::fflush(stdout);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "monkey: %ld cases (seeds %u..%u), %ld runs, %ld keys typed, %ld read by passing runs; runs ended by the "
+        "game %ld, by running out of keys %ld; %d findings; %.0f s\n",
+        played, options.caseFile.empty() ? options.firstSeed : cases[0].seed,
+        options.caseFile.empty() ? options.firstSeed + static_cast<uint32_t>(played) - 1 : cases[0].seed, tally.runs,
+        tally.keysTyped, tally.keysRead, tally.endedByItself, tally.keysRanOut, findings, seconds);
+    std::error_code ec;
+    fs::remove_all(scratchRoot, ec);
+    return findings == 0 ? 0 : 1;
+}
