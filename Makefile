@@ -2,7 +2,8 @@
 #   make run    build the game and start it
 #   make test   build and run every test: unit tests, tmux end-to-end tests,
 #               the unit tests once more with address and undefined-
-#               behaviour sanitizers, and a minute of fuzzing the save loader
+#               behaviour sanitizers, random key scripts against the
+#               sanitized game, and a minute of fuzzing the save loader
 # Both first install what the machine lacks (Debian/Ubuntu, as root), or say
 # what to install.
 
@@ -20,6 +21,10 @@ SANITIZE_DIR := build-sanitize
 FUZZ_DIR := build-fuzz
 # How long `make fuzz` feeds the save loader.
 FUZZ_SECONDS ?= 60
+# Random key scripts `make monkey` types into the sanitized game, and where it
+# writes the failing ones.
+MONKEY_CASES ?= 80
+MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 
 # Debian 12 package names. The optional ones are installed along when we
 # install anyway: ninja-build (without it CMake writes Makefiles) and
@@ -30,11 +35,11 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux $(FUZZ_PACKAGES)
 OPTIONAL_PACKAGES := ninja-build libbenchmark-dev
 
-.PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e sanitize fuzz clean
+.PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e sanitize monkey fuzz clean
 
 help:
 	@echo "make run    build Korvalis and start it (needs an 80 x 25 terminal)"
-	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, fuzzing)"
+	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, monkey, fuzzing)"
 	@echo "make clean  remove the build directories"
 
 # ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
@@ -103,6 +108,16 @@ sanitize: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# Types MONKEY_CASES random key scripts (seeds 1, 2, ...) into the sanitized
+# korvalis-headless --check, damaging the save files between its runs; a
+# failing case is shrunk and written under $(MONKEY_FINDINGS)/.
+monkey: deps-test
+	$(call configure,$(SANITIZE_DIR)) -DCMAKE_BUILD_TYPE=Debug \
+	    -DKORVALIS_SANITIZE=ON -DKORVALIS_WERROR=$(WERROR)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target korvalis-headless korvalis_monkey
+	./$(SANITIZE_DIR)/korvalis_monkey --headless $(SANITIZE_DIR)/korvalis-headless \
+	    --cases $(MONKEY_CASES) --findings $(MONKEY_FINDINGS)
+
 # Feeds the save loader arbitrary bytes for FUZZ_SECONDS, starting from the
 # save pairs of a few real games; anything it finds fails the run and is kept
 # under $(FUZZ_DIR)/findings/.
@@ -117,7 +132,7 @@ fuzz: deps-fuzz
 	    ./$(FUZZ_DIR)/korvalis_load_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=40000 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/ $(FUZZ_DIR)/corpus $(FUZZ_DIR)/seeds
 
-# All four stages run even when one fails, so one run shows everything;
+# All five stages run even when one fails, so one run shows everything;
 # the result fails if any stage did.
 test: build-test
 	@failed=""; \
@@ -127,6 +142,8 @@ test: build-test
 	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
+	echo "=== monkey test ($(MONKEY_CASES) random key scripts, sanitized) ==="; \
+	$(MAKE) --no-print-directory monkey || failed="$$failed monkey"; \
 	echo "=== fuzzing the save loader ($(FUZZ_SECONDS) s) ==="; \
 	$(MAKE) --no-print-directory fuzz || failed="$$failed fuzz"; \
 	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \

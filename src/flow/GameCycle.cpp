@@ -17,6 +17,12 @@ namespace {
 
 constexpr std::size_t MaxNameLength = 19;
 
+bool anyHumanControlled(int n) {
+    for (int p = 0; p < n; ++p)
+        if (game.control[p] == Human) return true;
+    return false;
+}
+
 void nameHumans() {
     // The first human names first. Without this a second game of the same run
     // would still point past the last participant of the game before, and the
@@ -167,6 +173,16 @@ void runGame() {
         } else if (game.year == handOver) {
             for (int p = 0; p < n; ++p)
                 if (game.ruler[p] >= 0 && game.ruler[p] < game.humanCount) game.control[p] = Human;
+        }
+
+        // In "Cpu vs Mensch" the computers attack humans only and found no
+        // alliances: once nobody is human-controlled nothing can decide the
+        // game any more, and it would go on silently until the calendar is
+        // full. It ends as by "Ende" instead.
+        if (game.gameType == CpuVsHuman && game.year >= handOver && !anyHumanControlled(n) &&
+            victoryOf(game).kind == VictoryKind::None) {
+            game.currentPlayer = GameOverPlayer + 1;
+            return;
         }
 
         if (game.resumeState != Loaded || game.currentPlayer < 0) game.currentPlayer = 0;

@@ -331,3 +331,62 @@ TEST_F(GameCycle, AGameNobodyWinsEndsWhenTheCalendarIsFull) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+int yearsBegun = 0;
+bool countYear() { return ++yearsBegun > 50; }  // a bound, so a fault cannot hang the test
+
+TEST_F(GameCycle, CpuVsMenschWithoutAHumanEndsInsteadOfRunningSilentlyForEver) {
+    // The computers of "Cpu vs Mensch" attack nobody but humans.
+    struct Case {
+        const char* what;
+        int humans;
+        int simulateYears;
+        int lostHuman;  // a human row exterminated (now computer-controlled), or -1
+        bool endsAtOnce;
+        int year;  // where it ends, or where the first human turn waits
+    };
+    // The game goes on from 2204, so its next year is 2205.
+    const Case cases[] = {
+        {"no human at all", 0, 0, -1, true, 2205},
+        {"the only human exterminated", 1, 0, 0, true, 2205},
+        {"a human left", 2, 0, 0, false, 2205},
+        {"the computers play the first years for everybody", 1, 8, -1, false, 2208},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game = GameState{};
+        resetDefaults();
+        game.humanCount = c.humans;
+        game.cpuCount = 3;
+        game.gameType = CpuVsHuman;
+        game.simulateYears = c.simulateYears;
+        setupParticipants();
+        for (int p = 0; p < c.humans + 3; ++p) copyText(game.playerName[p], "P");
+        if (c.lostHuman >= 0) game.control[c.lostHuman] = Computer;
+        game.year = 2204;
+        game.resumeState = MissionStart;  // no naming
+        yearsBegun = 0;
+        setCycleObserver({&countYear, nullptr});
+        bool waitedForKeys = false;
+        try {
+            runGame();
+        } catch (const ScriptExhausted&) {
+            waitedForKeys = true;  // a human's turn came
+        }
+        setCycleObserver({});
+        EXPECT_EQ(game.year, c.year);
+        if (c.endsAtOnce) {
+            EXPECT_FALSE(waitedForKeys);
+            EXPECT_EQ(yearsBegun, 1);
+            EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1);
+        } else {
+            EXPECT_TRUE(waitedForKeys);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvalis

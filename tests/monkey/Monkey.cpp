@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,7 @@ const char* const usageText =
     "  --headless PATH    the korvalis-headless to test\n"
     "  --cases N          cases to play (default 40)\n"
     "  --first-seed S     seed of the first case; the others follow (default 1)\n"
-    "  --timeout SEC      longest a run may take before it counts as a hang (default 30)\n"
+    "  --timeout SEC      longest a run may take before it counts as a hang (default 60)\n"
     "  --shrink-seconds S time spent shrinking one finding (default 90)\n"
     "  --findings DIR     where failing cases are written (default monkey-findings)\n"
     "  --case FILE        play the one case in FILE (a case.txt written earlier)\n"
@@ -48,7 +49,7 @@ struct Options {
     std::string headless;
     int cases = 40;
     uint32_t firstSeed = 1;
-    int timeoutSeconds = 30;
+    int timeoutSeconds = 60;
     int shrinkSeconds = 90;
     std::string findings = "monkey-findings";
     std::string caseFile;
@@ -71,6 +72,16 @@ struct Tally {
     long endedByItself = 0;
     long keysRanOut = 0;
 } tally;
+
+// The run under way, so an interrupted monkey takes its game along.
+volatile sig_atomic_t runningChild = 0;
+
+void stopChild(int signal) {
+    const pid_t child = runningChild;
+    if (child > 0) kill(-child, SIGKILL);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -169,6 +180,7 @@ Outcome runGame(const std::string& directory, const std::string& scratch, const 
         _exit(127);
     }
     setpgid(child, child);
+    runningChild = child;
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
     int status = 0;
     bool timedOut = false;
@@ -184,6 +196,7 @@ Outcome runGame(const std::string& directory, const std::string& scratch, const 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    runningChild = 0;
     Outcome o = classify(status, timedOut, readAll(errorsPath));
     if (!o.failed) {
         if (o.status == 0) ++tally.endedByItself;
@@ -379,6 +392,9 @@ int main(int argc, char** argv) {
     options.headless = fs::absolute(options.headless).string();
     if (access(options.headless.c_str(), X_OK) != 0) return usage("cannot run " + options.headless);
 
+    std::signal(SIGINT, stopChild);
+    std::signal(SIGTERM, stopChild);
+    std::signal(SIGHUP, stopChild);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvalis-monkey.XXXXXX";
     if (!mkdtemp(pattern.data())) {

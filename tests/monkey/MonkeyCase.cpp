@@ -200,7 +200,7 @@ public:
         w_.key(dice_.chance(90) ? "x" : "<Enter>");  // the title banner
         const int budget = dice_.between(150, 1400);
         int games = 0;
-        while (static_cast<int>(w_.size()) < budget && games < 4) {
+        while (static_cast<int>(w_.size()) < budget && games < 4 && !over_) {
             ++games;
             mainMenuChoice(games == 1);
         }
@@ -280,8 +280,9 @@ private:
             plan_.humans = dice_.chance(80) ? 1 : 2;
             plan_.computers = dice_.between(1, 6);
         } else if (shape < 65) {
+            // Often the full table: every list and window meets its end there.
             plan_.humans = 1;
-            plan_.computers = dice_.between(18, 99);
+            plan_.computers = dice_.chance(40) ? 99 : dice_.between(18, 98);
         } else if (shape < 75) {
             plan_.humans = 0;
             plan_.computers = dice_.between(1, 12);
@@ -327,6 +328,13 @@ private:
             w_.key("<Enter>");
             w_.type(dice_.chance(80) ? "Erde" : "Zweite Erde");
             w_.key("<Enter>");
+        }
+        if (plan_.humans == 0) {
+            // The computers play on alone and take keys only for their
+            // notices: a few, and the run ends, or it plays for centuries.
+            w_.presses(2, 40);
+            over_ = true;
+            return;
         }
         playOn(dice_.between(4, 22));
     }
@@ -446,9 +454,8 @@ private:
 
     void attack(int count) {
         w_.choose(1, count - 6, count);
-        // The target list: a few moves, then a choice.
-        const int moves = dice_.chance(30) ? dice_.between(0, plan_.computers + plan_.humans + 2) : dice_.between(0, 3);
-        for (int i = 0; i < moves; ++i) w_.key(dice_.chance(85) ? "<Down>" : "<Up>");
+        // The target list: a few moves, or down to its end and past it.
+        listMoves();
         w_.key(dice_.chance(90) ? "<Enter>" : "<Esc>");
         w_.key("<Enter>");  // "bestätigen"
         w_.presses(0, 2);   // the fight and its notices
@@ -465,17 +472,36 @@ private:
     void ranking(int count) {
         w_.choose(1, count - 3, count);
         static const std::array<const char*, 6> scroll = {"<Down>", "<Down>", "<PgDn>", "<Up>", "<PgUp>", "x"};
-        const int n = dice_.chance(40) ? dice_.between(20, 120) : dice_.between(0, 10);
-        for (int i = 0; i < n; ++i) w_.key(dice_.pick(scroll));
+        const int r = dice_.below(100);
+        if (r < 30) {
+            // To the bottom and past it, by pages or by rows, then back up.
+            const int participants = plan_.computers + plan_.humans;
+            if (dice_.chance(50)) w_.keys("<PgDn>", participants / 19 + dice_.between(0, 2));
+            w_.keys("<Down>", participants + dice_.between(-3, 4));
+            if (dice_.chance(50)) w_.keys(dice_.chance(50) ? "<PgUp>" : "<Up>", dice_.between(1, participants + 2));
+        } else {
+            const int n = r < 60 ? dice_.between(20, 120) : dice_.between(0, 10);
+            for (int i = 0; i < n; ++i) w_.key(dice_.pick(scroll));
+        }
         w_.key(dice_.chance(70) ? "<Enter>" : "<Esc>");
     }
 
     void spy() {
         const int count = guessCount();
         w_.choose(1, dice_.between(2, 5), count);
-        for (int i = dice_.between(0, 6); i > 0; --i) w_.key(dice_.chance(80) ? "<Down>" : "<Up>");
+        listMoves();
         w_.key("<Enter>");
         w_.presses(1, 3);
+    }
+
+    // Moves in a list of the participants: a few, or to the end and past it.
+    void listMoves() {
+        const int n = plan_.computers + plan_.humans;
+        const int r = dice_.below(100);
+        int moves = r < 60 ? dice_.between(0, 4) : r < 80 ? dice_.between(0, n + 2) : n + dice_.between(0, 5);
+        for (int i = 0; i < moves; ++i) w_.key(r >= 80 || dice_.chance(85) ? "<Down>" : "<Up>");
+        if (r >= 80 && dice_.chance(30))
+            for (int i = dice_.between(1, n + 3); i > 0; --i) w_.key("<Up>");
     }
 
     void alliance() {
@@ -511,6 +537,7 @@ private:
     bool loadFirst_;
     Plan plan_;
     int menuItem_ = 1;
+    bool over_ = false;
 };
 
 Step damageStep(Dice& dice) {
