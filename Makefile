@@ -23,7 +23,7 @@ FUZZ_DIR := build-fuzz
 FUZZ_SECONDS ?= 60
 # Random key scripts `make monkey` types into the sanitized game, and where it
 # writes the failing ones.
-MONKEY_CASES ?= 80
+MONKEY_CASES ?= 200
 MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 
 # Debian 12 package names. The optional ones are installed along when we

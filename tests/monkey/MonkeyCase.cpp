@@ -554,7 +554,10 @@ Step damageStep(Dice& dice) {
     return s;
 }
 
+// Regular files only: a save file may have been turned into a directory.
 bool readFile(const std::string& path, std::string& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
