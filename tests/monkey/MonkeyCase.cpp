@@ -163,9 +163,11 @@ public:
         key("<Enter>");
     }
     void anyKey() {
-        static const std::array<const char*, 22> any = {
-            "x",      "<Enter>", "<Esc>",  "<Up>",   "<Down>", "<Left>", "<Right>", "<PgUp>", "<PgDn>", "<F1>", "<F2>",
-            "<F3>",   "<F5>",    "<Bksp>", "1",      "2",      "0",      " ",       "9",      "<lt>",   "q",    "\xC3\xB6"};
+        // F5 is left to colours(): its ten prompts would swallow the keys
+        // meant for the orders that follow.
+        static const std::array<const char*, 21> any = {
+            "x",    "<Enter>", "<Esc>", "<Up>", "<Down>", "<Left>", "<Right>", "<PgUp>", "<PgDn>", "<F1>", "<F2>",
+            "<F3>", "<Bksp>",  "1",     "2",    "0",      " ",      "9",       "<lt>",   "q",      "\xC3\xB6"};
         key(dice_.pick(any));
     }
     // Keys for notices that wait for one: mostly harmless ones.
@@ -184,8 +186,29 @@ private:
     Keys keys_;
 };
 
+// Name cheats, with the size of the orders menu they leave the first human.
+struct Cheat {
+    const char* name;
+    int ordersCount;
+};
+const std::array<Cheat, 12> cheatNames = {{{"Anna", 8},
+                                       {"Vernichter", 10},
+                                       {"Vernichter", 10},
+                                       {"BFalk", 12},
+                                       {"M\xC3\xB6p", 12},
+                                       {"Lord Grimma", 8},
+                                       {"Unheilbar", 8},
+                                       {"Wolkenschnitzerin", 8},
+                                       {"R\xC3\xBC" "benkopfer", 8},
+                                       {"Runde Backe", 8},
+                                       {"Pilk", 8},
+                                       {"Raster", 8}}};
+const std::array<const char*, 5> planetCheats = {"Borst 17", "Quendolin", "\xC3\x96" "dlandhain", "Kobaltin",
+                                                 "Borst 17"};
+
 // What the script believes of the game it is typing into.
 struct Plan {
+    int ordersCount = 8;  // items of the first human's orders menu, as far as known
     int humans = 1;
     int computers = 5;
     int gameType = 0;
@@ -297,7 +320,7 @@ private:
         setting(2, plan_.computers);
         setting(1, plan_.humans);
         if (dice_.chance(70)) setting(4, dice_.chance(80) ? 99999 : dice_.between(50, 99999));
-        if (dice_.chance(50)) setting(10, dice_.chance(80) ? 2200 : dice_.between(0, 4000));
+        if (dice_.chance(65)) setting(10, dice_.chance(80) ? 2200 : dice_.between(0, 4000));
         if (dice_.chance(40)) {
             plan_.gameType = dice_.chance(60) ? 2 : dice_.below(2);
             setting(6, plan_.gameType);
@@ -324,11 +347,18 @@ private:
                 w_.name(19);
                 w_.presses(1, 1);
             }
-            w_.type(h == 0 ? "Anna" : "Bert");
+            // Often a cheat name: a fleet, buildings or titan from the
+            // start bring the attack, its outcomes and the larger orders
+            // menus within reach of a short script.
+            const Cheat& cheat = dice_.chance(45) ? dice_.pick(cheatNames) : cheatNames[0];
+            const char* planet = dice_.chance(35) ? dice_.pick(planetCheats) : dice_.chance(80) ? "Erde" : "Zweite Erde";
+            w_.type(h == 0 ? cheat.name : "Bert");
             w_.key("<Enter>");
-            w_.type(dice_.chance(80) ? "Erde" : "Zweite Erde");
+            w_.type(planet);
             w_.key("<Enter>");
+            if (h == 0) plan_.ordersCount = cheat.ordersCount;
         }
+        w_.presses(0, 2);  // the cheats' notices
         if (plan_.humans == 0) {
             // The computers play on alone and take keys only for their
             // notices: a few, and the run ends, or it plays for centuries.
@@ -362,7 +392,7 @@ private:
     }
 
     int guessCount() {
-        int c = 8;
+        int c = plan_.ordersCount;
         if (plan_.boughtBuildings > 6) c += dice_.below(2);
         if (plan_.boughtBuildings > 12) c += dice_.below(3);
         if (plan_.boughtBuildings > 20) c += dice_.below(3);
@@ -436,8 +466,7 @@ private:
             for (int i = 0; i < more; ++i) w_.key("<Enter>");
             ++plan_.boughtBuildings;
         }
-        w_.key(dice_.chance(80) ? "<Esc>" : "x");
-        if (dice_.chance(20)) w_.key("<Esc>");
+        w_.key(dice_.chance(90) ? "<Esc>" : "x");
     }
 
     // A menu of up to `count` items: a few choices, then back.
@@ -454,7 +483,9 @@ private:
 
     void attack(int count) {
         w_.choose(1, count - 6, count);
-        // The target list: a few moves, or down to its end and past it.
+        // The target list: the first row is the attacker itself, which the
+        // list refuses; then a few moves, or down to its end and past it.
+        if (dice_.chance(90)) w_.key("<Down>");
         listMoves();
         w_.key(dice_.chance(90) ? "<Enter>" : "<Esc>");
         w_.key("<Enter>");  // "bestätigen"
