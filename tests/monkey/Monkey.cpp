@@ -277,7 +277,7 @@ Case shrink(Case c, int failingStep, const std::string& signature) {
             const std::size_t middle = low + (high - low) / 2;
             Case candidate = c;
             candidate.steps[index].keys.resize(middle);
-            if (index + 1 == c.steps.size() ? stillFails(candidate) : stillFails(candidate))
+            if (stillFails(candidate))
                 high = middle;
             else
                 low = middle + 1;
