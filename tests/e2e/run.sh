@@ -712,6 +712,7 @@ headless_exit_status() {
     status=$?
     [ $status = 2 ] || fail "missing key file: exit status $status, expected 2"
     "$HEADLESS" --help | grep -q -- '--screens' || fail "--help does not explain --screens"
+    "$HEADLESS" --help | grep -q -- '--check' || fail "--help does not explain --check"
 }
 
 # play_script NAME KEYFILE SEED: runs korvalis-headless twice on the script,
@@ -993,6 +994,25 @@ patch() {
     printf "$(printf '\\x%s' "$@")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
 }
 
+headless_check_names_a_broken_record() {
+    # --check after every turn: a saved game played on passes; the same save
+    # with a stock below zero (which the loader lets through) stops the run
+    # after the first turn with status 1 and a message naming the field.
+    local dir=$WORK/saves-check
+    mkdir -p "$dir"
+    in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" check-save || return 1
+    printf '%s' "x<Down><Enter>0<Enter><Down><Down><Enter>xxxxxxxxxxxxxxxxxxxx${QUIT_ORDER}<Esc>x" >"$WORK/check.keys"
+    (cd "$dir" && "$HEADLESS" --check --seed 7 --keys "$WORK/check.keys") >/dev/null 2>"$WORK/check.err"
+    local status=$?
+    [ $status = 0 ] || fail "--check on a sound game: exit status $status ($(cat "$WORK/check.err"))" || return 1
+    patch "$dir/KV2.dat" 4 fb ff ff ff # Anna's stone: -5
+    (cd "$dir" && "$HEADLESS" --check --seed 7 --keys "$WORK/check.keys") >/dev/null 2>"$WORK/check.err"
+    status=$?
+    [ $status = 1 ] || fail "--check on a stock below zero: exit status $status, expected 1" || return 1
+    grep -qF 'check failed after the turn of participant 0 in the year 2201: resources[0][1] = -5, not within 0..2147483647' \
+        "$WORK/check.err" || fail "--check: the message does not name the field: $(cat "$WORK/check.err")"
+}
+
 headless_refuses_damaged_saves() {
     # One saved pair, damaged six ways; each load from the main menu says
     # "laden fehlgeschlagen" and the menu comes back.
@@ -1263,6 +1283,7 @@ CASES=(
     headless_saves_and_loads_a_game
     headless_save_failures_keep_the_old_pair
     headless_refuses_damaged_saves
+    headless_check_names_a_broken_record
     frame_fills_the_last_cell_without_scrolling
     ascii_without_utf8_locale
     colours_sixteen_and_eight
