@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by update.sh and check.sh (sourced, not run): the screens captured
 # in docs/guide.md, taken from the game itself.
 #

@@ -10,6 +10,7 @@
 # Exit status: 0 all captures match, 1 a capture differs, 2 the guide, a key
 # script or the arguments are broken.
 set -u
+# shellcheck source=captures.sh
 source "$(dirname "${BASH_SOURCE[0]}")/captures.sh"
 
 if [ $# -ne 1 ]; then

@@ -8,6 +8,7 @@
 #
 # The guide is only rewritten when every capture could be taken.
 set -u
+# shellcheck source=captures.sh
 source "$(dirname "${BASH_SOURCE[0]}")/captures.sh"
 
 if [ $# -ne 1 ]; then
