@@ -3,6 +3,7 @@
 // would, so the game it plays is the game korvalis-headless (or the real
 // program) plays with the same seed and settings, draw for draw.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -180,8 +181,17 @@ struct Run {
     int32_t wonInYear = 0;
     uint64_t turns = 0;
     std::chrono::steady_clock::time_point begin;
+    double cpuBegin = 0;
 };
 Run run;
+
+// Processor time of this thread: on a shared machine it leaves out the time
+// other programs took.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 bool screenShows(const ScreenModel& model, const char* text) {
     const std::size_t len = std::strlen(text);
@@ -236,6 +246,7 @@ bool beforeYear() {
     if (!run.started) {
         run.started = true;
         run.begin = std::chrono::steady_clock::now();
+        run.cpuBegin = cpuSeconds();
     }
     // A game of computers only ends after its years: the year counter would
     // now move to 2200 + Y. The run stops right here, before anything of the
@@ -248,6 +259,7 @@ void afterTurn() { ++run.turns; }
 
 struct Result {
     double seconds = 0;
+    double cpuSeconds = 0;
     uint64_t turns = 0;
     uint64_t draws = 0;
     uint64_t computations = 0;
@@ -272,9 +284,11 @@ Result playOnce(const Options& o) {
     } catch (const StopRun&) {
     }
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = cpuSeconds();
     setCycleObserver({});
     setBackend(nullptr);
     r.seconds = std::chrono::duration<double>(end - run.begin).count();
+    r.cpuSeconds = cpuEnd - run.cpuBegin;
     r.turns = run.turns;
     r.draws = randomDrawCount();
     r.computations = costTableComputations();
@@ -286,18 +300,24 @@ Result playOnce(const Options& o) {
 
 // The bare chain of draws the game's numbers come from: each depends on the
 // last, so no game can make them faster than this.
-double drawChainSeconds(uint64_t draws) {
+struct ChainTime {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+ChainTime drawChainSeconds(uint64_t draws) {
     uint32_t state = 12345;
     uint32_t sink = 0;
+    const double cpuBegin = cpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < draws; ++i) {
         state = state * 22695477u + 1u;
         sink += (state >> 16) & 0x7FFFu;
     }
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = cpuSeconds();
     volatile uint32_t keep = sink;
     (void)keep;
-    return std::chrono::duration<double>(end - begin).count();
+    return {std::chrono::duration<double>(end - begin).count(), cpuEnd - cpuBegin};
 }
 
 double median(std::vector<double> v) {
@@ -373,7 +393,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpu;
     Result last;
     try {
         for (int r = 0; r < o.repeat; ++r) {
@@ -383,6 +403,7 @@ int main(int argc, char** argv) {
             last.draws -= drawsBefore;
             last.computations -= computationsBefore;
             seconds.push_back(last.seconds);
+            cpu.push_back(last.cpuSeconds);
         }
     } catch (const QuitRequested&) {
         std::fprintf(stderr, "korvalis-bench: interrupted\n");
@@ -401,9 +422,15 @@ int main(int argc, char** argv) {
     }
 
     const double time = median(seconds);
-    std::vector<double> chain;
-    for (int r = 0; r < o.repeat; ++r) chain.push_back(drawChainSeconds(last.draws));
+    const double cpuTime = median(cpu);
+    std::vector<double> chain, chainCpu;
+    for (int r = 0; r < o.repeat; ++r) {
+        const ChainTime c = drawChainSeconds(last.draws);
+        chain.push_back(c.seconds);
+        chainCpu.push_back(c.cpuSeconds);
+    }
     const double chainTime = median(chain);
+    const double chainCpuTime = median(chainCpu);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
 
@@ -415,9 +442,15 @@ int main(int argc, char** argv) {
     std::printf("time (median of %d): %.3f s\n", o.repeat, time);
     std::printf("participant-turns per second: %.0f\n", time > 0 ? last.turns / time : 0.0);
     std::printf("time per participant-turn: %.2f us\n", last.turns ? time * 1e6 / last.turns : 0.0);
+    // The processor time leaves out what other programs on the machine took.
+    std::printf("processor time (median of %d): %.3f s, %.2f us per participant-turn\n", o.repeat, cpuTime,
+                last.turns ? cpuTime * 1e6 / last.turns : 0.0);
+    std::printf("1,000,000 participant-turns at this speed: %.2f s (processor time)\n",
+                last.turns ? cpuTime * 1e6 / last.turns : 0.0);
     std::printf("draws: %llu\n", static_cast<unsigned long long>(last.draws));
-    std::printf("draw chain alone: %.4f s\n", chainTime);
+    std::printf("draw chain alone: %.4f s (processor time %.4f s)\n", chainTime, chainCpuTime);
     std::printf("ratio to the draw chain: %.1f\n", chainTime > 0 ? time / chainTime : 0.0);
+    std::printf("ratio to the draw chain in processor time: %.1f\n", chainCpuTime > 0 ? cpuTime / chainCpuTime : 0.0);
     std::printf("cost-table computations per turn: %.1f\n",
                 last.turns ? static_cast<double>(last.computations) / last.turns : 0.0);
     std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);

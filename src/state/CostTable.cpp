@@ -225,14 +225,30 @@ int32_t statValue(int u, int s, int32_t development, int32_t research) {
 // participant's table again and again, and between two asks at most a level
 // or two has moved; so the last table is kept with the levels it was made
 // from, and only the rows whose levels moved are worked out again.
+// The table's rows as the record holds them.
+struct CostRows {
+    int32_t buildingCost[BuildingCount][ResourceCount];
+    int32_t unitCost[UnitKindCount][ResourceCount];
+    int32_t unitDevCost[UnitKindCount][ResourceCount];
+    int32_t researchCost[TopicCount][ResourceCount];
+    int32_t unitStats[UnitKindCount][StatCount];
+};
+static_assert(sizeof(CostRows) == TableBytes);
+
 struct TableCache {
     int cur = -1;
     int32_t buildings[BuildingCount];
     int32_t development[UnitKindCount];
     int32_t research[TopicCount];
-    unsigned char table[TableBytes];
+    CostRows table;
 };
 TableCache tableCache;
+
+// A worked-out row goes into the record and into the kept table alike.
+template <std::size_t N>
+void keep(int32_t (&inRecord)[N], int32_t (&kept)[N]) {
+    std::memcpy(kept, inRecord, sizeof kept);
+}
 
 // Works out the rows of participant cur's table whose levels differ from the
 // kept ones (every row when `all`), on top of the table in the record.
@@ -241,15 +257,21 @@ void computeCostRows(int cur, bool all) {
     const int32_t* research = game.researchLevel[cur];
     // The working copy, just filled from the development levels.
     const int32_t* development = game.unitDevLevelWork[cur];
+    CostRows& kept = tableCache.table;
 
     for (int b = 0; b < BuildingCount; ++b)
-        if (all || tableCache.buildings[b] != buildings[b])
+        if (all || tableCache.buildings[b] != buildings[b]) {
             fillPriceRow(game.buildingCost[b], buildingPrice[b], buildings[b]);
+            keep(game.buildingCost[b], kept.buildingCost[b]);
+        }
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
         researchMoved[t] = all || tableCache.research[t] != research[t];
-        if (researchMoved[t]) fillPriceRow(game.researchCost[t], researchPrice[t], research[t]);
+        if (researchMoved[t]) {
+            fillPriceRow(game.researchCost[t], researchPrice[t], research[t]);
+            keep(game.researchCost[t], kept.researchCost[t]);
+        }
     }
 
     if (researchMoved[CheapProduction]) {
@@ -258,15 +280,25 @@ void computeCostRows(int cur, bool all) {
             game.unitCost[u][Population] = unitBasePrice[u][Population];
             for (int r = Stone; r < ResourceCount; ++r)
                 game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+            keep(game.unitCost[u], kept.unitCost[u]);
         }
     }
 
+    bool statMoved[StatCount];
+    for (int s = 0; s < StatCount; ++s) statMoved[s] = researchMoved[statResearch[s]];
+    const bool anyStatMoved = statMoved[0] || statMoved[1] || statMoved[2];
+    static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
         const bool developed = all || tableCache.development[u] != development[u];
-        if (developed) fillPriceRow(game.unitDevCost[u], developmentPrice[u], development[u]);
+        if (developed) {
+            fillPriceRow(game.unitDevCost[u], developmentPrice[u], development[u]);
+            keep(game.unitDevCost[u], kept.unitDevCost[u]);
+        }
+        if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
-            if (developed || researchMoved[statResearch[s]])
+            if (developed || statMoved[s])
                 game.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
+        keep(game.unitStats[u], kept.unitStats[u]);
     }
 }
 
@@ -278,7 +310,7 @@ void fillCostTable(int cur) {
     // The kept table is written back whole before the moved rows are redone,
     // so nothing a load or a damaged record left in the table survives.
     const bool sameParticipant = tableCache.cur == cur;
-    if (sameParticipant) restore(tableBytes(), tableCache.table, TableBytes);
+    if (sameParticipant) restore(tableBytes(), &tableCache.table, TableBytes);
     const bool moved = !sameParticipant ||
                        std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
                        std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
@@ -290,7 +322,6 @@ void fillCostTable(int cur) {
     std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
     std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
     std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
-    std::memcpy(tableCache.table, tableBytes(), TableBytes);
 }
 
 // Places 1..N by points, equal points in index order: the indices sorted by
@@ -387,7 +418,8 @@ namespace {
 // and what came of them are kept; equal inputs give the kept results, which
 // are written back every time (a loaded game may have brought other places).
 struct StandingsCache {
-    int n = -1;
+    int placesFor = -1;     // the participant count the points and places were made for
+    int alliancesFor = -1;  // the same for the alliance counts
     int32_t levels[MaxParticipants][BuildingCount];
     int32_t alliance[MaxParticipants];
     int32_t ruler[MaxParticipants];
@@ -399,29 +431,30 @@ struct StandingsCache {
 };
 StandingsCache standings;
 
-// Brings points, places and alliance counts up to date. Only the rows whose
-// levels changed are scored again; the places are sorted again only when a
-// score moved, the alliances counted again only when an alliance or a ruler
-// changed. What is kept is written back every time, so nothing a load or a
-// damaged record left in these fields survives.
-void updateStandings(int n) {
-    const bool sameCount = standings.n == n;
+// Brings points and places up to date (and below, the alliance counts). Only
+// the rows whose levels changed are scored again; the places are sorted again
+// only when a score moved, the alliances counted again only when an alliance
+// or a ruler changed. What is kept is written back every time, so nothing a
+// load or a damaged record left in these fields survives.
+void updatePlaces(int n) {
+    const bool sameCount = standings.placesFor == n;
     constexpr std::size_t rowBytes = sizeof game.buildingLevel[0];
     bool pointsMoved = !sameCount;
-    // Compared ten rows at a time, so a changed row is found without a second
-    // pass over the others.
-    constexpr int ChunkRows = 10;
-    for (int first = 0; first < n; first += ChunkRows) {
-        const int last = std::min(first + ChunkRows, n);
-        if (sameCount && std::memcmp(standings.levels[first], game.buildingLevel[first], rowBytes * (last - first)) == 0)
-            continue;
-        for (int p = first; p < last; ++p) {
-            if (sameCount && std::memcmp(standings.levels[p], game.buildingLevel[p], rowBytes) == 0) continue;
-            std::memcpy(standings.levels[p], game.buildingLevel[p], rowBytes);
-            const int32_t points = buildingPoints(game.buildingLevel[p]);
-            if (!sameCount || points != standings.points[p]) pointsMoved = true;
-            standings.points[p] = points;
-        }
+    const auto rescore = [&](int p) {
+        std::memcpy(standings.levels[p], game.buildingLevel[p], rowBytes);
+        const int32_t points = buildingPoints(game.buildingLevel[p]);
+        if (!sameCount || points != standings.points[p]) pointsMoved = true;
+        standings.points[p] = points;
+    };
+    // The participant whose turn it is builds; the others' levels seldom
+    // move. Its row is looked at first, so that the one pass over all rows
+    // usually finds nothing more.
+    const int cur = game.currentPlayer;
+    if (sameCount && cur >= 0 && cur < n && std::memcmp(standings.levels[cur], game.buildingLevel[cur], rowBytes) != 0)
+        rescore(cur);
+    if (!sameCount || std::memcmp(standings.levels, game.buildingLevel, rowBytes * n) != 0) {
+        for (int p = 0; p < n; ++p)
+            if (!sameCount || std::memcmp(standings.levels[p], game.buildingLevel[p], rowBytes) != 0) rescore(p);
     }
     restore(session.points, standings.points, sizeof session.points[0] * n);
     if (pointsMoved) {
@@ -430,7 +463,11 @@ void updateStandings(int n) {
     } else {
         restore(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
     }
+    standings.placesFor = n;
+}
 
+void updateAllianceCounts(int n) {
+    const bool sameCount = standings.alliancesFor == n;
     const std::size_t memberBytes = sizeof game.alliance[0] * n;
     if (!sameCount || std::memcmp(standings.alliance, game.alliance, memberBytes) != 0 ||
         std::memcmp(standings.ruler, game.ruler, memberBytes) != 0) {
@@ -443,7 +480,7 @@ void updateStandings(int n) {
         restore(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
         restore(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
     }
-    standings.n = n;
+    standings.alliancesFor = n;
 }
 
 }  // namespace
@@ -454,15 +491,26 @@ uint64_t computations = 0;
 
 uint64_t costTableComputations() { return computations; }
 
-void recomputeCostTable() {
+namespace {
+void recomputePrices() {
     ++computations;
     const int cur = game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
     if (cur >= 0 && cur < MaxParticipants) fillCostTable(cur);
+}
+}  // namespace
 
+void recomputeCostTable() {
+    recomputePrices();
     fillTextTables();
+    const int n = participantCount();
+    updatePlaces(n);
+    updateAllianceCounts(n);
+}
 
-    updateStandings(participantCount());
+void recomputeBeforeComputerChoice() {
+    recomputePrices();
+    updateAllianceCounts(participantCount());
 }
 
 }  // namespace korvalis
