@@ -210,11 +210,6 @@ void restore(void* field, const void* kept, std::size_t bytes) {
     if (std::memcmp(field, kept, bytes) != 0) std::memcpy(field, kept, bytes);
 }
 
-// One row of prices for level L.
-void fillPriceRow(int32_t (&out)[ResourceCount], const PriceRow& rule, int32_t level) {
-    for (int r = 0; r < ResourceCount; ++r) out[r] = evaluate(rule[r], level);
-}
-
 int32_t statValue(int u, int s, int32_t development, int32_t research) {
     const StatTerm& t = unitStrength[u][s];
     return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
@@ -244,10 +239,15 @@ struct TableCache {
 };
 TableCache tableCache;
 
-// A worked-out row goes into the record and into the kept table alike.
-template <std::size_t N>
-void keep(int32_t (&inRecord)[N], int32_t (&kept)[N]) {
-    std::memcpy(kept, inRecord, sizeof kept);
+// A worked-out value goes into the record and into the kept table alike.
+void put(int32_t& inRecord, int32_t& kept, int32_t value) {
+    inRecord = value;
+    kept = value;
+}
+
+void putPriceRow(int32_t (&inRecord)[ResourceCount], int32_t (&kept)[ResourceCount], const PriceRow& rule,
+                 int32_t level) {
+    for (int r = 0; r < ResourceCount; ++r) put(inRecord[r], kept[r], evaluate(rule[r], level));
 }
 
 // Works out the rows of participant cur's table whose levels differ from the
@@ -260,27 +260,21 @@ void computeCostRows(int cur, bool all) {
     CostRows& kept = tableCache.table;
 
     for (int b = 0; b < BuildingCount; ++b)
-        if (all || tableCache.buildings[b] != buildings[b]) {
-            fillPriceRow(game.buildingCost[b], buildingPrice[b], buildings[b]);
-            keep(game.buildingCost[b], kept.buildingCost[b]);
-        }
+        if (all || tableCache.buildings[b] != buildings[b])
+            putPriceRow(game.buildingCost[b], kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
         researchMoved[t] = all || tableCache.research[t] != research[t];
-        if (researchMoved[t]) {
-            fillPriceRow(game.researchCost[t], researchPrice[t], research[t]);
-            keep(game.researchCost[t], kept.researchCost[t]);
-        }
+        if (researchMoved[t]) putPriceRow(game.researchCost[t], kept.researchCost[t], researchPrice[t], research[t]);
     }
 
     if (researchMoved[CheapProduction]) {
         const int32_t x = game.cheaperUnitsLevel[cur];
         for (int u = 0; u < UnitKindCount; ++u) {
-            game.unitCost[u][Population] = unitBasePrice[u][Population];
+            put(game.unitCost[u][Population], kept.unitCost[u][Population], unitBasePrice[u][Population]);
             for (int r = Stone; r < ResourceCount; ++r)
-                game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
-            keep(game.unitCost[u], kept.unitCost[u]);
+                put(game.unitCost[u][r], kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
         }
     }
 
@@ -290,15 +284,11 @@ void computeCostRows(int cur, bool all) {
     static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
         const bool developed = all || tableCache.development[u] != development[u];
-        if (developed) {
-            fillPriceRow(game.unitDevCost[u], developmentPrice[u], development[u]);
-            keep(game.unitDevCost[u], kept.unitDevCost[u]);
-        }
+        if (developed) putPriceRow(game.unitDevCost[u], kept.unitDevCost[u], developmentPrice[u], development[u]);
         if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
             if (developed || statMoved[s])
-                game.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
-        keep(game.unitStats[u], kept.unitStats[u]);
+                put(game.unitStats[u][s], kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
     }
 }
 
