@@ -34,11 +34,16 @@ constexpr int ExitDone = 0;
 constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
 
+#ifndef KORVALIS_VERSION
+#define KORVALIS_VERSION "unknown"
+#endif
+
 const char* const usageText =
     "Usage: korvalis-bench [--participants N | --humans H --cpus C] [--years Y]\n"
     "                      [--seed S] [--difficulty D] [--resources R] [--events E]\n"
     "                      [--type T] [--aggr PERCENT] [--lock YEAR]\n"
     "                      [--names 'Name/Planet'...] [--save DIR] [--repeat R]\n"
+    "       korvalis-bench --help | --version\n"
     "\n"
     "Plays a game through the real turn code, with nothing drawn to a terminal,\n"
     "and reports its speed. Every setting has the meaning and range it has in\n"
@@ -60,10 +65,15 @@ const char* const usageText =
     "  --save DIR        write the record where the run ended as KV1.dat and\n"
     "                    KV2.dat into DIR\n"
     "  --repeat R        play the game R times (1..1000) and report medians\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Every notice that waits for a key gets Enter; the question whether a winning\n"
     "alliance is dissolved gets 1, so the game goes on. A ruler's victory ends the\n"
-    "run early, and the report says so.\n";
+    "run early, and the report says so.\n"
+    "\n"
+    "Exit status: 0 the run was reported; 2 bad usage; 1 an error (the record\n"
+    "could not be saved, among others); 130 interrupted. See korvalis-bench(6).\n";
 
 struct Options {
     int humans = 1;
@@ -95,8 +105,17 @@ bool parseInt(const char* text, int lowest, int highest, int& out) {
     return true;
 }
 
+// An argument as an error message may quote it: control characters become
+// '?', so the message stays one line.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+// Bad usage: one line on standard error.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "korvalis-bench: %s\nTry 'korvalis-bench --help'.\n", message.c_str());
+    std::fprintf(stderr, "korvalis-bench: %s (see 'korvalis-bench --help')\n", message.c_str());
     return ExitUsage;
 }
 
@@ -337,6 +356,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
             return ExitDone;
+        } else if (arg == "--version") {
+            std::fputs("korvalis-bench " KORVALIS_VERSION "\n", stdout);
+            return ExitDone;
         } else if (arg == "--participants") {
             if (!parseInt(next("--participants"), 1, 100, o.cpus)) return usageError("--participants takes 1..100");
             o.computerOnly = true;
@@ -374,7 +396,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--repeat") {
             if (!parseInt(next("--repeat"), 1, 1000, o.repeat)) return usageError("--repeat takes 1..1000");
         } else {
-            return usageError("unknown argument '" + arg + "'");
+            return usageError("unknown argument " + quoted(arg));
         }
     }
     if (o.computerOnly && (humansGiven || cpusGiven)) return usageError("--participants stands alone: no --humans or --cpus");

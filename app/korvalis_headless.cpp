@@ -26,8 +26,13 @@ constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitKeysRanOut = 3;
 
+#ifndef KORVALIS_VERSION
+#define KORVALIS_VERSION "unknown"
+#endif
+
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens]\n"
+    "       korvalis-headless --help | --version\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
     "standard input when no --keys is given; pauses take no time.\n"
@@ -41,6 +46,7 @@ const char* const usageText =
     "               line '--- key N ---' (N counts from 1), then '--- end ---'\n"
     "               and the last screen\n"
     "  --help       show this text\n"
+    "  --version    show the version\n"
     "\n"
     "Key script: characters stand for themselves (UTF-8); named keys are\n"
     "  <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3>\n"
@@ -51,7 +57,9 @@ const char* const usageText =
     "Output: the last screen as 25 lines of UTF-8 text, trailing blanks cut.\n"
     "\n"
     "Exit status: 0 the game ended by itself; 3 the keys ran out (the screen\n"
-    "it stopped on is printed); 2 bad usage or unreadable key file; 1 error.\n";
+    "it stopped on is printed); 2 bad usage or unreadable key file; 1 error.\n"
+    "Saved games are read and written in the working directory, as in the\n"
+    "game. See korvalis-headless(6).\n";
 
 // Reads the whole key file; false (with errno set) when it is no readable
 // file, a directory included.
@@ -81,8 +89,17 @@ bool readKeyFile(const std::string& name, std::string& out) {
     return true;
 }
 
+// An argument as an error message may quote it: control characters become
+// '?', so the message stays one line.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+// Bad usage: one line on standard error.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "korvalis-headless: %s\nTry 'korvalis-headless --help'.\n", message.c_str());
+    std::fprintf(stderr, "korvalis-headless: %s (see 'korvalis-headless --help')\n", message.c_str());
     return ExitUsage;
 }
 
@@ -111,6 +128,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
             return ExitFinished;
+        } else if (arg == "--version") {
+            std::fputs("korvalis-headless " KORVALIS_VERSION "\n", stdout);
+            return ExitFinished;
         } else if (arg == "--screens") {
             screens = true;
         } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
@@ -120,7 +140,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
             if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
         } else {
-            return usageError("unknown argument '" + arg + "'");
+            return usageError("unknown argument " + quoted(arg));
         }
     }
 
