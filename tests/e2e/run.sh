@@ -1212,6 +1212,52 @@ keys_as_terminal() {
     [ -z "$FAILURE" ]
 }
 
+# The year counter of a long simulation: "3290 / 3291" gives 3290.
+simulated_year() { capture "$1"; grep -Eo '^ +[0-9]+ / [0-9]+$' <<<"$SCREEN" | awk '{print $1}'; }
+
+a_long_simulation_shows_its_years_and_answers_ctrl_c() {
+    local s=a_long_simulation_shows_its_years_and_answers_ctrl_c
+    start_shell $s || return 1
+    run_in_shell $s "$GAME"
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler Anzahl 1( |$)' || return 1
+    # 99 computers, 10000 simulated years, and no attack before 4000, so
+    # nothing stops the computers for a notice: the game is busy throughout.
+    tm send-keys -t $s Down Enter
+    tm send-keys -t $s -l 99
+    tm send-keys -t $s Enter
+    wait_screen $s 'Cpu Anzahl +99( |$)' || return 1
+    tm send-keys -t $s Right Enter
+    tm send-keys -t $s -l 10000
+    tm send-keys -t $s Enter
+    wait_screen $s 'a\. simulieren 10000' || return 1
+    tm send-keys -t $s Down Down Enter
+    tm send-keys -t $s -l 4000
+    tm send-keys -t $s Enter
+    wait_screen $s 'Angriffsperre 4000' || return 1
+    tm send-keys -t $s Down Enter
+    name_player $s Ann Bo || return 1
+    wait_screen $s 'Simulation l' || return 1
+    wait_screen $s '^ +[0-9]+ / [0-9]+$' || return 1
+    local first later
+    first=$(simulated_year $s)
+    sleep 1
+    later=$(simulated_year $s)
+    [ -n "$first" ] && [ -n "$later" ] && [ "$later" -gt "$first" ] ||
+        fail "the year counter did not move ('$first', then '$later')" || return 1
+    [ "$later" -lt 4000 ] || fail "the simulation reached $later before it was interrupted" || return 1
+    local sent
+    sent=$(now_ms)
+    tm send-keys -t $s C-c
+    wait_screen $s "^EXIT=[0-9]+" 2 || return 1
+    local took=$(($(now_ms) - sent))
+    [ "$took" -le 1000 ] || fail "Ctrl-C took $took ms to end the simulation" || return 1
+    expect_restored $s 130
+}
+
 signals_restore_the_terminal() {
     local s=signals_restore_the_terminal sig status log
     for sig in TERM HUP INT QUIT USR1 USR2 ALRM SEGV; do
@@ -1311,6 +1357,7 @@ CASES=(
     colours_sixteen_and_eight
     keys_from_every_kind_of_terminal
     signals_restore_the_terminal
+    a_long_simulation_shows_its_years_and_answers_ctrl_c
     waiting_does_not_spin
 )
 
