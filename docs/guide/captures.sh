@@ -61,6 +61,19 @@ capture_screen() {
     fi
 }
 
+# guide_setup ARGS...: the command line check.sh and update.sh share (one
+# argument, a build directory or the korvalis-headless binary). Sets
+# `headless` and a scratch folder `work`, removed when the script ends.
+guide_setup() {
+    if [ $# -ne 1 ]; then
+        echo "usage: $0 BUILD-DIR|KORVALIS-HEADLESS" >&2
+        exit 2
+    fi
+    headless=$(headless_binary "$1") || exit 2
+    work=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-guide.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+}
+
 # walk_guide MODE HEADLESS WORKDIR: reads docs/guide.md and writes it to
 # WORKDIR/guide.md with every captured block as the game shows it now
 # (MODE update), or as it stands (MODE check). In check mode each block is

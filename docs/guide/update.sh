@@ -11,13 +11,7 @@ set -u
 # shellcheck source=captures.sh
 source "$(dirname "${BASH_SOURCE[0]}")/captures.sh"
 
-if [ $# -ne 1 ]; then
-    echo "usage: $0 BUILD-DIR|KORVALIS-HEADLESS" >&2
-    exit 2
-fi
-headless=$(headless_binary "$1") || exit 2
-work=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-guide.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+guide_setup "$@"
 
 walk_guide update "$headless" "$work" >/dev/null
 rc=$?
