@@ -215,11 +215,6 @@ int32_t statValue(int u, int s, int32_t development, int32_t research) {
     return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
 }
 
-// The prices and strengths depend only on the participant's levels, each row
-// on a level or two of its own. A computer's pass asks for the same
-// participant's table again and again, and between two asks at most a level
-// or two has moved; so the last table is kept with the levels it was made
-// from, and only the rows whose levels moved are worked out again.
 // The table's rows as the record holds them.
 struct CostRows {
     int32_t buildingCost[BuildingCount][ResourceCount];
@@ -230,14 +225,20 @@ struct CostRows {
 };
 static_assert(sizeof(CostRows) == TableBytes);
 
+// The prices and strengths depend only on the participant's levels, each row
+// on a level or two of its own. A computer's pass asks for the same
+// participant's table again and again, and between two asks, or from one of
+// its turns to the next, at most a few levels move. So every participant's
+// last table is kept with the levels it was made from, and only the rows whose
+// levels moved are worked out again.
 struct TableCache {
-    int cur = -1;
+    bool made = false;
     int32_t buildings[BuildingCount];
     int32_t development[UnitKindCount];
     int32_t research[TopicCount];
     CostRows table;
 };
-TableCache tableCache;
+std::array<TableCache, MaxParticipants> tableCaches;
 
 // A worked-out value goes into the record and into the kept table alike.
 void put(int32_t& inRecord, int32_t& kept, int32_t value) {
@@ -252,7 +253,7 @@ void putPriceRow(int32_t (&inRecord)[ResourceCount], int32_t (&kept)[ResourceCou
 
 // Works out the rows of participant cur's table whose levels differ from the
 // kept ones (every row when `all`), on top of the table in the record.
-void computeCostRows(int cur, bool all) {
+void computeCostRows(int cur, TableCache& tableCache, bool all) {
     const int32_t* buildings = game.buildingLevel[cur];
     const int32_t* research = game.researchLevel[cur];
     // The working copy, just filled from the development levels.
@@ -298,17 +299,19 @@ void fillCostTable(int cur) {
     game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
 
     // The kept table is written back whole before the moved rows are redone,
-    // so nothing a load or a damaged record left in the table survives.
-    const bool sameParticipant = tableCache.cur == cur;
-    if (sameParticipant) restore(tableBytes(), &tableCache.table, TableBytes);
-    const bool moved = !sameParticipant ||
+    // so nothing a load, a damaged record or another participant left in the
+    // table survives.
+    TableCache& tableCache = tableCaches[cur];
+    const bool made = tableCache.made;
+    if (made) restore(tableBytes(), &tableCache.table, TableBytes);
+    const bool moved = !made ||
                        std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
                        std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
                        std::memcmp(tableCache.research, game.researchLevel[cur], sizeof tableCache.research) != 0;
     if (!moved) return;
 
-    computeCostRows(cur, !sameParticipant);
-    tableCache.cur = cur;
+    computeCostRows(cur, tableCache, !made);
+    tableCache.made = true;
     std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
     std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
     std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
@@ -480,6 +483,10 @@ uint64_t computations = 0;
 }
 
 uint64_t costTableComputations() { return computations; }
+
+void forgetKeptCostTables() {
+    for (TableCache& c : tableCaches) c.made = false;
+}
 
 namespace {
 void recomputePrices() {

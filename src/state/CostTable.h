@@ -16,6 +16,9 @@ void recomputeCostTable();
 void recomputeBeforeComputerChoice();
 // How often recomputeCostTable has run since the program started (for the benchmark).
 uint64_t costTableComputations();
+// For tests: the next recomputes work every participant's table out from
+// scratch instead of from the table kept for it.
+void forgetKeptCostTables();
 
 // Life, attack and defence of one unit of every kind.
 using UnitStats = int32_t[UnitKindCount][StatCount];

@@ -409,8 +409,8 @@ TEST(CostTableOwner, ChangesNoLevelUnitOrStock) {
 TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
     // Between two recomputes for the same participant only the rows whose
     // levels moved are worked out again. After each change the table must
-    // equal the one a recompute from scratch gives (made here by pricing
-    // another participant first), also when something wrote over the table.
+    // equal the one a recompute from scratch gives, also when something wrote
+    // over the table.
     std::mt19937 rng(4242);
     freshGame(2);
     unsigned char* first = reinterpret_cast<unsigned char*>(&game.buildingCost);
@@ -428,8 +428,11 @@ TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
         recomputeCostTable();
         std::memcpy(kept.data(), first, bytes);
 
+        // Another participant's table in between, as in a game, then this
+        // one from scratch.
         game.currentPlayer = 3;
         recomputeCostTable();
+        forgetKeptCostTables();
         game.currentPlayer = 2;
         recomputeCostTable();
         SCOPED_TRACE(::testing::Message() << "step " << step);
