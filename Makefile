@@ -41,6 +41,8 @@ help:
 	@echo "make run    build Korvalis and start it (needs an 80 x 25 terminal)"
 	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, monkey, fuzzing)"
 	@echo "make clean  remove the build directories"
+	@echo "make install   build a release and install it (PREFIX=/usr/local, DESTDIR)"
+	@echo "make package   build a release and write a Debian package (.deb)"
 
 # ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
 # (root with apt-get), otherwise names the command that would.
@@ -151,3 +153,38 @@ test: build-test
 
 clean:
 	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+
+# --- Installing and the Debian package -------------------------------------------
+# `make install` builds a release and installs the programs into $(PREFIX)/bin
+# and the manual pages into $(PREFIX)/share/man/man6, under DESTDIR when given.
+# `make package` writes build-package/korvalis_<version>_<arch>.deb, whose
+# programs go to /usr/games; MAINTAINER='Name <mail>' names its maintainer.
+PREFIX ?= /usr/local
+INSTALL_DIR := build-install
+PACKAGE_DIR := build-package
+# groff checks the manual pages in the tests; dpkg-shlibdeps (dpkg-dev) finds
+# the package's library dependencies (without it they are named by hand).
+TEST_PACKAGES += groff-base
+PACKAGE_OPTIONAL_PACKAGES := dpkg-dev
+
+.PHONY: install package clean-install-package
+
+install: deps-run
+	$(call configure,$(INSTALL_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
+	    -DKORVALIS_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	cmake --build $(INSTALL_DIR) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_DIR)
+
+package:
+	$(call ensure_packages,$(RUN_PACKAGES),$(OPTIONAL_PACKAGES) $(PACKAGE_OPTIONAL_PACKAGES))
+	$(call configure,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
+	    -DKORVALIS_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
+	    $(if $(MAINTAINER),-DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)")
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/korvalis_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	@echo "Package: $$(ls $(PACKAGE_DIR)/korvalis_*.deb)"
+
+clean: clean-install-package
+clean-install-package:
+	rm -rf $(INSTALL_DIR) $(PACKAGE_DIR)

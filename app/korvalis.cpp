@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "flow/MainMenu.h"
 #include "platform/CursesBackend.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Random.h"
 
 namespace {
 
@@ -30,16 +32,48 @@ int pauseUnitFromEnvironment() {
     return static_cast<int>(v);
 }
 
+#ifndef KORVALIS_VERSION
+#define KORVALIS_VERSION "unknown"
+#endif
+
 const char* const usageText =
-    "Usage: korvalis [--record FILE]\n"
+    "Usage: korvalis [--seed N] [--record FILE]\n"
+    "       korvalis --help | --version\n"
     "\n"
-    "Starts Korvalis in this terminal (at least 80 x 25).\n"
+    "Starts Korvalis, a turn-based space strategy game, in this terminal\n"
+    "(at least 80 x 25 characters).\n"
     "\n"
+    "  --seed N       seed the random generator with N (0..4294967295) instead\n"
+    "                 of the clock, as KORVALIS_SEED does; --seed wins over it\n"
     "  --record FILE  also write every key the game reads to FILE, in the\n"
     "                 notation of korvalis-headless, after a first line that\n"
     "                 names the seed; 'korvalis-headless --keys FILE' plays\n"
     "                 the same game again\n"
-    "  --help         show this text\n";
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Environment: KORVALIS_SEED (seed, 0..4294967295), KORVALIS_PAUSE_MS (one\n"
+    "pause unit in ms, 0..1000, default 1), ESCDELAY (ms to wait after Esc,\n"
+    "default 25).\n"
+    "Saved games: KV1.dat and KV2.dat (free game), KV1m.dat and KV2m.dat\n"
+    "(missions) in the working directory; \"Speichern / Laden\" in the main\n"
+    "menu puts them elsewhere. See korvalis(6).\n";
+
+constexpr int ExitUsage = 2;
+
+// An argument as an error message may quote it: control characters (a line
+// end among them) become '?', so the message stays one line.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+// Bad usage: one line on standard error, before the terminal is touched.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "korvalis: %s (see 'korvalis --help')\n", message.c_str());
+    return ExitUsage;
+}
 
 // Passes everything to the terminal and writes each key read to the record,
 // at once, so the record is whole however the game ends.
@@ -71,27 +105,48 @@ private:
 int main(int argc, char** argv) {
     using namespace korvalis;
     std::string recordFile;
+    std::string seedText;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        // "--name VALUE" or "--name=VALUE"; false when the value is missing.
+        auto value = [&](const std::string& name, std::string& out) {
+            if (arg == name) {
+                if (i + 1 >= argc) return false;
+                out = argv[++i];
+            } else {
+                out = arg.substr(name.size() + 1);
+            }
+            return true;
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
             return 0;
         }
-        if (arg == "--record" && i + 1 < argc && argv[i + 1][0] != 0) {
-            recordFile = argv[++i];
-        } else if (arg.rfind("--record=", 0) == 0 && arg.size() > 9) {
-            recordFile = arg.substr(9);
+        if (arg == "--version") {
+            std::fputs("korvalis " KORVALIS_VERSION "\n", stdout);
+            return 0;
+        }
+        if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
+            uint32_t parsed = 0;
+            if (!value("--seed", seedText)) return usageError("--seed needs a number");
+            if (!parseSeed(seedText.c_str(), parsed))
+                return usageError("--seed takes a whole number from 0 to 4294967295, not " + quoted(seedText));
+        } else if (arg == "--record" || arg.rfind("--record=", 0) == 0) {
+            if (!value("--record", recordFile) || recordFile.empty()) return usageError("--record needs a file name");
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usageError("unknown option " + quoted(arg));
         } else {
-            std::fprintf(stderr, "korvalis: unknown argument '%s'\nTry 'korvalis --help'.\n", arg.c_str());
-            return 2;
+            return usageError("unexpected argument " + quoted(arg));
         }
     }
+    // The game seeds itself at start-up from KORVALIS_SEED, or the clock.
+    if (!seedText.empty()) setenv("KORVALIS_SEED", seedText.c_str(), 1);
     std::FILE* record = nullptr;
     if (!recordFile.empty()) {
         record = std::fopen(recordFile.c_str(), "w");
         if (!record) {
-            std::fprintf(stderr, "korvalis: cannot write '%s': %s\n", recordFile.c_str(), std::strerror(errno));
-            return 2;
+            std::fprintf(stderr, "korvalis: cannot write %s: %s\n", quoted(recordFile).c_str(), std::strerror(errno));
+            return ExitUsage;
         }
         // The game seeds itself from KORVALIS_SEED; the record names that seed.
         const std::string seed = std::to_string(startupSeed());

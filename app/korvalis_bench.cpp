@@ -3,6 +3,7 @@
 // would, so the game it plays is the game korvalis-headless (or the real
 // program) plays with the same seed and settings, draw for draw.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,11 +34,16 @@ constexpr int ExitDone = 0;
 constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
 
+#ifndef KORVALIS_VERSION
+#define KORVALIS_VERSION "unknown"
+#endif
+
 const char* const usageText =
     "Usage: korvalis-bench [--participants N | --humans H --cpus C] [--years Y]\n"
     "                      [--seed S] [--difficulty D] [--resources R] [--events E]\n"
     "                      [--type T] [--aggr PERCENT] [--lock YEAR]\n"
     "                      [--names 'Name/Planet'...] [--save DIR] [--repeat R]\n"
+    "       korvalis-bench --help | --version\n"
     "\n"
     "Plays a game through the real turn code, with nothing drawn to a terminal,\n"
     "and reports its speed. Every setting has the meaning and range it has in\n"
@@ -59,10 +65,15 @@ const char* const usageText =
     "  --save DIR        write the record where the run ended as KV1.dat and\n"
     "                    KV2.dat into DIR\n"
     "  --repeat R        play the game R times (1..1000) and report medians\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Every notice that waits for a key gets Enter; the question whether a winning\n"
     "alliance is dissolved gets 1, so the game goes on. A ruler's victory ends the\n"
-    "run early, and the report says so.\n";
+    "run early, and the report says so.\n"
+    "\n"
+    "Exit status: 0 the run was reported; 2 bad usage; 1 an error (the record\n"
+    "could not be saved, among others); 130 interrupted. See korvalis-bench(6).\n";
 
 struct Options {
     int humans = 1;
@@ -94,8 +105,17 @@ bool parseInt(const char* text, int lowest, int highest, int& out) {
     return true;
 }
 
+// An argument as an error message may quote it: control characters become
+// '?', so the message stays one line.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+// Bad usage: one line on standard error.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "korvalis-bench: %s\nTry 'korvalis-bench --help'.\n", message.c_str());
+    std::fprintf(stderr, "korvalis-bench: %s (see 'korvalis-bench --help')\n", message.c_str());
     return ExitUsage;
 }
 
@@ -180,8 +200,17 @@ struct Run {
     int32_t wonInYear = 0;
     uint64_t turns = 0;
     std::chrono::steady_clock::time_point begin;
+    double cpuBegin = 0;
 };
 Run run;
+
+// Processor time of this thread: on a shared machine it leaves out the time
+// other programs took.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 bool screenShows(const ScreenModel& model, const char* text) {
     const std::size_t len = std::strlen(text);
@@ -236,6 +265,7 @@ bool beforeYear() {
     if (!run.started) {
         run.started = true;
         run.begin = std::chrono::steady_clock::now();
+        run.cpuBegin = cpuSeconds();
     }
     // A game of computers only ends after its years: the year counter would
     // now move to 2200 + Y. The run stops right here, before anything of the
@@ -248,6 +278,7 @@ void afterTurn() { ++run.turns; }
 
 struct Result {
     double seconds = 0;
+    double cpuSeconds = 0;
     uint64_t turns = 0;
     uint64_t draws = 0;
     uint64_t computations = 0;
@@ -272,9 +303,11 @@ Result playOnce(const Options& o) {
     } catch (const StopRun&) {
     }
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = cpuSeconds();
     setCycleObserver({});
     setBackend(nullptr);
     r.seconds = std::chrono::duration<double>(end - run.begin).count();
+    r.cpuSeconds = cpuEnd - run.cpuBegin;
     r.turns = run.turns;
     r.draws = randomDrawCount();
     r.computations = costTableComputations();
@@ -286,18 +319,24 @@ Result playOnce(const Options& o) {
 
 // The bare chain of draws the game's numbers come from: each depends on the
 // last, so no game can make them faster than this.
-double drawChainSeconds(uint64_t draws) {
+struct ChainTime {
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+ChainTime drawChainSeconds(uint64_t draws) {
     uint32_t state = 12345;
     uint32_t sink = 0;
+    const double cpuBegin = cpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     for (uint64_t i = 0; i < draws; ++i) {
         state = state * 22695477u + 1u;
         sink += (state >> 16) & 0x7FFFu;
     }
     const auto end = std::chrono::steady_clock::now();
+    const double cpuEnd = cpuSeconds();
     volatile uint32_t keep = sink;
     (void)keep;
-    return std::chrono::duration<double>(end - begin).count();
+    return {std::chrono::duration<double>(end - begin).count(), cpuEnd - cpuBegin};
 }
 
 double median(std::vector<double> v) {
@@ -316,6 +355,9 @@ int main(int argc, char** argv) {
         auto next = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
+            return ExitDone;
+        } else if (arg == "--version") {
+            std::fputs("korvalis-bench " KORVALIS_VERSION "\n", stdout);
             return ExitDone;
         } else if (arg == "--participants") {
             if (!parseInt(next("--participants"), 1, 100, o.cpus)) return usageError("--participants takes 1..100");
@@ -354,7 +396,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--repeat") {
             if (!parseInt(next("--repeat"), 1, 1000, o.repeat)) return usageError("--repeat takes 1..1000");
         } else {
-            return usageError("unknown argument '" + arg + "'");
+            return usageError("unknown argument " + quoted(arg));
         }
     }
     if (o.computerOnly && (humansGiven || cpusGiven)) return usageError("--participants stands alone: no --humans or --cpus");
@@ -373,7 +415,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, cpu;
     Result last;
     try {
         for (int r = 0; r < o.repeat; ++r) {
@@ -383,6 +425,7 @@ int main(int argc, char** argv) {
             last.draws -= drawsBefore;
             last.computations -= computationsBefore;
             seconds.push_back(last.seconds);
+            cpu.push_back(last.cpuSeconds);
         }
     } catch (const QuitRequested&) {
         std::fprintf(stderr, "korvalis-bench: interrupted\n");
@@ -401,9 +444,15 @@ int main(int argc, char** argv) {
     }
 
     const double time = median(seconds);
-    std::vector<double> chain;
-    for (int r = 0; r < o.repeat; ++r) chain.push_back(drawChainSeconds(last.draws));
+    const double cpuTime = median(cpu);
+    std::vector<double> chain, chainCpu;
+    for (int r = 0; r < o.repeat; ++r) {
+        const ChainTime c = drawChainSeconds(last.draws);
+        chain.push_back(c.seconds);
+        chainCpu.push_back(c.cpuSeconds);
+    }
     const double chainTime = median(chain);
+    const double chainCpuTime = median(chainCpu);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
 
@@ -415,9 +464,15 @@ int main(int argc, char** argv) {
     std::printf("time (median of %d): %.3f s\n", o.repeat, time);
     std::printf("participant-turns per second: %.0f\n", time > 0 ? last.turns / time : 0.0);
     std::printf("time per participant-turn: %.2f us\n", last.turns ? time * 1e6 / last.turns : 0.0);
+    // The processor time leaves out what other programs on the machine took.
+    std::printf("processor time (median of %d): %.3f s, %.2f us per participant-turn\n", o.repeat, cpuTime,
+                last.turns ? cpuTime * 1e6 / last.turns : 0.0);
+    std::printf("1,000,000 participant-turns at this speed: %.2f s (processor time)\n",
+                last.turns ? cpuTime * 1e6 / last.turns : 0.0);
     std::printf("draws: %llu\n", static_cast<unsigned long long>(last.draws));
-    std::printf("draw chain alone: %.4f s\n", chainTime);
+    std::printf("draw chain alone: %.4f s (processor time %.4f s)\n", chainTime, chainCpuTime);
     std::printf("ratio to the draw chain: %.1f\n", chainTime > 0 ? time / chainTime : 0.0);
+    std::printf("ratio to the draw chain in processor time: %.1f\n", chainCpuTime > 0 ? cpuTime / chainCpuTime : 0.0);
     std::printf("cost-table computations per turn: %.1f\n",
                 last.turns ? static_cast<double>(last.computations) / last.turns : 0.0);
     std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);

@@ -29,8 +29,13 @@ constexpr int ExitError = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitKeysRanOut = 3;
 
+#ifndef KORVALIS_VERSION
+#define KORVALIS_VERSION "unknown"
+#endif
+
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
+    "       korvalis-headless --help | --version\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
     "standard input when no --keys is given; pauses take no time.\n"
@@ -47,6 +52,7 @@ const char* const usageText =
     "               rule ends the run with status 1 and a message naming it,\n"
     "               the year and the participant\n"
     "  --help       show this text\n"
+    "  --version    show the version\n"
     "\n"
     "Key script: characters stand for themselves (UTF-8); named keys are\n"
     "  <Enter> <Esc> <Up> <Down> <Left> <Right> <PgUp> <PgDn> <F1> <F2> <F3>\n"
@@ -58,7 +64,9 @@ const char* const usageText =
     "\n"
     "Exit status: 0 the game ended by itself; 3 the keys ran out (the screen\n"
     "it stopped on is printed); 2 bad usage or unreadable key file; 1 error\n"
-    "(with --check also a broken record).\n";
+    "(with --check also a broken record).\n"
+    "Saved games are read and written in the working directory, as in the\n"
+    "game. See korvalis-headless(6).\n";
 
 // Reads the whole key file; false (with errno set) when it is no readable
 // file, a directory included.
@@ -102,8 +110,17 @@ void checkAfterTurn() {
                       " in the year " + std::to_string(game.year) + ": " + violation);
 }
 
+// An argument as an error message may quote it: control characters become
+// '?', so the message stays one line.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    return out + "'";
+}
+
+// Bad usage: one line on standard error.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "korvalis-headless: %s\nTry 'korvalis-headless --help'.\n", message.c_str());
+    std::fprintf(stderr, "korvalis-headless: %s (see 'korvalis-headless --help')\n", message.c_str());
     return ExitUsage;
 }
 
@@ -133,6 +150,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
             return ExitFinished;
+        } else if (arg == "--version") {
+            std::fputs("korvalis-headless " KORVALIS_VERSION "\n", stdout);
+            return ExitFinished;
         } else if (arg == "--screens") {
             screens = true;
         } else if (arg == "--check") {
@@ -144,7 +164,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
             if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
         } else {
-            return usageError("unknown argument '" + arg + "'");
+            return usageError("unknown argument " + quoted(arg));
         }
     }
 

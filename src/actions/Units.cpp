@@ -12,10 +12,10 @@
 
 namespace korvalis {
 
+// Entry c is unlocked once the level is above 4c + 3, i.e. level / 4 entries.
 int unlockedByLevel(int32_t level, int entries) {
-    int count = 0;
-    while (count < entries && 4 * int64_t{count} + 3 < level) ++count;
-    return count;
+    if (level < 4 || entries < 1) return 0;
+    return level / 4 < entries ? level / 4 : entries;
 }
 
 int offeredUnitKinds(int32_t level) { return unlockedByLevel(level, UnitKindCount); }

@@ -274,12 +274,24 @@ std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, b
                                     "25 Zeichen vergroessern";
     const std::string now =
         "(jetzt " + std::to_string(columns) + (utf8 ? "\u00a0x\u00a0" : "\x01x\x01") + std::to_string(rows) + ").";
-    std::vector<std::string> lines;
-    wrapInto(lines, need, width, utf8);
-    wrapInto(lines, now, width, utf8);
+    std::vector<std::string> wrapped;
+    wrapInto(wrapped, need, width, utf8);
+    wrapInto(wrapped, now, width, utf8);
+    // Once the lines are broken, the glue shows as an ordinary blank.
     const std::string glue = utf8 ? "\u00a0" : "\x01";
-    for (auto& l : lines)
-        for (std::size_t p; (p = l.find(glue)) != std::string::npos;) l.replace(p, glue.size(), " ");
+    std::vector<std::string> lines;
+    for (const std::string& w : wrapped) {
+        std::string line;
+        for (std::size_t i = 0; i < w.size();) {
+            if (w.compare(i, glue.size(), glue) == 0) {
+                line += ' ';
+                i += glue.size();
+            } else {
+                line += w[i++];
+            }
+        }
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 

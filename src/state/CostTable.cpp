@@ -194,12 +194,6 @@ constexpr std::array<std::array<StatTerm, StatCount>, UnitKindCount> unitStrengt
 }};
 static_assert(unitStrength.size() == UnitKindCount);
 
-template <std::size_t Rows>
-void fillPrices(int32_t (&out)[Rows][ResourceCount], const std::array<PriceRow, Rows>& rule,
-                const int32_t* levels) {
-    for (std::size_t row = 0; row < Rows; ++row)
-        for (int r = 0; r < ResourceCount; ++r) out[row][r] = evaluate(rule[row][r], levels[row]);
-}
 
 // The table's rows lie together in the record, from the building prices to
 // the unit strengths.
@@ -209,48 +203,94 @@ static_assert(offsetof(GameState, unitStats) + sizeof(GameState::unitStats) == T
 
 unsigned char* tableBytes() { return reinterpret_cast<unsigned char*>(&game) + TableStart; }
 
-// The prices and strengths depend only on the participant's levels. A
-// computer's pass asks for the same participant's table again and again, so
-// the last one is kept with the levels it was made from.
+// Puts kept values back into the record. They are nearly always there
+// already, and comparing is much cheaper than writing, so only a field that
+// differs (after a load, or a damaged record) is written.
+void restore(void* field, const void* kept, std::size_t bytes) {
+    if (std::memcmp(field, kept, bytes) != 0) std::memcpy(field, kept, bytes);
+}
+
+int32_t statValue(int u, int s, int32_t development, int32_t research) {
+    const StatTerm& t = unitStrength[u][s];
+    return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
+}
+
+// The table's rows as the record holds them.
+struct CostRows {
+    int32_t buildingCost[BuildingCount][ResourceCount];
+    int32_t unitCost[UnitKindCount][ResourceCount];
+    int32_t unitDevCost[UnitKindCount][ResourceCount];
+    int32_t researchCost[TopicCount][ResourceCount];
+    int32_t unitStats[UnitKindCount][StatCount];
+};
+static_assert(sizeof(CostRows) == TableBytes);
+
+// The prices and strengths depend only on the participant's levels, each row
+// on a level or two of its own. A computer's pass asks for the same
+// participant's table again and again, and between two asks, or from one of
+// its turns to the next, at most a few levels move. So every participant's
+// last table is kept with the levels it was made from, and only the rows whose
+// levels moved are worked out again.
 struct TableCache {
-    int cur = -1;
+    bool made = false;
     int32_t buildings[BuildingCount];
     int32_t development[UnitKindCount];
     int32_t research[TopicCount];
-    unsigned char table[TableBytes];
+    CostRows table;
 };
-TableCache tableCache;
+std::array<TableCache, MaxParticipants> tableCaches;
 
-bool tableInputsUnchanged(int cur) {
-    return tableCache.cur == cur &&
-           std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) == 0 &&
-           std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) == 0 &&
-           std::memcmp(tableCache.research, game.researchLevel[cur], sizeof tableCache.research) == 0;
+// A worked-out value goes into the record and into the kept table alike.
+void put(int32_t& inRecord, int32_t& kept, int32_t value) {
+    inRecord = value;
+    kept = value;
 }
 
-void computeCostTable(int cur) {
+void putPriceRow(int32_t (&inRecord)[ResourceCount], int32_t (&kept)[ResourceCount], const PriceRow& rule,
+                 int32_t level) {
+    for (int r = 0; r < ResourceCount; ++r) put(inRecord[r], kept[r], evaluate(rule[r], level));
+}
+
+// Works out the rows of participant cur's table whose levels differ from the
+// kept ones (every row when `all`), on top of the table in the record.
+void computeCostRows(int cur, TableCache& tableCache, bool all) {
+    const int32_t* buildings = game.buildingLevel[cur];
     const int32_t* research = game.researchLevel[cur];
+    // The working copy, just filled from the development levels.
     const int32_t* development = game.unitDevLevelWork[cur];
+    CostRows& kept = tableCache.table;
 
-    fillPrices(game.buildingCost, buildingPrice, game.buildingLevel[cur]);
+    for (int b = 0; b < BuildingCount; ++b)
+        if (all || tableCache.buildings[b] != buildings[b])
+            putPriceRow(game.buildingCost[b], kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
-    const int32_t x = game.cheaperUnitsLevel[cur];
-    for (int u = 0; u < UnitKindCount; ++u) {
-        game.unitCost[u][Population] = unitBasePrice[u][Population];
-        for (int r = Stone; r < ResourceCount; ++r)
-            game.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+    bool researchMoved[TopicCount];
+    for (int t = 0; t < TopicCount; ++t) {
+        researchMoved[t] = all || tableCache.research[t] != research[t];
+        if (researchMoved[t]) putPriceRow(game.researchCost[t], kept.researchCost[t], researchPrice[t], research[t]);
     }
 
-    fillPrices(game.unitDevCost, developmentPrice, development);
-    fillPrices(game.researchCost, researchPrice, research);
+    if (researchMoved[CheapProduction]) {
+        const int32_t x = game.cheaperUnitsLevel[cur];
+        for (int u = 0; u < UnitKindCount; ++u) {
+            put(game.unitCost[u][Population], kept.unitCost[u][Population], unitBasePrice[u][Population]);
+            for (int r = Stone; r < ResourceCount; ++r)
+                put(game.unitCost[u][r], kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
+        }
+    }
 
-    computeUnitStats(game.unitDevLevelWork[cur], game.researchLevel[cur], game.unitStats);
-
-    tableCache.cur = cur;
-    std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
-    std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
-    std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
-    std::memcpy(tableCache.table, tableBytes(), TableBytes);
+    bool statMoved[StatCount];
+    for (int s = 0; s < StatCount; ++s) statMoved[s] = researchMoved[statResearch[s]];
+    const bool anyStatMoved = statMoved[0] || statMoved[1] || statMoved[2];
+    static_assert(StatCount == 3);
+    for (int u = 0; u < UnitKindCount; ++u) {
+        const bool developed = all || tableCache.development[u] != development[u];
+        if (developed) putPriceRow(game.unitDevCost[u], kept.unitDevCost[u], developmentPrice[u], development[u]);
+        if (!developed && !anyStatMoved) continue;
+        for (int s = 0; s < StatCount; ++s)
+            if (developed || statMoved[s])
+                put(game.unitStats[u][s], kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
+    }
 }
 
 void fillCostTable(int cur) {
@@ -258,23 +298,46 @@ void fillCostTable(int cur) {
     std::memcpy(game.unitDevLevelWork[cur], game.unitDevLevel[cur], sizeof game.unitDevLevelWork[cur]);
     game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
 
-    // The kept table is written back whole, so nothing a load or a damaged
-    // record left in the table survives a recompute either way.
-    if (tableInputsUnchanged(cur))
-        std::memcpy(tableBytes(), tableCache.table, TableBytes);
-    else
-        computeCostTable(cur);
+    // The kept table is written back whole before the moved rows are redone,
+    // so nothing a load, a damaged record or another participant left in the
+    // table survives.
+    TableCache& tableCache = tableCaches[cur];
+    const bool made = tableCache.made;
+    if (made) restore(tableBytes(), &tableCache.table, TableBytes);
+    const bool moved = !made ||
+                       std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
+                       std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
+                       std::memcmp(tableCache.research, game.researchLevel[cur], sizeof tableCache.research) != 0;
+    if (!moved) return;
+
+    computeCostRows(cur, tableCache, !made);
+    tableCache.made = true;
+    std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
+    std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
+    std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
 }
 
-// Places 1..N by points, equal points in index order: one sort of the indices
-// by (points descending, index ascending), so place = position + 1.
-void rankParticipants(int n) {
-    std::array<uint8_t, MaxParticipants> order;
-    std::iota(order.begin(), order.begin() + n, uint8_t{0});
+// Places 1..N by points, equal points in index order: the indices sorted by
+// (points descending, index ascending), so place = position + 1. The order
+// comes in sorted for the points it was last made from; between two rankings
+// only a few points move, so an insertion sort has little to do (a new
+// count of participants sorts from scratch). The key is a
+// total order, so the result is the one any sort gives.
+void rankParticipants(int n, uint8_t* order, bool fresh) {
     const int32_t* points = session.points;
-    std::sort(order.begin(), order.begin() + n, [points](uint8_t a, uint8_t b) {
+    const auto before = [points](uint8_t a, uint8_t b) {
         return points[a] != points[b] ? points[a] > points[b] : a < b;
-    });
+    };
+    if (fresh) {
+        std::iota(order, order + n, uint8_t{0});
+        std::sort(order, order + n, before);
+    }
+    for (int i = 1; i < n; ++i) {
+        const uint8_t q = order[i];
+        int j = i;
+        for (; j > 0 && before(q, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = q;
+    }
     for (int i = 0; i < n; ++i) game.rankPlace[order[i]] = i + 1;
 }
 
@@ -305,20 +368,16 @@ void countAlliances(int n) {
 }  // namespace
 
 void fillTextTables() {
-    std::memcpy(session.unitName, unitNames.data(), sizeof session.unitName);
-    std::memcpy(session.researchName, researchNames.data(), sizeof session.researchName);
-    std::memcpy(game.researchInfo, researchInfos.data(), sizeof game.researchInfo);
-    std::memcpy(game.buildingInfo, buildingInfos.data(), sizeof game.buildingInfo);
+    restore(session.unitName, unitNames.data(), sizeof session.unitName);
+    restore(session.researchName, researchNames.data(), sizeof session.researchName);
+    restore(game.researchInfo, researchInfos.data(), sizeof game.researchInfo);
+    restore(game.buildingInfo, buildingInfos.data(), sizeof game.buildingInfo);
 }
 
 void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t (&research)[TopicCount],
                       UnitStats& stats) {
     for (int u = 0; u < UnitKindCount; ++u)
-        for (int s = 0; s < StatCount; ++s) {
-            const StatTerm& t = unitStrength[u][s];
-            stats[u][s] = clampToInt32(int64_t{t.devFactor} * development[u] +
-                                  int64_t{t.researchFactor} * research[statResearch[s]] + t.base);
-        }
+        for (int s = 0; s < StatCount; ++s) stats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
 }
 
 void unitStatsOf(int p, UnitStats& stats) {
@@ -352,57 +411,69 @@ namespace {
 // and what came of them are kept; equal inputs give the kept results, which
 // are written back every time (a loaded game may have brought other places).
 struct StandingsCache {
-    int n = -1;
+    int placesFor = -1;     // the participant count the points and places were made for
+    int alliancesFor = -1;  // the same for the alliance counts
     int32_t levels[MaxParticipants][BuildingCount];
     int32_t alliance[MaxParticipants];
     int32_t ruler[MaxParticipants];
     int32_t points[MaxParticipants];
     int32_t rankPlace[MaxParticipants];
+    uint8_t order[MaxParticipants];  // the participants by place
     int32_t allianceMembers[MaxAlliances];
     int32_t alliancePlanets[MaxAlliances];
 };
 StandingsCache standings;
 
-// Brings points, places and alliance counts up to date. Only the rows whose
-// levels changed are scored again; the places are sorted again only when a
-// score moved, the alliances counted again only when an alliance or a ruler
-// changed. What is kept is written back every time, so nothing a load or a
-// damaged record left in these fields survives.
-void updateStandings(int n) {
-    const bool sameCount = standings.n == n;
-    const std::size_t levelBytes = sizeof game.buildingLevel[0] * n;
+// Brings points and places up to date (and below, the alliance counts). Only
+// the rows whose levels changed are scored again; the places are sorted again
+// only when a score moved, the alliances counted again only when an alliance
+// or a ruler changed. What is kept is written back every time, so nothing a
+// load or a damaged record left in these fields survives.
+void updatePlaces(int n) {
+    const bool sameCount = standings.placesFor == n;
+    constexpr std::size_t rowBytes = sizeof game.buildingLevel[0];
     bool pointsMoved = !sameCount;
-    if (!sameCount || std::memcmp(standings.levels, game.buildingLevel, levelBytes) != 0) {
-        for (int p = 0; p < n; ++p) {
-            if (sameCount && std::memcmp(standings.levels[p], game.buildingLevel[p], sizeof standings.levels[p]) == 0)
-                continue;
-            std::memcpy(standings.levels[p], game.buildingLevel[p], sizeof standings.levels[p]);
-            const int32_t points = buildingPoints(game.buildingLevel[p]);
-            if (!sameCount || points != standings.points[p]) pointsMoved = true;
-            standings.points[p] = points;
-        }
+    const auto rescore = [&](int p) {
+        std::memcpy(standings.levels[p], game.buildingLevel[p], rowBytes);
+        const int32_t points = buildingPoints(game.buildingLevel[p]);
+        if (!sameCount || points != standings.points[p]) pointsMoved = true;
+        standings.points[p] = points;
+    };
+    // The participant whose turn it is builds; the others' levels seldom
+    // move. Its row is looked at first, so that the one pass over all rows
+    // usually finds nothing more.
+    const int cur = game.currentPlayer;
+    if (sameCount && cur >= 0 && cur < n && std::memcmp(standings.levels[cur], game.buildingLevel[cur], rowBytes) != 0)
+        rescore(cur);
+    if (!sameCount || std::memcmp(standings.levels, game.buildingLevel, rowBytes * n) != 0) {
+        for (int p = 0; p < n; ++p)
+            if (!sameCount || std::memcmp(standings.levels[p], game.buildingLevel[p], rowBytes) != 0) rescore(p);
     }
-    std::memcpy(session.points, standings.points, sizeof session.points[0] * n);
+    restore(session.points, standings.points, sizeof session.points[0] * n);
     if (pointsMoved) {
-        rankParticipants(n);
+        rankParticipants(n, standings.order, !sameCount);
         std::memcpy(standings.rankPlace, game.rankPlace, sizeof game.rankPlace[0] * n);
     } else {
-        std::memcpy(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
+        restore(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
     }
+    standings.placesFor = n;
+}
 
-    const std::size_t rowBytes = sizeof game.alliance[0] * n;
-    if (!sameCount || std::memcmp(standings.alliance, game.alliance, rowBytes) != 0 ||
-        std::memcmp(standings.ruler, game.ruler, rowBytes) != 0) {
+void updateAllianceCounts(int n) {
+    const bool sameCount = standings.alliancesFor == n;
+    const std::size_t memberBytes = sizeof game.alliance[0] * n;
+    if (!sameCount || std::memcmp(standings.alliance, game.alliance, memberBytes) != 0 ||
+        std::memcmp(standings.ruler, game.ruler, memberBytes) != 0) {
         countAlliances(n);
-        std::memcpy(standings.alliance, game.alliance, rowBytes);
-        std::memcpy(standings.ruler, game.ruler, rowBytes);
+        std::memcpy(standings.alliance, game.alliance, memberBytes);
+        std::memcpy(standings.ruler, game.ruler, memberBytes);
         std::memcpy(standings.allianceMembers, game.allianceMembers, sizeof game.allianceMembers);
         std::memcpy(standings.alliancePlanets, game.alliancePlanets, sizeof game.alliancePlanets);
     } else {
-        std::memcpy(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
-        std::memcpy(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
+        restore(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
+        restore(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
     }
-    standings.n = n;
+    standings.alliancesFor = n;
 }
 
 }  // namespace
@@ -413,15 +484,30 @@ uint64_t computations = 0;
 
 uint64_t costTableComputations() { return computations; }
 
-void recomputeCostTable() {
+void forgetKeptCostTables() {
+    for (TableCache& c : tableCaches) c.made = false;
+}
+
+namespace {
+void recomputePrices() {
     ++computations;
     const int cur = game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
     if (cur >= 0 && cur < MaxParticipants) fillCostTable(cur);
+}
+}  // namespace
 
+void recomputeCostTable() {
+    recomputePrices();
     fillTextTables();
+    const int n = participantCount();
+    updatePlaces(n);
+    updateAllianceCounts(n);
+}
 
-    updateStandings(participantCount());
+void recomputeBeforeComputerChoice() {
+    recomputePrices();
+    updateAllianceCounts(participantCount());
 }
 
 }  // namespace korvalis

@@ -9,8 +9,16 @@
 namespace korvalis {
 
 void recomputeCostTable();
+// The part of a recompute a computer's choice can see: prices, strengths and
+// alliance counts. Points, places and the text tables are left as they are;
+// they are read only after the whole recompute that ends every computer
+// choice, so a computer's orders pass need not work them out twice.
+void recomputeBeforeComputerChoice();
 // How often recomputeCostTable has run since the program started (for the benchmark).
 uint64_t costTableComputations();
+// For tests: the next recomputes work every participant's table out from
+// scratch instead of from the table kept for it.
+void forgetKeptCostTables();
 
 // Life, attack and defence of one unit of every kind.
 using UnitStats = int32_t[UnitKindCount][StatCount];

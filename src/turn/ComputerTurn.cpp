@@ -60,6 +60,8 @@ int computerChoice(int turnRound) {
         computerFoundStep();
     }
 
+    // The whole recompute: the orders pass before this one worked out only
+    // what a computer's choice reads (recomputeBeforeComputerChoice).
     recomputeCostTable();
     return choice;
 }

@@ -215,7 +215,10 @@ void playTurn(int& endFlag) {
         const bool human = game.control[cur] == Human;
 
         if (human) clearScreen();
-        recomputeCostTable();
+        if (human)
+            recomputeCostTable();
+        else
+            recomputeBeforeComputerChoice();
         if (human) {
             computeYearlyYield();
             drawStatusScreen(cur);

@@ -608,6 +608,48 @@ a_recorded_game_replays_in_headless() {
     }
 }
 
+# seed_screen SESSION COMMAND: the year report of participant "A" on planet
+# "B" in a default game started with COMMAND (it depends on the seed).
+seed_screen() {
+    start_program "$1" "$2" || return 1
+    wait_screen "$1" '^ +weiter$' || return 1
+    tm send-keys -t "$1" x
+    wait_row "$1" 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t "$1" Enter
+    wait_screen "$1" 'Voreinstellungen' || return 1
+    tm send-keys -t "$1" Right Down Down Down Down Enter
+    name_player "$1" A B || return 1
+    wait_screen "$1" 'Jahresbericht von Spieler A' || return 1
+    wait_screen "$1" 'Einwohner: .* = [0-9]+$'
+}
+
+seed_option_plays_the_seeded_game() {
+    # --seed 5 plays the game KORVALIS_SEED=5 plays (and wins over the
+    # KORVALIS_SEED=1 of the test environment); korvalis-headless agrees.
+    local s=seed_option_plays_the_seeded_game by_option by_variable keys headless other
+    seed_screen $s-option "$GAME --seed 5" || return 1
+    by_option=$SCREEN
+    seed_screen $s-variable "KORVALIS_SEED=5 $GAME" || return 1
+    by_variable=$SCREEN
+    tm kill-session -t $s-option
+    tm kill-session -t $s-variable
+    [ "$by_option" = "$by_variable" ] || {
+        diff <(printf '%s\n' "$by_option") <(printf '%s\n' "$by_variable") | head -10
+        fail "--seed 5 and KORVALIS_SEED=5 show different year reports"
+    }
+    keys='x<Enter><Right><Down><Down><Down><Down><Enter>A<Enter>B<Enter>'
+    headless=$(printf '%s' "$keys" | "$HEADLESS" --seed 5 2>/dev/null)
+    other=$(printf '%s' "$keys" | "$HEADLESS" --seed 1 2>/dev/null)
+    [ "$headless" = "$by_option" ] || fail "korvalis --seed 5 and korvalis-headless --seed 5 differ"
+    [ "$other" != "$headless" ] || fail "the seeds 1 and 5 give the same year report, which proves nothing"
+    # Bad usage in a real terminal: one line, status 2, the terminal as it was.
+    start_shell $s || return 1
+    run_in_shell $s "$GAME --seed 5x"
+    expect_restored $s 2 || return 1
+    grep -q "^korvalis: --seed takes a whole number" <<<"$SCREEN" || fail "no message about the bad seed"
+    [ "$(grep -c '^korvalis:' <<<"$SCREEN")" = 1 ] || fail "the bad seed gave more than one line"
+}
+
 suspend_and_resume() {
     local s=suspend_and_resume
     start_shell $s || return 1
@@ -1190,6 +1232,52 @@ keys_as_terminal() {
     [ -z "$FAILURE" ]
 }
 
+# The year counter of a long simulation: "3290 / 3291" gives 3290.
+simulated_year() { capture "$1"; grep -Eo '^ +[0-9]+ / [0-9]+$' <<<"$SCREEN" | awk '{print $1}'; }
+
+a_long_simulation_shows_its_years_and_answers_ctrl_c() {
+    local s=a_long_simulation_shows_its_years_and_answers_ctrl_c
+    start_shell $s || return 1
+    run_in_shell $s "$GAME"
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler Anzahl 1( |$)' || return 1
+    # 99 computers, 10000 simulated years, and no attack before 4000, so
+    # nothing stops the computers for a notice: the game is busy throughout.
+    tm send-keys -t $s Down Enter
+    tm send-keys -t $s -l 99
+    tm send-keys -t $s Enter
+    wait_screen $s 'Cpu Anzahl +99( |$)' || return 1
+    tm send-keys -t $s Right Enter
+    tm send-keys -t $s -l 10000
+    tm send-keys -t $s Enter
+    wait_screen $s 'a\. simulieren 10000' || return 1
+    tm send-keys -t $s Down Down Enter
+    tm send-keys -t $s -l 4000
+    tm send-keys -t $s Enter
+    wait_screen $s 'Angriffsperre 4000' || return 1
+    tm send-keys -t $s Down Enter
+    name_player $s Ann Bo || return 1
+    wait_screen $s 'Simulation l' || return 1
+    wait_screen $s '^ +[0-9]+ / [0-9]+$' || return 1
+    local first later
+    first=$(simulated_year $s)
+    sleep 1
+    later=$(simulated_year $s)
+    [ -n "$first" ] && [ -n "$later" ] && [ "$later" -gt "$first" ] ||
+        fail "the year counter did not move ('$first', then '$later')" || return 1
+    [ "$later" -lt 4000 ] || fail "the simulation reached $later before it was interrupted" || return 1
+    local sent
+    sent=$(now_ms)
+    tm send-keys -t $s C-c
+    wait_screen $s "^EXIT=[0-9]+" 2 || return 1
+    local took=$(($(now_ms) - sent))
+    [ "$took" -le 1000 ] || fail "Ctrl-C took $took ms to end the simulation" || return 1
+    expect_restored $s 130
+}
+
 signals_restore_the_terminal() {
     local s=signals_restore_the_terminal sig status log
     for sig in TERM HUP INT QUIT USR1 USR2 ALRM SEGV; do
@@ -1266,6 +1354,7 @@ CASES=(
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
     a_recorded_game_replays_in_headless
+    seed_option_plays_the_seeded_game
     typing_outside_utf8_drops_only_what_it_cannot_read
     suspend_and_resume
     refuses_a_terminal_without_cursor_control
@@ -1289,6 +1378,7 @@ CASES=(
     colours_sixteen_and_eight
     keys_from_every_kind_of_terminal
     signals_restore_the_terminal
+    a_long_simulation_shows_its_years_and_answers_ctrl_c
     waiting_does_not_spin
 )
 

@@ -406,6 +406,40 @@ TEST(CostTableOwner, ChangesNoLevelUnitOrStock) {
     EXPECT_EQ(std::memcmp(game.unitDevLevel, before.unitDevLevel, sizeof game.unitDevLevel), 0);
 }
 
+TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
+    // Between two recomputes for the same participant only the rows whose
+    // levels moved are worked out again. After each change the table must
+    // equal the one a recompute from scratch gives, also when something wrote
+    // over the table.
+    std::mt19937 rng(4242);
+    freshGame(2);
+    unsigned char* first = reinterpret_cast<unsigned char*>(&game.buildingCost);
+    const std::size_t bytes = reinterpret_cast<unsigned char*>(&game.unitDevLevelWork) - first;
+    std::vector<unsigned char> kept(bytes);
+    for (int step = 0; step < 600; ++step) {
+        const int32_t level = static_cast<int32_t>(rng() % 40);
+        switch (rng() % 5) {
+            case 0: game.buildingLevel[2][rng() % BuildingCount] = level; break;
+            case 1: game.unitDevLevel[2][rng() % UnitKindCount] = level; break;
+            case 2: game.researchLevel[2][rng() % TopicCount] = level; break;
+            case 3: game.researchLevel[2][CheapProduction] = level; break;
+            default: first[rng() % bytes] ^= 0x5A; break;  // as a damaged load would
+        }
+        recomputeCostTable();
+        std::memcpy(kept.data(), first, bytes);
+
+        // Another participant's table in between, as in a game, then this
+        // one from scratch.
+        game.currentPlayer = 3;
+        recomputeCostTable();
+        forgetKeptCostTables();
+        game.currentPlayer = 2;
+        recomputeCostTable();
+        SCOPED_TRACE(::testing::Message() << "step " << step);
+        ASSERT_EQ(std::memcmp(kept.data(), first, bytes), 0);
+    }
+}
+
 // ---- texts -------------------------------------------------------------------
 
 TEST(TextTables, AreRewrittenByEveryRecompute) {

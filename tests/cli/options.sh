@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The command lines of the three programs: --help and --version answer without
+# a terminal, bad usage is one line on standard error and status 2 before the
+# terminal is touched, and --seed seeds the game as KORVALIS_SEED does.
+#
+#   tests/cli/options.sh VERSION KORVALIS KORVALIS_HEADLESS KORVALIS_BENCH
+set -u
+if [ $# -ne 4 ]; then
+    echo "usage: $0 VERSION KORVALIS KORVALIS_HEADLESS KORVALIS_BENCH" >&2
+    exit 2
+fi
+VERSION=$1 GAME=$2 HEADLESS=$3 BENCH=$4
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-options.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+FAILED=0
+fail() {
+    echo "FAIL: $*"
+    FAILED=$((FAILED + 1))
+}
+
+# run PROGRAM ARGS...: no terminal anywhere (standard input from /dev/null,
+# output to files, no TERM); the status goes to $STATUS, the output to
+# $WORK/out and $WORK/err.
+run() {
+    env -u TERM -u KORVALIS_SEED timeout 10 "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
+    STATUS=$?
+}
+
+has_escape() { grep -q $'\033' "$WORK/out" "$WORK/err"; }
+
+# --- --help and --version --------------------------------------------------------
+for program in "$GAME" "$HEADLESS" "$BENCH"; do
+    name=$(basename "$program")
+    run "$program" --help
+    [ $STATUS = 0 ] || fail "$name --help: status $STATUS, expected 0 ($(head -1 "$WORK/err"))"
+    head -1 "$WORK/out" | grep -q "^Usage: $name " || fail "$name --help: no usage line first"
+    [ -s "$WORK/err" ] && fail "$name --help wrote to standard error: $(head -1 "$WORK/err")"
+    has_escape && fail "$name --help wrote terminal control codes"
+    run "$program" --version
+    [ $STATUS = 0 ] || fail "$name --version: status $STATUS, expected 0"
+    [ "$(cat "$WORK/out")" = "$name $VERSION" ] || fail "$name --version printed '$(cat "$WORK/out")', expected '$name $VERSION'"
+done
+
+# The game's usage names its environment and its save files.
+run "$GAME" -h
+for text in KORVALIS_SEED KORVALIS_PAUSE_MS ESCDELAY KV1.dat KV2.dat KV1m.dat KV2m.dat --seed --record --version; do
+    grep -qF -- "$text" "$WORK/out" || fail "korvalis --help does not mention $text"
+done
+
+# --- Bad usage: status 2, exactly one line on standard error, nothing else --------
+# Each row: the arguments, separated by '|'.
+BAD_GAME=(
+    '--bogus'
+    '-x'
+    'extra'
+    '--seed|x'
+    '--seed'
+    '--seed='
+    '--seed|-1'
+    '--seed|4294967296'
+    '--seed|12x'
+    '--seed| 5'
+    $'--seed|1\n2'
+    '--seed=5|--bogus'
+    '--record'
+    '--record='
+    '--record|/nonexistent-folder/keys'
+)
+check_bad() { # PROGRAM ROW
+    local program=$1 row=$2 name args
+    name=$(basename "$program")
+    IFS='|' read -ra args <<<"$row"
+    [[ $row == *$'\n'* ]] && args=(--seed $'1\n2')
+    run "$program" "${args[@]}"
+    [ $STATUS = 2 ] || fail "$name ${args[*]}: status $STATUS, expected 2"
+    [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$name ${args[*]}: $(wc -l <"$WORK/err") lines on standard error, expected 1"
+    grep -q "^$name: " "$WORK/err" || fail "$name ${args[*]}: the message does not start with '$name: '"
+    [ -s "$WORK/out" ] && fail "$name ${args[*]}: wrote to standard output"
+    has_escape && fail "$name ${args[*]}: wrote terminal control codes"
+}
+for row in "${BAD_GAME[@]}"; do check_bad "$GAME" "$row"; done
+for row in '--bogus' '--seed|x' '--seed' $'--seed|1\n2'; do check_bad "$HEADLESS" "$row"; done
+for row in '--bogus' '--seed|x' '--years|10001' '--participants|5|--humans|1'; do check_bad "$BENCH" "$row"; done
+
+# With a terminal it cannot use the game gets past its options and fails
+# with status 1: so status 2 above came from the options alone.
+run "$GAME" --seed 5
+[ $STATUS = 1 ] || fail "korvalis --seed 5 without a terminal: status $STATUS, expected 1"
+
+# --- --seed seeds the game as KORVALIS_SEED does, and wins over it ---------------
+# The record's first line names the seed the game starts with; it is written
+# before the terminal is needed.
+seed_of() { # ENVIRONMENT... -- ARGS...
+    local envs=()
+    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+    shift
+    rm -f "$WORK/record"
+    env -u TERM "${envs[@]}" timeout 10 "$GAME" --record "$WORK/record" "$@" </dev/null >/dev/null 2>&1
+    head -1 "$WORK/record" 2>/dev/null
+}
+[ "$(seed_of KORVALIS_SEED=5 --)" = '#!korvalis seed 5' ] || fail "KORVALIS_SEED=5 does not seed the game with 5"
+[ "$(seed_of KORVALIS_SEED=9 -- --seed 5)" = '#!korvalis seed 5' ] || fail "--seed 5 does not win over KORVALIS_SEED=9"
+[ "$(seed_of KORVALIS_SEED=9 -- --seed=0005)" = '#!korvalis seed 5' ] || fail "--seed=0005 is not the seed 5"
+[ "$(seed_of KORVALIS_SEED=9 -- --seed 4294967295)" = '#!korvalis seed 4294967295' ] ||
+    fail "--seed 4294967295 is not taken"
+
+if [ $FAILED -gt 0 ]; then
+    echo "options: $FAILED failed"
+    exit 1
+fi
+echo "options: all passed"
