@@ -68,8 +68,15 @@ bool participantsValid(const GameState& g) {
         if (!within(g.ruler[p], 0, inGame ? n - 1 : MaxParticipants - 1)) return false;
         if (!within(g.control[p], inGame ? Computer : Absent, Human)) return false;
         // Missions seat participants in alliances without counting them in
-        // allianceCount, so only the table bounds an alliance index.
-        if (!within(g.alliance[p], NoAlliance, MaxAlliances - 1)) return false;
+        // allianceCount, so there only the table bounds an alliance index;
+        // elsewhere a participant's alliance is one that was founded. Rows
+        // outside the game may keep an earlier game's.
+        const int64_t lastAlliance =
+            g.gameType == Mission || !inGame ? MaxAlliances - 1 : int64_t{g.allianceCount} - 1;
+        if (!within(g.alliance[p], NoAlliance, lastAlliance)) return false;
+        // Stocks and the tally of battles only ever grow from zero or are
+        // paid from what is there.
+        if (g.victories[p] < 0 || g.defeats[p] < 0) return false;
         // Kept from earlier games of the run, so any row of the table.
         if (!within(g.lastAttacker[p], 0, MaxParticipants - 1)) return false;
         if (!within(g.attackOutcome[p], NotAttacked, AttackedDefended)) return false;
@@ -100,7 +107,7 @@ bool settingsValid(const GameState& g) {
 
 bool levelsValid(const GameState& g) {
     return noneNegative(g.buildingLevel) && noneNegative(g.researchLevel) && noneNegative(g.unitCount) &&
-           noneNegative(g.unitDevLevel) && noneNegative(g.unitDevLevelWork);
+           noneNegative(g.unitDevLevel) && noneNegative(g.unitDevLevelWork) && noneNegative(g.resources);
 }
 
 bool textsValid(const GameState& g) {

@@ -128,6 +128,11 @@ const Damage damages[] = {
     {"development level -1", [](GameState& g) { g.unitDevLevel[1][Ufo] = INT32_MIN; }},
     {"working development level -1", [](GameState& g) { g.unitDevLevelWork[0][Rocket] = -1; }},
     {"cheaper units level -1", [](GameState& g) { g.cheaperUnitsLevel[3] = -1; }},
+    {"a stock below zero", [](GameState& g) { g.resources[0][Population] = -5; }},
+    {"the lowest stock in an unused row", [](GameState& g) { g.resources[99][Titan] = INT32_MIN; }},
+    {"victories -1", [](GameState& g) { g.victories[2] = -1; }},
+    {"defeats -1", [](GameState& g) { g.defeats[0] = -1; }},
+    {"an alliance never founded", [](GameState& g) { g.allianceCount = 2, g.alliance[1] = 2; }},
     {"player name without its end", [](GameState& g) { fillField(g.playerName[3], 20); }},
     {"planet name without its end", [](GameState& g) { fillField(g.planetName[99], 50); }},
     {"alliance name without its end", [](GameState& g) { fillField(g.allianceName[9], 30); }},
@@ -155,7 +160,9 @@ TEST(SaveRecordCheck, RefusesEveryDamagedFieldAndKeepsTheRunningGame) {
 
 // Values a game of the program can hold: each must load.
 const Damage accepted[] = {
-    {"an alliance a mission seated without counting it", [](GameState& g) { g.alliance[2] = 9; }},
+    {"an alliance a mission seated without counting it",
+     [](GameState& g) { g.gameType = Mission, g.missionNumber = 3, g.alliance[2] = 9; }},
+    {"a member of the last alliance founded", [](GameState& g) { g.allianceCount = 4, g.alliance[2] = 3; }},
     {"ten alliances", [](GameState& g) { g.allianceCount = 10; }},
     {"the last participant's turn", [](GameState& g) { g.currentPlayer = 5; }},
     {"a hundred computers", [](GameState& g) { seatEveryRow(g, 0, 100), g.currentPlayer = 99; }},
@@ -165,7 +172,6 @@ const Damage accepted[] = {
     {"the attacker of an earlier game of the run", [](GameState& g) { g.lastAttacker[1] = 99; }},
     {"a year a million years on", [](GameState& g) { g.year = 1002200; }},
     {"the last year a game can reach", [](GameState& g) { g.year = INT32_MAX; }},
-    {"stocks below zero", [](GameState& g) { g.resources[0][Population] = -5, g.resources[1][Titan] = INT32_MIN; }},
     {"a planet count below zero", [](GameState& g) { g.planetCount[4] = -1; }},
     {"the last mission", [](GameState& g) { g.gameType = Mission, g.missionNumber = 16; }},
     {"a mission's start stock", [](GameState& g) { g.startResources = 500000; }},
