@@ -1036,23 +1036,18 @@ patch() {
     printf "$(printf '\\x%s' "$@")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
 }
 
-headless_check_names_a_broken_record() {
-    # --check after every turn: a saved game played on passes; the same save
-    # with a stock below zero (which the loader lets through) stops the run
-    # after the first turn with status 1 and a message naming the field.
+headless_check_passes_a_sound_game() {
+    # --check after every turn: a saved game loaded and played on keeps every
+    # rule of the record. (A record that breaks one cannot be loaded: the
+    # loader refuses the same values, see headless_refuses_damaged_saves.)
     local dir=$WORK/saves-check
     mkdir -p "$dir"
     in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" check-save || return 1
     printf '%s' "x<Down><Enter>0<Enter><Down><Down><Enter>xxxxxxxxxxxxxxxxxxxx${QUIT_ORDER}<Esc>x" >"$WORK/check.keys"
-    (cd "$dir" && "$HEADLESS" --check --seed 7 --keys "$WORK/check.keys") >/dev/null 2>"$WORK/check.err"
+    (cd "$dir" && "$HEADLESS" --check --seed 7 --screens --keys "$WORK/check.keys") >"$WORK/check.out" 2>"$WORK/check.err"
     local status=$?
     [ $status = 0 ] || fail "--check on a sound game: exit status $status ($(cat "$WORK/check.err"))" || return 1
-    patch "$dir/KV2.dat" 4 fb ff ff ff # Anna's stone: -5
-    (cd "$dir" && "$HEADLESS" --check --seed 7 --keys "$WORK/check.keys") >/dev/null 2>"$WORK/check.err"
-    status=$?
-    [ $status = 1 ] || fail "--check on a stock below zero: exit status $status, expected 1" || return 1
-    grep -qF 'check failed after the turn of participant 0 in the year 2201: resources[0][1] = -5, not within 0..2147483647' \
-        "$WORK/check.err" || fail "--check: the message does not name the field: $(cat "$WORK/check.err")"
+    shows check.out 'Jahr 2201' && never_shows check.out 'laden fehlgeschlagen'
 }
 
 headless_refuses_damaged_saves() {
@@ -1062,7 +1057,7 @@ headless_refuses_damaged_saves() {
     mkdir -p "$good"
     in_dir "$good" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" damaged-source || return 1
     local damage dir
-    for damage in truncated-kv2 long-kv1 random-bytes counts-150 current-250 alliance-12; do
+    for damage in truncated-kv2 long-kv1 random-bytes counts-150 current-250 alliance-12 stock-below-zero; do
         dir=$WORK/saves-$damage
         mkdir -p "$dir"
         cp "$good/KV1.dat" "$good/KV2.dat" "$dir/"
@@ -1076,6 +1071,7 @@ headless_refuses_damaged_saves() {
         counts-150) patch "$dir/KV1.dat" $((0x2F28)) 32 00 00 00 64 00 00 00 ;;  # 50 humans, 100 computers
         current-250) patch "$dir/KV1.dat" $((0x438C)) fa 00 00 00 ;;
         alliance-12) patch "$dir/KV1.dat" $((0x2BB4)) 0c 00 00 00 ;;
+        stock-below-zero) patch "$dir/KV2.dat" 4 fb ff ff ff ;; # the first participant's stone: -5
         esac
         in_dir "$dir" 1 'x<Down><Enter>0<Enter>y<Esc>x' "load-$damage" || return 1
         shows "load-$damage" '> laden fehlgeschlagen <' || return 1
@@ -1372,7 +1368,7 @@ CASES=(
     headless_saves_and_loads_a_game
     headless_save_failures_keep_the_old_pair
     headless_refuses_damaged_saves
-    headless_check_names_a_broken_record
+    headless_check_passes_a_sound_game
     frame_fills_the_last_cell_without_scrolling
     ascii_without_utf8_locale
     colours_sixteen_and_eight
