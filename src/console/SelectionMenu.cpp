@@ -77,6 +77,8 @@ void drawAllianceHints(int p) {
     writeText("2) neue Allianz Gründen"_cp);
 }
 
+}  // namespace
+
 int moveDown(int s, int count) {
     if (s % ItemsPerColumn != 0 && s < count) return s + 1;
     if (s % ItemsPerColumn == 0) return (s / ItemsPerColumn - 1) * ItemsPerColumn + 1;
@@ -98,8 +100,6 @@ int moveLeft(int s, int count) {
     if (count > ItemsPerColumn) return s + ItemsPerColumn * ((count - s) / ItemsPerColumn);
     return s;
 }
-
-}  // namespace
 
 void installGameKeyHooks(const GameKeyHooks& h) { hooks = h; }
 

@@ -13,6 +13,13 @@ void setMenuText(int index, const char* text);
 // alliance key or F5.
 int runSelectionMenu(int count, int selection);
 
+// Where the arrow keys take the highlight from item s (1..count) of a menu
+// laid out six items a column.
+int moveDown(int s, int count);
+int moveUp(int s, int count);
+int moveRight(int s, int count);
+int moveLeft(int s, int count);
+
 // The game-wide keys reach the game through hooks installed at start-up, so
 // the console never calls up into the game.
 struct GameKeyHooks {

@@ -10,13 +10,8 @@ if [ $# -ne 4 ]; then
     exit 2
 fi
 CMAKE=$1 BUILD=$2 SOURCE=$3 VERSION=$4
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-install.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() {
-    echo "FAIL: $*"
-    FAILED=$((FAILED + 1))
-}
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" "install"
 PREFIX=/opt/korvalis-test
 ROOT=$WORK/root$PREFIX
 
@@ -56,8 +51,4 @@ if command -v man >/dev/null; then
         fail "man 6 korvalis does not show the installed page"
 fi
 
-if [ $FAILED -gt 0 ]; then
-    echo "install: $FAILED failed"
-    exit 1
-fi
-echo "install: all passed"
+verdict

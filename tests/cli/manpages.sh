@@ -15,13 +15,8 @@ if ! command -v groff >/dev/null; then
     echo "FAIL: groff is missing (apt-get install groff-base)"
     exit 1
 fi
-FAILED=0
-fail() {
-    echo "FAIL: $*"
-    FAILED=$((FAILED + 1))
-}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-man.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" manpages
 
 SECTIONS=(NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO')
 
@@ -55,8 +50,4 @@ for program in "$@"; do
         fail "$name: --help (<) and the manual page (>) list different options: $(grep '^[<>]' "$WORK/diff" | tr '\n' ' ')"
 done
 
-if [ $FAILED -gt 0 ]; then
-    echo "manual pages: $FAILED failed"
-    exit 1
-fi
-echo "manual pages: all passed"
+verdict

@@ -10,13 +10,8 @@ if [ $# -ne 4 ]; then
     exit 2
 fi
 VERSION=$1 GAME=$2 HEADLESS=$3 BENCH=$4
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-options.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-FAILED=0
-fail() {
-    echo "FAIL: $*"
-    FAILED=$((FAILED + 1))
-}
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh" "options"
 
 # run PROGRAM ARGS...: no terminal anywhere (standard input from /dev/null,
 # output to files, no TERM); the status goes to $STATUS, the output to
@@ -104,8 +99,4 @@ seed_of() { # ENVIRONMENT... -- ARGS...
 [ "$(seed_of KORVALIS_SEED=9 -- --seed 4294967295)" = '#!korvalis seed 4294967295' ] ||
     fail "--seed 4294967295 is not taken"
 
-if [ $FAILED -gt 0 ]; then
-    echo "options: $FAILED failed"
-    exit 1
-fi
-echo "options: all passed"
+verdict

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "console/SelectionMenu.h"
+
 namespace korvalis::monkey {
 
 namespace {
@@ -40,26 +42,6 @@ private:
     uint64_t state_;
 };
 
-// The selection menu's moves, as the game makes them: six items a column.
-constexpr int PerColumn = 6;
-int down(int s, int count) {
-    if (s % PerColumn != 0 && s < count) return s + 1;
-    if (s % PerColumn == 0) return (s / PerColumn - 1) * PerColumn + 1;
-    return (count / PerColumn) * PerColumn + 1;
-}
-int up(int s, int count) {
-    if (s % PerColumn != 1) return s - 1;
-    return s + 5 < count ? s + 5 : count;
-}
-int right(int s, int count) {
-    if (s + PerColumn <= count) return s + PerColumn;
-    return (s - 1) % PerColumn + 1;
-}
-int left(int s, int count) {
-    if (s > PerColumn) return s - PerColumn;
-    if (count > PerColumn) return s + PerColumn * ((count - s) / PerColumn);
-    return s;
-}
 
 const std::array<const char*, 16> missionCodes = {"1",      "ZB4172", "MR7310", "TG5586", "HL2247", "VA8803",
                                                   "RJ1469", "NW6632", "EY9051", "BQ3718", "FX2294", "LC5907",
@@ -105,8 +87,8 @@ public:
         while (head < tail) {
             const int s = queue[head++];
             const std::array<std::pair<int, const char*>, 4> next = {
-                {{down(s, count), "<Down>"}, {up(s, count), "<Up>"}, {right(s, count), "<Right>"},
-                 {left(s, count), "<Left>"}}};
+                {{moveDown(s, count), "<Down>"}, {moveUp(s, count), "<Up>"}, {moveRight(s, count), "<Right>"},
+                 {moveLeft(s, count), "<Left>"}}};
             for (const auto& [t, name] : next) {
                 if (t < 1 || t > count || previous[t] >= 0) continue;
                 previous[t] = s;

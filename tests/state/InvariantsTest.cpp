@@ -10,26 +10,12 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Invariants.h"
+#include "support/Records.h"
 
 namespace korvalis {
 namespace {
 
-// A game of one human and five computers in the first human's first turn.
-GameState startedGame() {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.frameStyle = FrameLines;
-    setupParticipants();
-    for (int p = 0; p < 6; ++p) {
-        copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
-        copyText(game.planetName[p], "Heim");
-    }
-    game.year = FirstYear;
-    game.currentPlayer = 0;
-    recomputeCostTable();
-    return game;
-}
+using test::startedGame;
 
 TEST(Invariants, AStartedGameHoldsThemAll) {
     const GameState g = startedGame();

@@ -14,6 +14,7 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
+#include "support/Records.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 
@@ -26,23 +27,7 @@ using test::sameRecord;
 using test::ScratchDir;
 using test::writeBytes;
 
-// A game as the program has it in the first human's first turn: the defaults,
-// the game start of one human and five computers, names, the year 2200.
-GameState startedGame() {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.frameStyle = FrameLines;
-    setupParticipants();
-    for (int p = 0; p < 6; ++p) {
-        copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
-        copyText(game.planetName[p], "Heim");
-    }
-    game.year = FirstYear;
-    game.currentPlayer = 0;
-    recomputeCostTable();
-    return game;
-}
+using test::startedGame;
 
 Bytes fileOne(const GameState& g) { return Bytes(blockB(g), blockB(g) + BlockBSize); }
 Bytes fileTwo(const GameState& g) { return Bytes(blockA(g), blockA(g) + BlockASize); }
