@@ -196,6 +196,10 @@ void runGame() {
             if (observer.afterTurn) observer.afterTurn();
             ++game.currentPlayer;
         }
+        // Every year past this point begins as a new one: whatever a record
+        // loaded in the last turn brought along, a state that kept the year
+        // from counting on would leave nobody to play it and nothing to end.
+        game.resumeState = Fresh;
     } while (endFlag != 1);
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "state/GameState.h"
+#include "state/SaveFields.h"
 
 namespace korvalis {
 
@@ -15,13 +16,9 @@ enum SaveSlot : int { FreeGameSlot = 0, MissionSlot = 1 };
 // The slot a game of this record belongs to: missions have their own.
 SaveSlot slotOf(const GameState& g);
 
-// Highest mission number and the largest start stock a mission hands out.
-constexpr int32_t LastMission = 16;
-constexpr int32_t MaxMissionStartResources = 500000;
-
-// True when every count, index and setting of the record lies where the game
-// can use it without reading outside a table or dividing by zero, and every
-// text ends inside its field. A record the game wrote itself always passes.
+// True when the record is one the game can have saved: every field within the
+// ranges of SaveFields.h, as `firstViolation` checks them for a saved record.
+// A record the game wrote itself always passes.
 bool isValidRecord(const GameState& g);
 
 // Block B (file 1) and block A (file 2) of a record, as the bytes are saved.
@@ -34,14 +31,16 @@ const unsigned char* blockA(const GameState& g);
 bool decodeRecord(const unsigned char* file1, std::size_t size1, const unsigned char* file2, std::size_t size2,
                   GameState& out);
 
-// Writes the record to file1 (block B) and file2 (block A). Both blocks go to
-// temporary files beside their targets first, are flushed to disk and only
-// then renamed over the old pair; on any failure the old pair is left as it
-// was and false is returned.
+// Writes the record to file1 (block B) and file2 (block A) as one pair: after
+// a crash at any point the slot holds the whole old pair or the whole new one
+// (see SavePair.h). A file that is a symbolic link is written where it
+// points. True when the new pair is in place, false when the old one still
+// stands.
 bool writeSaveFiles(const GameState& g, const char* file1, const char* file2);
 
-// Reads both files into a scratch record and, only when decodeRecord accepts
-// them, copies it over `out`. On failure `out` is unchanged.
+// Finishes or undoes an interrupted save of the pair, then reads both files
+// into a scratch record and, only when decodeRecord accepts them, copies it
+// over `out`. On failure `out` is unchanged.
 bool readSaveFiles(const char* file1, const char* file2, GameState& out);
 
 // The running game to or from a slot's files in session.savePath.

@@ -14,6 +14,7 @@
 #include "console/SelectionMenu.h"
 #include "flow/MainMenu.h"
 #include "state/SaveGame.h"
+#include "support/Records.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 
@@ -225,6 +226,7 @@ GameState bertasGame() {
     g.resources[1][Stone] = 1234;
     g.currentPlayer = 1;
     g.year = 2210;
+    test::placeInRowOrder(g);
     return g;
 }
 

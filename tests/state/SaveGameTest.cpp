@@ -5,6 +5,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,8 +15,8 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
-#include "support/Records.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/SaveFiles.h"
 
 namespace korvalis {
@@ -27,6 +28,7 @@ using test::sameRecord;
 using test::ScratchDir;
 using test::writeBytes;
 
+using test::placeInRowOrder;
 using test::startedGame;
 
 Bytes fileOne(const GameState& g) { return Bytes(blockB(g), blockB(g) + BlockBSize); }
@@ -47,6 +49,7 @@ void seatEveryRow(GameState& g, int humans, int computers) {
     g.humanCount = humans;
     g.cpuCount = computers;
     for (int p = 0; p < MaxParticipants; ++p) g.control[p] = p < humans ? Human : Computer;
+    placeInRowOrder(g);
 }
 
 struct Damage {
@@ -106,6 +109,16 @@ const Damage damages[] = {
     {"startResources 500001", [](GameState& g) { g.startResources = 500001; }},
     {"year 2199, before any turn", [](GameState& g) { g.year = 2199; }},
     {"wasAttacked 2", [](GameState& g) { g.wasAttacked = 2; }},
+    // The game writes no save between the main menu and the first turn, so
+    // a save never holds "loaded" or "mission set up".
+    {"a loaded game's resume state", [](GameState& g) { g.resumeState = Loaded; }},
+    {"a mission set-up's resume state", [](GameState& g) { g.resumeState = MissionStart; }},
+    {"an attack counter at the lowest", [](GameState& g) { g.attacksThisTurn = INT32_MIN; }},
+    {"a spy counter at the lowest", [](GameState& g) { g.spiesThisTurn = INT32_MIN; }},
+    {"a spy counter below the events' start", [](GameState& g) { g.spiesThisTurn = -1001; }},
+    {"a place given twice", [](GameState& g) { g.rankPlace[3] = g.rankPlace[0]; }},
+    {"a place past the last", [](GameState& g) { g.rankPlace[5] = 7; }},
+    {"more alliance members than participants", [](GameState& g) { g.allianceMembers[2] = 7; }},
     {"building level -1", [](GameState& g) { g.buildingLevel[5][ColonyStation] = -1; }},
     {"building level -1 in an unused row", [](GameState& g) { g.buildingLevel[99][MainHouse] = -1; }},
     {"research level -1", [](GameState& g) { g.researchLevel[0][Speed] = -1; }},
@@ -174,7 +187,6 @@ const Damage accepted[] = {
          std::memset(g.planetName[1], 0, 50);
          std::memset(g.planetName[1] + 1, 0xB7, 49);
      }},
-    {"a loaded game's resume state", [](GameState& g) { g.resumeState = Loaded; }},
     {"the reserved bytes", [](GameState& g) { std::memset(g.reservedB1, 0xFF, sizeof g.reservedB1); }},
 };
 
@@ -350,6 +362,159 @@ TEST_F(SaveFilePair, AFailedSaveLeavesThePreviousPairAsItWas) {
     ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target));
     EXPECT_EQ(target.year, 2299);
     EXPECT_EQ(target.resources[0][Metal], 4242);
+}
+
+// ---- a save cut short ------------------------------------------------------
+
+// The files a save of the pair can leave when its process dies at some point,
+// and the pair the next load must find: the old one until the commit marker
+// stands, the new one from then on. Names: "<file>.new" the new file before
+// its rename, "<file>.old" the old file's second name, "KV1.dat.commit" the
+// marker; "<file>.<pid>.tmp" and "KV1.dat.<pid>.old" are what saves of an
+// earlier version of the game left.
+struct CutShort {
+    const char* when;
+    // Files besides the pair: name and whose bytes it holds ('A' old file 1,
+    // 'a' old file 2, 'B' new file 1, 'b' new file 2, 'M' the marker, 'm' half
+    // a marker, '0' empty).
+    std::vector<std::pair<std::string, char>> files;
+    bool newPair;  // which pair the load finds
+};
+
+class SaveCutShort : public SaveFilePair {
+protected:
+    GameState newer = saved;
+    Bytes A, a, B, b;
+    void SetUp() override {
+        SaveFilePair::SetUp();
+        newer.year = 2211;
+        newer.resources[0][Titan] = 777;
+        A = readBytes(one), a = readBytes(two);
+        B = fileOne(newer), b = fileTwo(newer);
+    }
+    Bytes bytesOf(char which) const {
+        const std::string marker = "korvalis: save pair committed\n";
+        switch (which) {
+            case 'A': return A;
+            case 'a': return a;
+            case 'B': return B;
+            case 'b': return b;
+            case 'M': return Bytes(marker.begin(), marker.end());
+            case 'm': return Bytes(marker.begin(), marker.begin() + 9);
+            default: return {};
+        }
+    }
+};
+
+TEST_F(SaveCutShort, TheNextLoadFindsTheWholeOldOrTheWholeNewPairAndNothingLeft) {
+    const CutShort cases[] = {
+        {"while writing the new file 1", {{"KV1.dat", 'A'}, {"KV2.dat", 'a'}, {"KV1.dat.new", '0'}}, false},
+        {"with both new files written",
+         {{"KV1.dat", 'A'}, {"KV2.dat", 'a'}, {"KV1.dat.new", 'B'}, {"KV2.dat.new", 'b'}},
+         false},
+        {"with the old files kept",
+         {{"KV1.dat", 'A'},
+          {"KV2.dat", 'a'},
+          {"KV1.dat.new", 'B'},
+          {"KV2.dat.new", 'b'},
+          {"KV1.dat.old", 'A'},
+          {"KV2.dat.old", 'a'}},
+         false},
+        {"while writing the marker",
+         {{"KV1.dat", 'A'},
+          {"KV2.dat", 'a'},
+          {"KV1.dat.new", 'B'},
+          {"KV2.dat.new", 'b'},
+          {"KV1.dat.old", 'A'},
+          {"KV2.dat.old", 'a'},
+          {"KV1.dat.commit.new", 'm'}},
+         false},
+        {"with a half copy of an old file",
+         {{"KV1.dat", 'A'}, {"KV2.dat", 'a'}, {"KV1.dat.new", 'B'}, {"KV1.dat.old.part", 'm'}},
+         false},
+        {"right after the commit",
+         {{"KV1.dat", 'A'},
+          {"KV2.dat", 'a'},
+          {"KV1.dat.new", 'B'},
+          {"KV2.dat.new", 'b'},
+          {"KV1.dat.old", 'A'},
+          {"KV2.dat.old", 'a'},
+          {"KV1.dat.commit", 'M'}},
+         true},
+        {"between the two renames",
+         {{"KV1.dat", 'B'},
+          {"KV2.dat", 'a'},
+          {"KV2.dat.new", 'b'},
+          {"KV1.dat.old", 'A'},
+          {"KV2.dat.old", 'a'},
+          {"KV1.dat.commit", 'M'}},
+         true},
+        {"after both renames",
+         {{"KV1.dat", 'B'}, {"KV2.dat", 'b'}, {"KV1.dat.old", 'A'}, {"KV2.dat.old", 'a'}, {"KV1.dat.commit", 'M'}},
+         true},
+        {"before the marker is gone", {{"KV1.dat", 'B'}, {"KV2.dat", 'b'}, {"KV1.dat.commit", 'M'}}, true},
+        {"while a failed rename is undone",
+         {{"KV1.dat", 'B'}, {"KV2.dat", 'a'}, {"KV2.dat.new", 'b'}, {"KV1.dat.old", 'A'}, {"KV2.dat.old", 'a'}},
+         false},
+        {"a first save between its renames",
+         {{"KV1.dat", 'B'}, {"KV2.dat.new", 'b'}, {"KV1.dat.old", '0'}, {"KV2.dat.old", '0'}, {"KV1.dat.commit", 'M'}},
+         true},
+        {"an earlier version between its renames",
+         {{"KV1.dat", 'B'}, {"KV2.dat", 'a'}, {"KV1.dat.4242.old", 'A'}, {"KV2.dat.4242.tmp", 'b'}},
+         true},
+        {"an earlier version before its renames",
+         {{"KV1.dat", 'A'},
+          {"KV2.dat", 'a'},
+          {"KV1.dat.4242.tmp", 'B'},
+          {"KV2.dat.4242.tmp", 'b'},
+          {"KV1.dat.4242.old", 'A'}},
+         false},
+        {"an earlier version after its renames", {{"KV1.dat", 'B'}, {"KV2.dat", 'b'}, {"KV1.dat.4242.old", 'A'}}, true},
+    };
+    for (const CutShort& c : cases) {
+        SCOPED_TRACE(c.when);
+        for (const std::string& name : dir.entries()) std::filesystem::remove(dir.file(name));
+        for (const auto& [name, which] : c.files) writeBytes(dir.file(name), bytesOf(which));
+        GameState target = runningGame();
+        ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target));
+        EXPECT_TRUE(sameRecord(target, c.newPair ? newer : saved)) << "year " << target.year;
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.dat", "KV2.dat"}));
+        // And the slot saves again.
+        newer.year = 2212;
+        ASSERT_TRUE(writeSaveFiles(newer, one.c_str(), two.c_str()));
+        ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target));
+        EXPECT_EQ(target.year, 2212);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.dat", "KV2.dat"}));
+        newer.year = 2211;
+    }
+}
+
+TEST_F(SaveFilePair, SymbolicLinksAreWrittenThroughAndStay) {
+    // The slot's files point into another folder, as into a synced one: the
+    // files there are replaced, the links stay links. KV2 points on through a
+    // second link, relative, to a file not yet made.
+    ScratchDir elsewhere("synced");
+    writeBytes(elsewhere.file("one.dat"), Bytes{1, 2, 3});
+    ASSERT_EQ(::unlink(one.c_str()), 0);
+    ASSERT_EQ(::unlink(two.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("one.dat").c_str(), one.c_str()), 0);
+    ASSERT_EQ(::symlink("hop", two.c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere.path() / "two.dat").c_str(), dir.file("hop").c_str()), 0);
+
+    GameState newer = saved;
+    newer.year = 2250;
+    ASSERT_TRUE(writeSaveFiles(newer, one.c_str(), two.c_str()));
+    struct stat st {};
+    for (const std::string& link : {one, two, dir.file("hop")}) {
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " is no longer a link";
+    }
+    EXPECT_EQ(readBytes(elsewhere.file("one.dat")), fileOne(newer));
+    EXPECT_EQ(readBytes(elsewhere.file("two.dat")), fileTwo(newer));
+    EXPECT_EQ(elsewhere.entries(), (std::vector<std::string>{"one.dat", "two.dat"}));
+    GameState target = runningGame();
+    ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target));
+    EXPECT_TRUE(sameRecord(target, newer));
 }
 
 // ---- a long game --------------------------------------------------------------

@@ -28,4 +28,11 @@ inline GameState startedGame() {
     return game;
 }
 
+// Places 1..n in row order for the record's participants, as every turn's
+// standings leave them: a record made up by hand needs them before it loads.
+inline void placeInRowOrder(GameState& g) {
+    const int n = g.humanCount + g.cpuCount;
+    for (int p = 0; p < n && p < MaxParticipants; ++p) g.rankPlace[p] = p + 1;
+}
+
 }  // namespace korvalis::test

@@ -10,6 +10,7 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
+#include "support/Records.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 #include "turn/PlayerTurn.h"
@@ -327,6 +328,7 @@ TEST_F(PlayerTurnSaves, LoadingGoesOnAtTheLoadedParticipantInItsYear) {
     copyText(saved.playerName[1], "Berta");
     copyText(saved.planetName[1], "Mars");
     saved.attacksThisTurn = 1;
+    test::placeInRowOrder(saved);
     ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
 
     std::vector<std::string> names, years, stone;
@@ -412,6 +414,7 @@ TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYe
         }
         saved.unitDevLevel[3][Rocket] = 5;
         saved.unitDevLevelWork[3][Rocket] = 0;
+        test::placeInRowOrder(saved);
         ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
 
         int ordersMenus = 0;

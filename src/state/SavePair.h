@@ -1,0 +1,35 @@
+// Two files replaced as one: a save slot is a pair, and after a crash, a kill
+// or a power cut at any point the pair on disk is the complete old one or the
+// complete new one, never a mix.
+//
+// How: both new files are written beside their targets and flushed, the old
+// files keep a second name, and a commit marker beside the slot's first file
+// is written and flushed before anything is renamed. Without the marker an
+// interrupted save is rolled back (the old files put back, the new ones
+// dropped); with it, rolled forward (the new files renamed into place). Every
+// read and write of a slot first finishes whatever an interrupted save left.
+#pragma once
+
+#include <cstddef>
+
+namespace korvalis {
+
+struct PairPart {
+    const char* path;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Replaces both files. A file given as a symbolic link is replaced where the
+// link points, and the link stays. True when the new pair is in place (or is
+// committed, so that the next read of the slot finds it); false when the old
+// pair still stands.
+bool replacePair(const PairPart& first, const PairPart& second);
+
+// Finishes or undoes a save of the pair that was interrupted, and removes the
+// files it left. `size1` and `size2` are the sizes the new files must have.
+// False when something was left that could not be finished: the slot may
+// then not be read.
+bool recoverPair(const char* path1, std::size_t size1, const char* path2, std::size_t size2);
+
+}  // namespace korvalis
