@@ -390,3 +390,33 @@ TEST_F(GameCycle, CpuVsMenschWithoutAHumanEndsInsteadOfRunningSilentlyForEver) {
 
 }  // namespace
 }  // namespace korvalis
+
+namespace korvalis {
+namespace {
+
+int yearsStarted = 0;
+// A bound, so that a year loop that spins ends the test instead of hanging it.
+bool countStartedYear() { return ++yearsStarted > 5; }
+// What a record loaded in the last turn of a year once brought along.
+void loadedInTheLastTurn() {
+    if (game.currentPlayer == participantCount() - 1) game.resumeState = Loaded;
+}
+
+TEST_F(GameCycle, AYearBeginsAfterItsLastTurnWhateverWasLoadedInIt) {
+    seatParticipants(0, 2, 0);
+    for (int p = 0; p < 2; ++p) {
+        game.ruler[p] = p;
+        game.buildingLevel[p][MainHouse] = 1;
+    }
+    game.year = 2300;
+    game.resumeState = MissionStart;  // no naming
+    yearsStarted = 0;
+    setCycleObserver({&countStartedYear, &loadedInTheLastTurn});
+    runGame();
+    setCycleObserver({});
+    EXPECT_EQ(yearsStarted, 6);
+    EXPECT_EQ(game.year, 2305) << "every year begun counted on";
+}
+
+}  // namespace
+}  // namespace korvalis

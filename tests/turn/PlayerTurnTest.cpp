@@ -437,5 +437,42 @@ TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYe
     }
 }
 
+TEST_F(PlayerTurnSaves, ASaveSayingLoadedIsRefusedInTheLastTurnAndTheYearGoesOn) {
+    // Two humans; the save in the slot says "loaded", which no save of the
+    // game holds. Loaded in the last turn of the year and followed by "Jahr
+    // beenden", it once kept the year from ever ending.
+    seatNamedParticipants(2, 0, 0);
+    game.year = 2205;
+    game.resumeState = Loaded;  // no naming: the game is under way
+    GameState saved = game;
+    saved.currentPlayer = 1;
+    test::placeInRowOrder(saved);
+    ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+
+    int ordersMenus = 0;
+    bool refused = false;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        if (row(12).find("> Laden fehlgeschlagen <") != std::string::npos) refused = true;
+        if (keys.keysLeft() > 0) return;
+        if (session.menuMode != MenuOrders) {
+            type("<Enter>");
+            return;
+        }
+        ++ordersMenus;
+        // the first human ends the turn; the second loads, then ends the
+        // year; in the next year the game is ended
+        if (ordersMenus == 1 || ordersMenus == 3)
+            type(chooseOrder(3));
+        else if (ordersMenus == 2)
+            type(chooseOrder(7));
+        else
+            type("<Esc><Enter>");
+    });
+    runGame();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ordersMenus, 4);
+    EXPECT_EQ(game.year, 2206);
+}
+
 }  // namespace
 }  // namespace korvalis

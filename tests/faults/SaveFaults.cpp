@@ -1,0 +1,255 @@
+// korvalis_save_faults: saves a game through "Spiel speichern" over an older
+// save while one file system call of the save fails, or the process is
+// killed right before it, for every call the save makes, one at a time. After
+// each case a fresh load of the slot must find the whole old pair or the
+// whole new pair with nothing left beside it, and the message the player saw
+// must say which: "erfolgreich gespeichert" for the new pair, "Speicherung
+// fehlgeschlagen" for the old. The faults come from a preloaded library
+// (FaultInjection.cpp) that each case's child process arms around the save.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "platform/HeadlessBackend.h"
+#include "state/GameState.h"
+#include "state/SaveGame.h"
+#include "support/Records.h"
+#include "turn/SaveScreens.h"
+
+namespace fs = std::filesystem;
+using namespace korvalis;
+
+namespace {
+
+enum class Layout { Plain, Linked };
+struct Variant {
+    const char* name;
+    bool kill;
+    bool withoutHardLinks;
+};
+const Variant variants[] = {
+    {"the call fails", false, false},
+    {"killed before the call", true, false},
+    {"the call fails, no hard links", false, true},
+    {"killed before the call, no hard links", true, true},
+};
+
+// The two games: the one saved before, and the one being saved.
+GameState olderGame() {
+    GameState g = test::startedGame();
+    g.year = 2210;
+    return g;
+}
+GameState newerGame() {
+    GameState g = olderGame();
+    g.year = 2211;
+    g.resources[0][Titan] = 777;
+    return g;
+}
+
+struct Slot {
+    std::string one, two;         // the slot's paths
+    std::string folder, targets;  // where they are, and where their files really are
+};
+
+Slot slotIn(const std::string& root, Layout layout) {
+    Slot s;
+    s.folder = root + "/slot";
+    s.targets = layout == Layout::Linked ? root + "/synced" : s.folder;
+    s.one = s.folder + "/KV1.dat";
+    s.two = s.folder + "/KV2.dat";
+    return s;
+}
+
+// The old pair in place, nothing else.
+bool prepare(const Slot& s, Layout layout) {
+    std::error_code ignored;
+    fs::remove_all(s.folder, ignored);
+    fs::remove_all(s.targets, ignored);
+    fs::create_directories(s.folder);
+    fs::create_directories(s.targets);
+    if (layout == Layout::Linked) {
+        if (::symlink((s.targets + "/one.dat").c_str(), s.one.c_str()) != 0) return false;
+        if (::symlink((s.targets + "/two.dat").c_str(), s.two.c_str()) != 0) return false;
+    }
+    return writeSaveFiles(olderGame(), s.one.c_str(), s.two.c_str());
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- the child: one save under one fault ----------------------------------------
+
+int child(const std::string& root, Layout layout, long call, bool kill, bool withoutHardLinks) {
+    using Arm = void (*)(long, int, int);
+    using Disarm = long (*)(const char**);
+    const auto arm = reinterpret_cast<Arm>(::dlsym(RTLD_DEFAULT, "kfault_arm"));
+    const auto disarm = reinterpret_cast<Disarm>(::dlsym(RTLD_DEFAULT, "kfault_disarm"));
+    if (!arm || !disarm) {
+        std::fprintf(stderr, "the fault library is not preloaded\n");
+        return 2;
+    }
+    const Slot s = slotIn(root, layout);
+    game = newerGame();
+    copyText(session.savePath[0], s.one.c_str());
+    copyText(session.savePath[1], s.two.c_str());
+
+    HeadlessBackend backend;
+    setBackend(&backend);
+    setPauseUnitMs(0);
+    std::string message = "none";
+    backend.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        const std::string screen = screenAsUtf8();
+        if (screen.find("erfolgreich gespeichert!") != std::string::npos) message = "erfolgreich";
+        if (screen.find("Speicherung fehlgeschlagen") != std::string::npos) message = "fehlgeschlagen";
+    });
+    backend.addKeys("<Enter>");
+    arm(call, kill ? 1 : 0, withoutHardLinks ? 1 : 0);
+    saveGame();
+    const char* failed = "";
+    const long calls = disarm(&failed);
+    setBackend(nullptr);
+    std::printf("%s %s %ld\n", message.c_str(), *failed ? failed : "-", calls);
+    return 0;
+}
+
+// ---- the parent: every call of the save, each variant ----------------------------
+
+struct Result {
+    bool killed = false;
+    std::string message, failedCall;
+    long calls = 0;
+};
+
+bool runChild(const char* self, const char* library, const std::string& root, Layout layout, long call,
+              const Variant& v, Result& r) {
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::setenv("LD_PRELOAD", library, 1);
+        const std::string number = std::to_string(call);
+        const char* args[] = {self,
+                              "--child",
+                              root.c_str(),
+                              layout == Layout::Linked ? "linked" : "plain",
+                              number.c_str(),
+                              v.kill ? "kill" : "fail",
+                              v.withoutHardLinks ? "nolinks" : "links",
+                              nullptr};
+        ::execv(self, const_cast<char* const*>(args));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (r.killed) return true;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    char message[32] = "", failed[32] = "";
+    if (std::sscanf(text.c_str(), "%31s %31s %ld", message, failed, &r.calls) != 3) return false;
+    r.message = message;
+    r.failedCall = failed;
+    return true;
+}
+
+int parent(const char* self, const char* library) {
+    // Short, so that the path and "erfolgreich gespeichert!" fit on a row.
+    const std::string root = "/tmp/ksf-" + std::to_string(::getpid());
+    const GameState older = olderGame(), newer = newerGame();
+    int failures = 0;
+    for (Layout layout : {Layout::Plain, Layout::Linked}) {
+        const Slot s = slotIn(root, layout);
+        const char* layoutName = layout == Layout::Linked ? "linked slot" : "plain slot";
+        for (const Variant& v : variants) {
+            long cases = 0, becameNew = 0, stayedOld = 0;
+            for (long call = 1;; ++call) {
+                if (!prepare(s, layout)) {
+                    std::fprintf(stderr, "cannot write the older save in %s\n", s.folder.c_str());
+                    return 1;
+                }
+                Result r;
+                if (!runChild(self, library, root, layout, call, v, r)) {
+                    std::fprintf(stderr, "%s, %s, call %ld: the save's process did not end as it should\n", layoutName,
+                                 v.name, call);
+                    ++failures;
+                    break;
+                }
+                // A number past the save's last call: the save ran without a fault.
+                const bool faultless = !r.killed && r.failedCall == "-";
+                if (faultless && r.message != "erfolgreich") {
+                    std::fprintf(stderr, "%s, %s: a save without a fault said \"%s\"\n", layoutName, v.name,
+                                 r.message.c_str());
+                    ++failures;
+                }
+                GameState loaded{};
+                const bool read = readSaveFiles(s.one.c_str(), s.two.c_str(), loaded);
+                const bool isNew = read && std::memcmp(&loaded, &newer, sizeof loaded) == 0;
+                const bool isOld = read && std::memcmp(&loaded, &older, sizeof loaded) == 0;
+                const std::string what = std::string(layoutName) + ", " + v.name + ", call " + std::to_string(call) +
+                                         " (" + (r.killed ? "killed" : r.failedCall) + ")";
+                if (!isNew && !isOld) {
+                    std::fprintf(stderr, "%s: the next load finds %s\n", what.c_str(),
+                                 read ? "a pair that is neither the old nor the new one" : "no pair it can load");
+                    ++failures;
+                } else if (!r.killed && (r.message == "erfolgreich") != isNew) {
+                    std::fprintf(stderr, "%s: the player read \"%s\", but the %s pair is on disk\n", what.c_str(),
+                                 r.message.c_str(), isNew ? "new" : "old");
+                    ++failures;
+                }
+                const std::vector<std::string> expected = {"KV1.dat", "KV2.dat"};
+                const std::vector<std::string> targetFiles = {"one.dat", "two.dat"};
+                if (entries(s.folder) != expected || (layout == Layout::Linked && entries(s.targets) != targetFiles)) {
+                    std::fprintf(stderr, "%s: files are left beside the pair after the load\n", what.c_str());
+                    ++failures;
+                }
+                if (faultless) break;
+                ++cases;
+                (isNew ? becameNew : stayedOld) += 1;
+            }
+            std::printf("%-12s %-40s %3ld faults: %3ld left the new pair, %3ld the old\n", layoutName, v.name, cases,
+                        becameNew, stayedOld);
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    if (failures) std::printf("%d cases failed\n", failures);
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 7 && std::strcmp(argv[1], "--child") == 0) {
+        const Layout layout = std::strcmp(argv[3], "linked") == 0 ? Layout::Linked : Layout::Plain;
+        return child(argv[2], layout, std::atol(argv[4]), std::strcmp(argv[5], "kill") == 0,
+                     std::strcmp(argv[6], "nolinks") == 0);
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: korvalis_save_faults FAULT-LIBRARY\n");
+        return 2;
+    }
+    return parent(argv[0], argv[1]);
+}
