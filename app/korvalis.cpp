@@ -1,4 +1,5 @@
 // Korvalis on the real terminal.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,21 +76,65 @@ int usageError(const std::string& message) {
     return ExitUsage;
 }
 
-// Passes everything to the terminal and writes each key read to the record,
-// at once, so the record is whole however the game ends.
+// Whether FILE could be written as the record, found out without creating or
+// emptying it: a game that then cannot start leaves an earlier record as it
+// was. 0, or the errno that says why not.
+int recordProblem(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return 0;
+    }
+    if (errno == ENXIO) return 0;  // a pipe nobody reads yet; it may have a reader when the game starts
+    if (errno != ENOENT) return errno;
+    // A new file: its folder must be there and take it.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// The record file. Every write is flushed at once, so the record is whole
+// however the game ends. The first failed write is kept for the end of the
+// game, and nothing is written after it: a record may stop short, but never
+// skips keys in its middle.
+class Record {
+public:
+    // Creates or empties the file; false (errno set) if it cannot be opened.
+    bool open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        return file_ != nullptr;
+    }
+    bool isOpen() const { return file_ != nullptr; }
+    void write(const std::string& text) {
+        if (!file_ || error_) return;
+        errno = 0;
+        if (std::fputs(text.c_str(), file_) == EOF || std::fflush(file_) == EOF) error_ = errno ? errno : EIO;
+    }
+    // Closes the file; the errno of the first failed write or of the close, or 0.
+    int close() {
+        if (!file_) return error_;
+        errno = 0;
+        if (std::fclose(file_) == EOF && !error_) error_ = errno ? errno : EIO;
+        file_ = nullptr;
+        return error_;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int error_ = 0;
+};
+
+// Passes everything to the terminal and writes each key read to the record.
 class RecordingBackend : public korvalis::Backend {
 public:
-    RecordingBackend(korvalis::Backend& inner, std::FILE* out) : inner_(inner), out_(out) {}
+    RecordingBackend(korvalis::Backend& inner, Record& out) : inner_(inner), out_(out) {}
     void present(const korvalis::ScreenModel& model) override { inner_.present(model); }
     korvalis::Key readKey(const korvalis::ScreenModel& model) override {
         const korvalis::Key k = inner_.readKey(model);
-        const std::string text = korvalis::keyScriptText(k);
-        if (!text.empty()) {
-            std::fputs(text.c_str(), out_);
-            // A line per Enter keeps a long record readable; line ends are no keys.
-            if (k.code == korvalis::KeyEnter && !k.extended) std::fputc('\n', out_);
-            std::fflush(out_);
-        }
+        std::string text = korvalis::keyScriptText(k);
+        // A line per Enter keeps a long record readable; line ends are no keys.
+        if (k.code == korvalis::KeyEnter && !k.extended && !text.empty()) text += '\n';
+        if (!text.empty()) out_.write(text);
         return k;
     }
     void sleepMs(int ms) override { inner_.sleepMs(ms); }
@@ -97,7 +142,7 @@ public:
 
 private:
     korvalis::Backend& inner_;
-    std::FILE* out_;
+    Record& out_;
 };
 
 }  // namespace
@@ -141,27 +186,37 @@ int main(int argc, char** argv) {
     }
     // The game seeds itself at start-up from KORVALIS_SEED, or the clock.
     if (!seedText.empty()) setenv("KORVALIS_SEED", seedText.c_str(), 1);
-    std::FILE* record = nullptr;
+    std::string seed;
     if (!recordFile.empty()) {
-        record = std::fopen(recordFile.c_str(), "w");
-        if (!record) {
-            std::fprintf(stderr, "korvalis: cannot write %s: %s\n", quoted(recordFile).c_str(), std::strerror(errno));
+        if (const int problem = recordProblem(recordFile)) {
+            std::fprintf(stderr, "korvalis: cannot write %s: %s\n", quoted(recordFile).c_str(), std::strerror(problem));
             return ExitUsage;
         }
         // The game seeds itself from KORVALIS_SEED; the record names that seed.
-        const std::string seed = std::to_string(startupSeed());
+        seed = std::to_string(startupSeed());
         setenv("KORVALIS_SEED", seed.c_str(), 1);
-        std::fprintf(record, "%s%s\n", SeedLinePrefix, seed.c_str());
-        std::fflush(record);
     }
     // A save that meets the file size limit must fail with an error the game
     // reports, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     int status = 0;
+    Record record;
     try {
         CursesBackend terminal;
+        // Only now that the terminal is there is the record created: a game
+        // that cannot start leaves the file as it was.
+        if (!recordFile.empty()) {
+            if (!record.open(recordFile)) {
+                const int error = errno;
+                terminal.shutdown();
+                std::fprintf(stderr, "korvalis: cannot write %s: %s\n", quoted(recordFile).c_str(),
+                             std::strerror(error));
+                return ExitUsage;
+            }
+            record.write(SeedLinePrefix + seed + "\n");
+        }
         RecordingBackend recorder(terminal, record);
-        setBackend(record ? static_cast<Backend*>(&recorder) : &terminal);
+        setBackend(record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
         setPauseUnitMs(pauseUnitFromEnvironment());
         try {
             mainMenu();
@@ -182,6 +237,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis: unbekannter Fehler\n");
         status = 1;
     }
-    if (record) std::fclose(record);
+    // A record that did not reach its file is no record: said once the
+    // terminal is given back, and the game does not end as a success.
+    if (const int error = record.close()) {
+        std::fprintf(stderr, "korvalis: cannot write the record %s: %s\n", quoted(recordFile).c_str(),
+                     std::strerror(error));
+        if (status == 0) status = 1;
+    }
     return status;
 }

@@ -172,6 +172,10 @@ int readKey() {
 std::string readLine() {
     std::string line;
     int startX = model.cursorX, startY = model.cursorY;
+    // The echo stays on the prompt's row and short of its last column, so no
+    // amount of typing runs over the frame, the menu or the rows below. What
+    // is typed beyond is still part of the line, and the prompt refuses it.
+    const std::size_t echoRoom = startX < ScreenWidth ? static_cast<std::size_t>(ScreenWidth - startX) : 0;
     for (;;) {
         int k = readKey();
         if (k == 0) {  // extended keys mean nothing in a line
@@ -183,10 +187,9 @@ std::string readLine() {
             if (!line.empty()) {
                 line.pop_back();
                 // Take the echo back, if it was on screen.
-                int pos = (startY - 1) * ScreenWidth + (startX - 1) + static_cast<int>(line.size());
-                if (pos < ScreenWidth * ScreenHeight) {
-                    model.cursorX = pos % ScreenWidth + 1;
-                    model.cursorY = pos / ScreenWidth + 1;
+                if (line.size() < echoRoom) {
+                    model.cursorX = startX + static_cast<int>(line.size());
+                    model.cursorY = startY;
                     model.cells[model.cursorY - 1][model.cursorX - 1].ch = ' ';
                 }
             }
@@ -194,8 +197,7 @@ std::string readLine() {
         }
         if (k == KeyEscape || k < 32) continue;
         line.push_back(static_cast<char>(k));
-        int pos = (startY - 1) * ScreenWidth + (startX - 1) + static_cast<int>(line.size()) - 1;
-        if (pos < ScreenWidth * ScreenHeight - 1) putChar(static_cast<unsigned char>(k));
+        if (line.size() <= echoRoom) putChar(static_cast<unsigned char>(k));
     }
     return line;
 }

@@ -81,7 +81,8 @@ void writeAt(int x, int y, const char* format, const Args&... args) {
 // key yields 0 and the next call its scan code.
 int readKey();
 // Reads one line with echo at the cursor; Backspace takes back a character.
-// The line may be of any length; the caller keeps what fits its field.
+// The echo stays on the cursor's row and stops before the last column; the
+// line itself may be of any length, and the caller keeps what fits its field.
 std::string readLine();
 // Value readNumber gives for an answer that is no whole 32-bit number: lies
 // outside every range a prompt asks for, so the prompt simply asks again.

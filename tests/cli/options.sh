@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command lines of the three programs: --help and --version answer without
 # a terminal, bad usage is one line on standard error and status 2 before the
-# terminal is touched, and --seed seeds the game as KORVALIS_SEED does.
+# terminal is touched, and --record leaves its file alone when the game
+# cannot start.
 #
 #   tests/cli/options.sh VERSION KORVALIS KORVALIS_HEADLESS KORVALIS_BENCH
 set -u
@@ -82,21 +83,18 @@ for row in '--bogus' '--seed|x' '--years|10001' '--participants|5|--humans|1'; d
 run "$GAME" --seed 5
 [ $STATUS = 1 ] || fail "korvalis --seed 5 without a terminal: status $STATUS, expected 1"
 
-# --- --seed seeds the game as KORVALIS_SEED does, and wins over it ---------------
-# The record's first line names the seed the game starts with; it is written
-# before the terminal is needed.
-seed_of() { # ENVIRONMENT... -- ARGS...
-    local envs=()
-    while [ "$1" != -- ]; do envs+=("$1"); shift; done
-    shift
-    rm -f "$WORK/record"
-    env -u TERM "${envs[@]}" timeout 10 "$GAME" --record "$WORK/record" "$@" </dev/null >/dev/null 2>&1
-    head -1 "$WORK/record" 2>/dev/null
-}
-[ "$(seed_of KORVALIS_SEED=5 --)" = '#!korvalis seed 5' ] || fail "KORVALIS_SEED=5 does not seed the game with 5"
-[ "$(seed_of KORVALIS_SEED=9 -- --seed 5)" = '#!korvalis seed 5' ] || fail "--seed 5 does not win over KORVALIS_SEED=9"
-[ "$(seed_of KORVALIS_SEED=9 -- --seed=0005)" = '#!korvalis seed 5' ] || fail "--seed=0005 is not the seed 5"
-[ "$(seed_of KORVALIS_SEED=9 -- --seed 4294967295)" = '#!korvalis seed 4294967295' ] ||
-    fail "--seed 4294967295 is not taken"
+# --- --record touches its file only once the game starts ---------------------------
+# A game that cannot start (no terminal here) leaves an earlier record as it
+# was and creates none. (tests/cli/record.sh checks the record of a game that
+# starts.)
+printf 'an earlier record\n' >"$WORK/record"
+cp -p "$WORK/record" "$WORK/record.before"
+run "$GAME" --record "$WORK/record"
+[ $STATUS = 1 ] || fail "korvalis --record FILE without a terminal: status $STATUS, expected 1"
+cmp -s "$WORK/record" "$WORK/record.before" || fail "korvalis --record FILE without a terminal changed FILE"
+[ "$(stat -c %.9Y "$WORK/record")" = "$(stat -c %.9Y "$WORK/record.before")" ] ||
+    fail "korvalis --record FILE without a terminal touched FILE"
+run "$GAME" --record "$WORK/new-record"
+[ -e "$WORK/new-record" ] && fail "korvalis --record FILE without a terminal created FILE"
 
 verdict

@@ -188,6 +188,52 @@ TEST_F(ConsoleScreen, ReadLineEchoesAndTakesBackspace) {
     EXPECT_EQ(readLine().size(), 200u);
 }
 
+TEST_F(ConsoleScreen, ReadLineEchoesOnlyOnItsRowBeforeTheLastColumn) {
+    // The screen is filled with '#' first: every cell the echo may not touch
+    // must still hold one afterwards.
+    struct Case {
+        int x, y;
+        const char* typed;
+        const char* line;   // what readLine returns
+        const char* shown;  // the prompt's row from x on
+        int cursorX;        // where the cursor waits afterwards
+    };
+    const Case cases[] = {
+        {75, 5, "abcd", "abcd", "abcd##", 79},
+        {75, 5, "abcdefgh", "abcdefgh", "abcde#", 80},
+        // Backspace takes back the unseen characters first, then the echo.
+        {75, 5, "abcdefgh<Bksp><Bksp><Bksp><Bksp>", "abcd", "abcd #", 79},
+        {75, 5, "abcdefgh<Bksp><Bksp><Bksp><Bksp>XY", "abcdXY", "abcdX#", 80},
+        {75, 5, "abcdef<Bksp><Bksp><Bksp><Bksp><Bksp><Bksp><Bksp>", "", "     #", 75},
+        {80, 5, "abc", "abc", "#", 80},
+        {80, 5, "abc<Bksp>", "ab", "#", 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.typed);
+        for (int y = 1; y <= ScreenHeight; ++y) {
+            moveCursor(1, y);
+            for (int x = 1; x <= ScreenWidth; ++x) putChar('#');
+        }
+        moveCursor(c.x, c.y);
+        type(std::string(c.typed) + "<Enter>");
+        EXPECT_EQ(readLine(), c.line);
+        EXPECT_EQ(at(c.x, c.y, ScreenWidth), c.shown);
+        EXPECT_EQ(cursorColumn(), c.cursorX);
+        EXPECT_EQ(cursorRow(), c.y);
+        for (int y = 1; y <= ScreenHeight; ++y) {
+            if (y == c.y) continue;
+            EXPECT_EQ(row(y), std::string(ScreenWidth, '#')) << "row " << y << screen();
+        }
+        EXPECT_EQ(at(1, c.y, c.x - 1), std::string(c.x - 1, '#'));
+    }
+    // However much is typed, the whole line comes back and the last row keeps
+    // its last column.
+    moveCursor(1, 25);
+    type(std::string(1500, 'z') + "<Enter>");
+    EXPECT_EQ(readLine(), std::string(1500, 'z'));
+    EXPECT_EQ(at(1, 25, ScreenWidth), std::string(ScreenWidth - 1, 'z') + "#");
+}
+
 TEST_F(ConsoleScreen, ExtendedKeysArriveAsZeroThenScanCode) {
     type("<F5>a<Down>");
     EXPECT_EQ(readKey(), 0);

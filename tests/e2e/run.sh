@@ -575,6 +575,41 @@ typing_outside_utf8_drops_only_what_it_cannot_read() {
     wait_screen $s 'Spieler-Name  \(0\): Jrg Mller *$'
 }
 
+# same_rows FIRST LAST BEFORE AFTER SKIP...: rows FIRST..LAST of two screens
+# are the same, except the rows named in SKIP.
+same_rows() {
+    local first=$1 last=$2 before=$3 after=$4 row
+    shift 4
+    for ((row = first; row <= last; row++)); do
+        [[ " $* " == *" $row "* ]] && continue
+        [ "$(sed -n "${row}p" <<<"$before")" = "$(sed -n "${row}p" <<<"$after")" ] ||
+            fail "row $row changed: '$(sed -n "${row}p" <<<"$after")'" || return 1
+    done
+}
+
+a_long_name_stays_on_its_row() {
+    # 1500 characters typed at the name prompt: the echo ends before the last
+    # column of the prompt's row, nothing else on screen changes, and the
+    # name is refused as too long.
+    local s=a_long_name_stays_on_its_row before
+    start_at_main_menu $s || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Right Down Down Down Down Enter
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    before=$SCREEN
+    tm send-keys -t $s -l "$(printf 'x%.0s' {1..1500})"
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    expect_row 5 '^ +Spieler-Name  \(0\): x{51}$' || return 1
+    same_rows 1 25 "$before" "$SCREEN" 5 7 || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s '> Name oder Planetname zu Lange!\(max 20 Zeichen\) <' || return 1
+    # Below the message area (rows 3 to 16) the screen is as before.
+    same_rows 17 25 "$before" "$SCREEN"
+}
+
 a_recorded_game_replays_in_headless() {
     # korvalis --record writes the keys it reads; korvalis-headless plays the
     # record (with the seed its first line names) to the same screen.
@@ -1349,6 +1384,7 @@ CASES=(
     a_year_of_the_default_game
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
+    a_long_name_stays_on_its_row
     a_recorded_game_replays_in_headless
     seed_option_plays_the_seeded_game
     typing_outside_utf8_drops_only_what_it_cannot_read

@@ -241,6 +241,60 @@ TEST_F(GameCycle, TooLongNamesAreRefusedAndAskedAgain) {
     EXPECT_TRUE(shownSomewhere("2199 / 2200"));
 }
 
+TEST_F(GameCycle, AnOverlongNameEchoesOnlyOnThePromptRowAndIsStillRefused) {
+    game.humanCount = 1;
+    game.cpuCount = 1;
+    setupParticipants();
+    // Each screen at which a key was awaited, row by row, and the cursor.
+    struct Shot {
+        std::array<std::string, ScreenHeight> rows;
+        int cursorX, cursorY;
+    };
+    std::vector<Shot> shots;
+    keys.onKeyAwaited([&](const ScreenModel& m, std::size_t) {
+        Shot s{{}, m.cursorX, m.cursorY};
+        for (int y = 1; y <= ScreenHeight; ++y) s.rows[y - 1] = rowText(y);
+        shots.push_back(s);
+    });
+    const std::size_t typed = 1500;
+    type(std::string(typed, 'x') + "<Enter>Erde<Enter>x");
+    type("Anna<Enter>Nebelheim<Enter>");
+    EXPECT_THROW(runGame(), ScriptExhausted);
+    const std::size_t message = typed + 1 + 5, again = message + 1;
+    ASSERT_GT(shots.size(), again);
+
+    const Shot& before = shots[0];     // the name prompt, nothing typed yet
+    const Shot& after = shots[typed];  // every character typed, Enter next
+    const int promptRow = before.cursorY, field = before.cursorX;
+    EXPECT_EQ(after.cursorY, promptRow);
+    EXPECT_EQ(after.cursorX, ScreenWidth);
+    for (int y = 1; y <= ScreenHeight; ++y) {
+        if (y == promptRow) continue;
+        EXPECT_EQ(after.rows[y - 1], before.rows[y - 1]) << "row " << y;
+    }
+    // The prompt's row: the prompt, then the echo up to the last column, which
+    // keeps what it showed.
+    const std::string& echo = after.rows[promptRow - 1];
+    EXPECT_EQ(echo.substr(0, field - 1), before.rows[promptRow - 1].substr(0, field - 1));
+    EXPECT_EQ(echo.substr(field - 1, ScreenWidth - field), std::string(ScreenWidth - field, 'x'));
+    EXPECT_EQ(echo.back(), before.rows[promptRow - 1].back());
+
+    // The name is refused as ever, and the rows below the message area (rows
+    // 3 to 16) show nothing of it, neither under the message nor at the
+    // prompt again.
+    std::string messageScreen;
+    for (const std::string& r : shots[message].rows) messageScreen += toUtf8(r) + "\n";
+    EXPECT_NE(messageScreen.find("> Name oder Planetname zu Lange!(max 20 Zeichen) <"), std::string::npos)
+        << messageScreen;
+    for (std::size_t shot : {message, again})
+        for (int y = 17; y <= ScreenHeight; ++y)
+            EXPECT_EQ(shots[shot].rows[y - 1], before.rows[y - 1]) << "key " << shot << ", row " << y;
+    EXPECT_EQ(shots[again].cursorX, field);
+    EXPECT_EQ(shots[again].cursorY, promptRow);
+    EXPECT_STREQ(game.playerName[0], "Anna");
+    EXPECT_STREQ(game.planetName[0], "Nebelheim");
+}
+
 TEST_F(GameCycle, NamingHasItsHeaderAlsoAfterAnEarlierGame) {
     game.humanCount = 1;
     game.cpuCount = 1;
