@@ -16,6 +16,7 @@
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "state/SaveGame.h"
+#include "support/RecordGenerator.h"
 
 using namespace korvalis;
 
@@ -113,6 +114,26 @@ int main(int argc, char** argv) {
             if (!writeSeed(std::string(argv[1]) + "/mission", g)) return 1;
             ++written;
         }
+    }
+    // Two saves the game never writes, which an earlier loader let through:
+    // a resume state of "loaded" (it once kept the year from ending) and a
+    // turn counter at the lowest value (the check after the turn refused it).
+    {
+        GameState g = play(stages[0]);
+        g.resumeState = Loaded;
+        if (!writeSeed(std::string(argv[1]) + "/resume-state-loaded", g)) return 1;
+        g = play(stages[0]);
+        g.attacksThisTurn = INT32_MIN;
+        if (!writeSeed(std::string(argv[1]) + "/attack-counter-lowest", g)) return 1;
+        written += 2;
+    }
+    // Records with every field somewhere in its range, far from any game
+    // the stages play.
+    const GameState base = play(stages[0]);
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        if (!writeSeed(std::string(argv[1]) + "/generated-" + std::to_string(seed), test::generateRecord(seed, base)))
+            return 1;
+        ++written;
     }
     std::printf("korvalis_fuzz_seeds: %d seeds\n", written);
     return 0;

@@ -98,6 +98,7 @@ void mainMenu() {
     installGameHooks();
 
     setDefaultSavePaths();
+    settleSlots();
     game.frameStyle = FrameLines;
     seedRandom(startupSeed());
     resetDefaults();

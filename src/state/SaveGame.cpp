@@ -82,6 +82,11 @@ bool readSaveFiles(const char* file1, const char* file2, GameState& out) {
     return decodeRecord(bytes1.data(), bytes1.size(), bytes2.data(), bytes2.size(), out);
 }
 
+void settleSlots() {
+    for (int slot : {FreeGameSlot, MissionSlot})
+        recoverPair(session.savePath[2 * slot], BlockBSize, session.savePath[2 * slot + 1], BlockASize);
+}
+
 bool writeGameToSlot(SaveSlot slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
     return writeSaveFiles(game, session.savePath[2 * slot], session.savePath[2 * slot + 1]);

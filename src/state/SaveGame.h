@@ -43,6 +43,10 @@ bool writeSaveFiles(const GameState& g, const char* file1, const char* file2);
 // over `out`. On failure `out` is unchanged.
 bool readSaveFiles(const char* file1, const char* file2, GameState& out);
 
+// Finishes or undoes a save of either slot that was cut short (a crash, a
+// kill, a power cut), so that each slot holds a whole pair again.
+void settleSlots();
+
 // The running game to or from a slot's files in session.savePath.
 bool writeGameToSlot(SaveSlot slot);
 bool loadGame(int slot);

@@ -225,6 +225,9 @@ int parent(const char* self, const char* library) {
                     std::fprintf(stderr, "%s: files are left beside the pair after the load\n", what.c_str());
                     ++failures;
                 }
+                if (std::getenv("KORVALIS_FAULTS_VERBOSE"))
+                    std::printf("%s: %s, the %s pair\n", what.c_str(), r.killed ? "killed" : r.message.c_str(),
+                                isNew ? "new" : "old");
                 if (faultless) break;
                 ++cases;
                 (isNew ? becameNew : stayedOld) += 1;
