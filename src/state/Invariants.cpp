@@ -52,6 +52,7 @@ std::string checkField(const GameState& g, const SaveField& f, RecordMoment mome
             }
             return {};
         }
+        case FieldKind::Kept: return {};
         case FieldKind::Text:
             for (int row = 0; row < rows; ++row)
                 if (!std::memchr(textAt(g, f, row), 0, static_cast<std::size_t>(f.columns)))

@@ -22,23 +22,27 @@ template <typename T>
 struct Shape;
 template <>
 struct Shape<int32_t> {
-    static constexpr int dimensions = 0, rows = 1, columns = 1;
+    static constexpr int dimensions = 0, rows = 1, columns = 1, element = 4;
 };
 template <std::size_t R>
 struct Shape<int32_t[R]> {
-    static constexpr int dimensions = 1, rows = R, columns = 1;
+    static constexpr int dimensions = 1, rows = R, columns = 1, element = 4;
 };
 template <std::size_t R, std::size_t C>
 struct Shape<int32_t[R][C]> {
-    static constexpr int dimensions = 2, rows = R, columns = C;
+    static constexpr int dimensions = 2, rows = R, columns = C, element = 4;
 };
 template <std::size_t N>
 struct Shape<char[N]> {
-    static constexpr int dimensions = 0, rows = 1, columns = N;
+    static constexpr int dimensions = 0, rows = 1, columns = N, element = 1;
 };
 template <std::size_t R, std::size_t N>
 struct Shape<char[R][N]> {
-    static constexpr int dimensions = 1, rows = R, columns = N;
+    static constexpr int dimensions = 1, rows = R, columns = N, element = 1;
+};
+template <std::size_t N>
+struct Shape<unsigned char[N]> {
+    static constexpr int dimensions = 0, rows = 1, columns = N, element = 1;
 };
 
 using RangeFn = ValueRange (*)(const GameState&, RecordMoment, int);
@@ -48,27 +52,32 @@ constexpr ValueRange fixed(int64_t lowest, int64_t highest) { return {lowest, hi
 int64_t participants(const GameState& g) { return int64_t{g.humanCount} + g.cpuCount; }
 bool inGame(const GameState& g, int row) { return row < participants(g); }
 
-#define KORVALIS_FIELD(kind, f, scope, rangeFn)                                                                        \
-    SaveField {                                                                                                        \
-#f, kind, offsetof(GameState, f), Shape < std::remove_cv_t < decltype(GameState::f)>> ::dimensions,            \
-            Shape < decltype(GameState::f)> ::rows, Shape < decltype(GameState::f)> ::columns, scope, rangeFn, nullptr \
-    }
+// clang-format off
+#define KORVALIS_FIELD(kind, f, scope, rangeFn)                                  \
+    SaveField{#f, kind, offsetof(GameState, f),                                  \
+              Shape<decltype(GameState::f)>::dimensions,                         \
+              Shape<decltype(GameState::f)>::rows,                               \
+              Shape<decltype(GameState::f)>::columns,                            \
+              Shape<decltype(GameState::f)>::element, scope, rangeFn, nullptr}
+// clang-format on
 #define KORVALIS_NUMBER(f, scope, rangeFn) KORVALIS_FIELD(FieldKind::Number, f, scope, rangeFn)
 #define KORVALIS_TEXT(f) KORVALIS_FIELD(FieldKind::Text, f, RowScope::AllRows, nullptr)
+#define KORVALIS_KEPT(f) KORVALIS_FIELD(FieldKind::Kept, f, RowScope::AllRows, nullptr)
 
 // Levels, counts and stocks: nothing in the game lowers one below zero, and
 // additions stop at the largest value. Every row, for rows outside the game
 // keep an earlier game's values, which were never negative either.
-constexpr RangeFn NotNegative = [](const GameState&, RecordMoment, int) { return fixed(0, Unbounded); };
+constexpr ValueRange notNegative(const GameState&, RecordMoment, int) { return fixed(0, Unbounded); }
+constexpr RangeFn NotNegative = &notNegative;
 
-const std::array fields{
+constexpr std::array fields{
     KORVALIS_NUMBER(humanCount, RowScope::AllRows,
                     [](const GameState&, RecordMoment, int) { return fixed(0, MaxParticipants); }),
     KORVALIS_NUMBER(cpuCount, RowScope::AllRows,
                     [](const GameState&, RecordMoment, int) { return fixed(0, MaxParticipants); }),
     // Games are saved during somebody's turn, so somebody takes part.
     SaveField{
-        "humanCount + cpuCount", FieldKind::Derived, 0, 0, 1, 1, RowScope::AllRows,
+        "humanCount + cpuCount", FieldKind::Derived, 0, 0, 1, 1, 0, RowScope::AllRows,
         [](const GameState&, RecordMoment m, int) { return fixed(m == RecordMoment::Saved ? 1 : 0, MaxParticipants); },
         [](const GameState& g) { return participants(g); }},
     KORVALIS_NUMBER(gameType, RowScope::AllRows,
@@ -174,8 +183,38 @@ const std::array fields{
     KORVALIS_TEXT(planetName),
     KORVALIS_TEXT(allianceName),
     KORVALIS_TEXT(missionNameScratch),
+    // Saved and loaded as they are: the cost table and the statistics the
+    // game works out again before it uses them, the planet counts (see
+    // above) and bytes nothing reads.
+    KORVALIS_KEPT(buildingCost),
+    KORVALIS_KEPT(unitCost),
+    KORVALIS_KEPT(unitDevCost),
+    KORVALIS_KEPT(researchCost),
+    KORVALIS_KEPT(unitStats),
+    KORVALIS_KEPT(planetCount),
+    KORVALIS_KEPT(reservedB1),
+    KORVALIS_KEPT(reservedB2),
 };
 
+// The list covers the record byte for byte: every byte of the save belongs
+// to exactly one field, so the reader and the writer that walk it move the
+// whole record.
+constexpr bool tilesTheRecord() {
+    std::size_t covered = 0;
+    for (const SaveField& f : fields) {
+        if (f.kind == FieldKind::Derived) continue;
+        covered += fieldBytes(f);
+        for (const SaveField& o : fields) {
+            if (&o == &f || o.kind == FieldKind::Derived) continue;
+            if (f.offset < o.offset + fieldBytes(o) && o.offset < f.offset + fieldBytes(f)) return false;
+        }
+        if (f.offset + fieldBytes(f) > sizeof(GameState)) return false;
+    }
+    return covered == sizeof(GameState);
+}
+static_assert(tilesTheRecord(), "the save fields must cover the record, each byte once");
+
+#undef KORVALIS_KEPT
 #undef KORVALIS_TEXT
 #undef KORVALIS_NUMBER
 #undef KORVALIS_FIELD

@@ -29,6 +29,7 @@ enum class FieldKind : uint8_t {
     Derived,  // a number worked out from other fields, within its range
     Text,     // zero-terminated texts, each ending inside its field
     Places,   // the ranking: 1..n for the game's rows, each place once
+    Kept,     // saved and loaded as it is, held to no rule
 };
 
 // Which rows of a per-participant table are held to the range: every row, or
@@ -41,7 +42,8 @@ struct SaveField {
     std::size_t offset;  // within GameState
     int dimensions;      // 0 a single value, 1 a row per entry, 2 rows of columns
     int rows;
-    int columns;  // values per row; for texts, the bytes of one text
+    int columns;      // values per row; for texts, the bytes of one text
+    int elementSize;  // bytes of one value (0 for a derived field, which is not saved)
     RowScope scope;
     // The range of the value at (row, column). Fields earlier in the list
     // hold already when it is asked, so it may rely on them (the counts
@@ -51,9 +53,16 @@ struct SaveField {
     int64_t (*derived)(const GameState& g);
 };
 
-// Every checked field, in the order they are checked: a field's range only
-// depends on fields before it.
+// Every field of the record, in the order they are checked (a field's range
+// only depends on fields before it), the ones held to no rule last. Without
+// the derived ones they cover the record byte for byte.
 std::span<const SaveField> saveFields();
+
+// Bytes of a field in the record and in its save file.
+constexpr std::size_t fieldBytes(const SaveField& f) {
+    return static_cast<std::size_t>(f.rows) * static_cast<std::size_t>(f.columns) *
+           static_cast<std::size_t>(f.elementSize);
+}
 
 // Participants of the record, once its counts are known to be sound.
 int fieldParticipants(const GameState& g);

@@ -57,20 +57,42 @@ bool isValidRecord(const GameState& g) { return firstViolation(g, RecordMoment::
 const unsigned char* blockB(const GameState& g) { return reinterpret_cast<const unsigned char*>(&g) + BlockBStart; }
 const unsigned char* blockA(const GameState& g) { return reinterpret_cast<const unsigned char*>(&g); }
 
+namespace {
+
+// Where a field's bytes lie in the save files: block A is file 2, block B
+// file 1, each field wholly inside one block.
+unsigned char* fileBytesOf(const SaveField& f, unsigned char* file1, unsigned char* file2) {
+    return f.offset < BlockBStart ? file2 + f.offset : file1 + (f.offset - BlockBStart);
+}
+
+}  // namespace
+
+void encodeRecord(const GameState& g, unsigned char* file1, unsigned char* file2) {
+    const auto* record = reinterpret_cast<const unsigned char*>(&g);
+    for (const SaveField& f : saveFields())
+        if (f.kind != FieldKind::Derived) std::memcpy(fileBytesOf(f, file1, file2), record + f.offset, fieldBytes(f));
+}
+
 bool decodeRecord(const unsigned char* file1, std::size_t size1, const unsigned char* file2, std::size_t size2,
                   GameState& out) {
     if (!file1 || !file2 || size1 != BlockBSize || size2 != BlockASize) return false;
     GameState scratch;
-    auto* bytes = reinterpret_cast<unsigned char*>(&scratch);
-    std::memcpy(bytes, file2, BlockASize);
-    std::memcpy(bytes + BlockBStart, file1, BlockBSize);
+    auto* record = reinterpret_cast<unsigned char*>(&scratch);
+    for (const SaveField& f : saveFields()) {
+        if (f.kind == FieldKind::Derived) continue;
+        const unsigned char* from =
+            fileBytesOf(f, const_cast<unsigned char*>(file1), const_cast<unsigned char*>(file2));
+        std::memcpy(record + f.offset, from, fieldBytes(f));
+    }
     if (!isValidRecord(scratch)) return false;
     std::memcpy(&out, &scratch, sizeof scratch);
     return true;
 }
 
 bool writeSaveFiles(const GameState& g, const char* file1, const char* file2) {
-    return replacePair({file1, blockB(g), BlockBSize}, {file2, blockA(g), BlockASize});
+    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
+    encodeRecord(g, one.data(), two.data());
+    return replacePair({file1, one.data(), BlockBSize}, {file2, two.data(), BlockASize});
 }
 
 bool readSaveFiles(const char* file1, const char* file2, GameState& out) {

@@ -25,7 +25,11 @@ bool isValidRecord(const GameState& g);
 const unsigned char* blockB(const GameState& g);
 const unsigned char* blockA(const GameState& g);
 
-// Builds a record from the two files' contents. Refused (false, `out`
+// The bytes of file 1 (BlockBSize) and file 2 (BlockASize) of a record,
+// field by field from the list in SaveFields.h.
+void encodeRecord(const GameState& g, unsigned char* file1, unsigned char* file2);
+
+// Builds a record from the two files' contents, field by field. Refused (false, `out`
 // untouched) unless both have their block's exact size and the record they
 // make passes isValidRecord.
 bool decodeRecord(const unsigned char* file1, std::size_t size1, const unsigned char* file2, std::size_t size2,

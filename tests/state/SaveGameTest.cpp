@@ -219,6 +219,23 @@ TEST(SaveFiles, FileOneHoldsBlockBAndFileTwoBlockA) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.dat", "KV2.dat"})) << "no temporary file is left";
 }
 
+TEST(SaveFiles, TheFieldListWritesAndReadsTheRecordsOwnBytes) {
+    // Field by field, the writer gives exactly the record's two blocks, and
+    // the reader gives back the very record, reserved bytes included.
+    GameState g = startedGame();
+    std::memset(g.reservedB1, 0xC3, sizeof g.reservedB1);
+    std::memset(g.reservedB2, 0x3C, sizeof g.reservedB2);
+    g.unitStats[Ufo][Attack] = 4711;
+    g.planetCount[7] = -1;
+    Bytes one(BlockBSize), two(BlockASize);
+    encodeRecord(g, one.data(), two.data());
+    EXPECT_EQ(one, fileOne(g));
+    EXPECT_EQ(two, fileTwo(g));
+    GameState back = runningGame();
+    ASSERT_TRUE(decodeRecord(one.data(), one.size(), two.data(), two.size(), back));
+    EXPECT_TRUE(sameRecord(back, g));
+}
+
 class SaveFilePair : public ::testing::Test {
 protected:
     ScratchDir dir{"pair"};

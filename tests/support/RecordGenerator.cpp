@@ -95,6 +95,7 @@ GameState generateRecord(uint32_t seed, const GameState& base, Purpose purpose) 
             case FieldKind::Number: fillNumbers(draw, g, f); break;
             case FieldKind::Places: fillPlaces(draw, g, f); break;
             case FieldKind::Text: fillTexts(draw, g, f); break;
+            case FieldKind::Kept: break;
             case FieldKind::Derived: {
                 // A rule over the fields before it: those are drawn again
                 // until it holds.
