@@ -1,10 +1,11 @@
 // What the terminal sends, and the keys the game gets for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/CursesBackend.h"
+#include "platform/KeyDecode.h"
 
 namespace korvalis {
 namespace {
@@ -60,7 +61,76 @@ INSTANTIATE_TEST_SUITE_P(
         {"cut-off CSI with a number", U"\x1b[1", {}},
         {"cut-off SS3", U"\x1bO", {}},
         {"a sequence, then Enter as CR", U"\x1b[A\r", {ext(72), ch(13)}},
+        {"cursor keys with Shift, Alt and Alt-Shift", U"\x1b[1;2B\x1b[1;3C\x1b[1;4D", {ext(80), ext(77), ext(75)}},
+        {"page keys and F5 with modifiers", U"\x1b[5;5~\x1b[6;2~\x1b[15;3~", {ext(73), ext(81), ext(63)}},
+        {"F2 and F3 with modifiers", U"\x1b[1;5Q\x1b[1;2R", {ext(60), ext(61)}},
+        {"SS3 with modifiers", U"\x1bO5A\x1bO1;2P", {ext(72), ext(59)}},
+        {"keypad signs in application mode",
+         U"\x1bOj\x1bOk\x1bOl\x1bOn\x1bOo",
+         {ch('*'), ch('+'), ch(','), ch('.'), ch('/')}},
+        {"the other keypad digits in application mode",
+         U"\x1bOq\x1bOr\x1bOs\x1bOu\x1bOv\x1bOw\x1bOx",
+         {ch('1'), ch('2'), ch('3'), ch('5'), ch('6'), ch('7'), ch('8')}},
+        {"keypad equals is no game key", U"\x1bOX", {}},
     }));
+
+std::u32string wide(const std::string& s) { return std::u32string(s.begin(), s.end()); }
+
+// Every row of the escape table, as the terminal sends it (and, for CSI,
+// with each modifier), is its own key and nothing more.
+TEST(EscapeTable, EveryRowDecodesToItsKeyInEveryFormItIsSent) {
+    for (const EscapeSequence& row : escapeSequences) {
+        std::vector<std::string> forms{spelling(row)};
+        if (row.form == EscapeForm::Csi)
+            for (int modifier = 2; modifier <= 8; ++modifier) forms.push_back(spelling(row, modifier));
+        for (const std::string& form : forms) {
+            SCOPED_TRACE(form.substr(1));
+            EXPECT_EQ(describe(decodeEscapeBurst(wide(form))), describe({row.key}));
+        }
+    }
+}
+
+std::vector<std::string> described(const std::vector<SpelledKey>& keys) {
+    std::vector<std::string> out;
+    for (const SpelledKey& k : keys) out.push_back(k.sequence.substr(1) + " " + describe({k.key}));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What curses is taught when the terminal's entry lacks it: PuTTY's and the
+// Linux console's F-keys, SS3 F-keys and cursor keys, the plain CSI cursor
+// and page keys.
+TEST(EscapeTable, CursesIsTaughtTheFKeysCursorAndPageKeysOfEveryTerminal) {
+    const std::vector<SpelledKey> expected = {
+        {"\033[11~", ext(59)}, {"\033[12~", ext(60)}, {"\033[13~", ext(61)}, {"\033[15~", ext(63)},
+        {"\033OP", ext(59)},   {"\033OQ", ext(60)},   {"\033OR", ext(61)},   {"\033[[A", ext(59)},
+        {"\033[[B", ext(60)},  {"\033[[C", ext(61)},  {"\033[[E", ext(63)},  {"\033[A", ext(72)},
+        {"\033[B", ext(80)},   {"\033[C", ext(77)},   {"\033[D", ext(75)},   {"\033OA", ext(72)},
+        {"\033OB", ext(80)},   {"\033OC", ext(77)},   {"\033OD", ext(75)},   {"\033[5~", ext(73)},
+        {"\033[6~", ext(81)},
+    };
+    EXPECT_EQ(described(sequencesToTeach()), described(expected));
+}
+
+// Asked of the terminfo entry: every SS3 key as it is, every CSI key with
+// Shift (2) up to Ctrl-Alt-Shift (8). Each is the key it decodes to.
+TEST(EscapeTable, CursesIsAskedAboutKeypadKeysAndModifiedKeys) {
+    std::vector<std::string> expected;
+    for (char c : std::string("ABCDPQRMjklmnopqrstuvwxy")) expected.push_back(std::string("O") + c);
+    for (int modifier = 2; modifier <= 8; ++modifier) {
+        for (char c : std::string("ABCDPQR")) expected.push_back("[1;" + std::to_string(modifier) + c);
+        for (int n : {5, 6, 11, 12, 13, 15})
+            expected.push_back("[" + std::to_string(n) + ";" + std::to_string(modifier) + "~");
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> asked;
+    for (const SpelledKey& k : sequencesToAsk()) {
+        asked.push_back(k.sequence.substr(1));
+        EXPECT_EQ(describe(decodeEscapeBurst(wide(k.sequence))), describe({k.key})) << k.sequence.substr(1);
+    }
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, expected);
+}
 
 struct CharCase {
     char32_t c;

@@ -2,10 +2,11 @@
 // differ: codesets, eight or sixteen colours, small windows.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <set>
 #include <string>
 
-#include "platform/CursesBackend.h"
+#include "platform/TerminalText.h"
 #include "state/Cp850.h"
 #include "support/ScreenText.h"
 
@@ -60,6 +61,26 @@ TEST(AsciiStandIn, EveryByteBecomesOnePrintableAsciiCharacter) {
             EXPECT_NE(std::string("+-|").find(a), std::string::npos);
         }
     }
+}
+
+TEST(TerminalGlyphs, Utf8SendsEveryPrintableByteAsItsOwnCharacter) {
+    const auto glyph = terminalGlyphs(true);
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const bool control = b < 0x20 || b == 0x7F;
+        EXPECT_EQ(glyph[b], control ? L' ' : static_cast<wchar_t>(cp850ToUnicode[b]));
+    }
+}
+
+TEST(TerminalGlyphs, AnAsciiLocaleGetsTheStandInsAboveAscii) {
+    std::setlocale(LC_ALL, "C");
+    const auto glyph = terminalGlyphs(false);
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(glyph[b], static_cast<wchar_t>(asciiStandIn(static_cast<unsigned char>(b))));
+    }
+    EXPECT_EQ(glyph[cp(U'╔')], L'+');
+    EXPECT_EQ(glyph[cp(U'ä')], L'a');
 }
 
 TEST(TerminalColour, PaletteOrderBecomesTerminalOrder) {
