@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "console/Console.h"
@@ -216,19 +217,24 @@ int main(int argc, char** argv) {
             record.write(SeedLinePrefix + seed + "\n");
         }
         RecordingBackend recorder(terminal, record);
-        setBackend(record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
-        setPauseUnitMs(pauseUnitFromEnvironment());
+        // The one game of this process, played on this terminal.
+        const auto world = std::make_unique<World>();
+        World& w = *world;
+        Console console;
+        w.console = &console;
+        setBackend(w, record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
+        setPauseUnitMs(w, pauseUnitFromEnvironment());
         try {
-            mainMenu();
+            mainMenu(w);
         } catch (const QuitRequested&) {
             // Ctrl-C, SIGTERM or a hang-up: end as the shell expects.
             status = 128 + CursesBackend::quitSignal();
         } catch (...) {
-            setBackend(nullptr);
+            setBackend(w, nullptr);
             terminal.shutdown();  // give the terminal back before the message
             throw;
         }
-        setBackend(nullptr);
+        setBackend(w, nullptr);
         terminal.shutdown();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korvalis: %s\n", e.what());

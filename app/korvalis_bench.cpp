@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ extern "C" void onInterrupt(int) { interrupted = 1; }
 
 struct Run {
     const Options* options = nullptr;
-    bool started = false;   // the first year has begun
+    bool started = false;  // the first year has begun
     bool rulerWon = false;
     int32_t wonInYear = 0;
     uint64_t turns = 0;
@@ -227,7 +228,7 @@ bool screenShows(const ScreenModel& model, const char* text) {
 // the run ends.
 class BenchBackend : public Backend {
 public:
-    explicit BenchBackend(std::vector<Key> typed) : typed_(typed.begin(), typed.end()) {}
+    BenchBackend(World& world, std::vector<Key> typed) : w(world), typed_(typed.begin(), typed.end()) {}
     void present(const ScreenModel&) override {}
     void sleepMs(int) override {}
     void poll() override {
@@ -242,7 +243,7 @@ public:
         }
         if (!run.started) throw std::runtime_error("the settings did not start a game");
         // The first human's orders menu: the humans take over here.
-        if (session.menuMode == MenuOrders && isHumanTurn()) throw StopRun{};
+        if (w.session.menuMode == MenuOrders && isHumanTurn(w.game)) throw StopRun{};
         if (screenShows(model, "Soll die Alli aufgel")) {
             typed_.push_back({KeyEnter, false});
             return {'1', false};
@@ -251,17 +252,18 @@ public:
         // victory left it.
         if (screenShows(model, "hat gewonnen!!") || screenShows(model, "hast gewonnen!!")) {
             run.rulerWon = true;
-            run.wonInYear = game.year;
+            run.wonInYear = w.game.year;
             throw StopRun{};
         }
         return {KeyEnter, false};
     }
 
 private:
+    World& w;
     std::deque<Key> typed_;
 };
 
-bool beforeYear() {
+bool beforeYear(World& w) {
     if (!run.started) {
         run.started = true;
         run.begin = std::chrono::steady_clock::now();
@@ -270,11 +272,11 @@ bool beforeYear() {
     // A game of computers only ends after its years: the year counter would
     // now move to 2200 + Y. The run stops right here, before anything of the
     // game is reset.
-    if (run.options->computerOnly && game.year + 1 >= FirstYear + run.options->years) throw StopRun{};
+    if (run.options->computerOnly && w.game.year + 1 >= FirstYear + run.options->years) throw StopRun{};
     return false;
 }
 
-void afterTurn() { ++run.turns; }
+void afterTurn(World&) { ++run.turns; }
 
 struct Result {
     double seconds = 0;
@@ -287,31 +289,31 @@ struct Result {
     int32_t wonInYear = 0;
 };
 
-Result playOnce(const Options& o) {
+Result playOnce(World& w, const Options& o) {
     run = Run{};
     run.options = &o;
-    BenchBackend backend(settingsKeys(o));
-    setBackend(&backend);
-    setPauseUnitMs(0);
+    BenchBackend backend(w, settingsKeys(o));
+    setBackend(w, &backend);
+    setPauseUnitMs(w, 0);
     const std::string seed = std::to_string(o.seed);
     setenv("KORVALIS_SEED", seed.c_str(), 1);
-    setCycleObserver({&beforeYear, &afterTurn});
+    setCycleObserver(w, {&beforeYear, &afterTurn});
 
     Result r;
     try {
-        mainMenu();
+        mainMenu(w);
     } catch (const StopRun&) {
     }
     const auto end = std::chrono::steady_clock::now();
     const double cpuEnd = cpuSeconds();
-    setCycleObserver({});
-    setBackend(nullptr);
+    setCycleObserver(w, {});
+    setBackend(w, nullptr);
     r.seconds = std::chrono::duration<double>(end - run.begin).count();
     r.cpuSeconds = cpuEnd - run.cpuBegin;
     r.turns = run.turns;
-    r.draws = randomDrawCount();
-    r.computations = costTableComputations();
-    r.lastYear = game.year;
+    r.draws = w.random.draws;
+    r.computations = costTableComputations(w);
+    r.lastYear = w.game.year;
     r.rulerWon = run.rulerWon;
     r.wonInYear = run.wonInYear;
     return r;
@@ -376,7 +378,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--difficulty") {
             if (!parseInt(next("--difficulty"), 1, 100, o.difficulty)) return usageError("--difficulty takes 1..100");
         } else if (arg == "--resources") {
-            if (!parseInt(next("--resources"), 50, 99999, o.resources)) return usageError("--resources takes 50..99999");
+            if (!parseInt(next("--resources"), 50, 99999, o.resources))
+                return usageError("--resources takes 50..99999");
         } else if (arg == "--events") {
             if (!parseInt(next("--events"), 0, 100, o.events)) return usageError("--events takes 0..100");
         } else if (arg == "--type") {
@@ -399,7 +402,8 @@ int main(int argc, char** argv) {
             return usageError("unknown argument " + quoted(arg));
         }
     }
-    if (o.computerOnly && (humansGiven || cpusGiven)) return usageError("--participants stands alone: no --humans or --cpus");
+    if (o.computerOnly && (humansGiven || cpusGiven))
+        return usageError("--participants stands alone: no --humans or --cpus");
     if (!o.computerOnly && o.humans + o.cpus > 100) return usageError("--humans and --cpus come to more than 100");
     if (!o.computerOnly && o.humans + o.cpus < 1) return usageError("nobody plays: --humans and --cpus are both 0");
     if (!o.computerOnly && o.humans == 0) o.computerOnly = true;  // no human takes over: the years end the run
@@ -415,13 +419,17 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     std::vector<double> seconds, cpu;
     Result last;
     try {
         for (int r = 0; r < o.repeat; ++r) {
-            const uint64_t drawsBefore = randomDrawCount();
-            const uint64_t computationsBefore = costTableComputations();
-            last = playOnce(o);
+            const uint64_t drawsBefore = w.random.draws;
+            const uint64_t computationsBefore = costTableComputations(w);
+            last = playOnce(w, o);
             last.draws -= drawsBefore;
             last.computations -= computationsBefore;
             seconds.push_back(last.seconds);
@@ -437,7 +445,7 @@ int main(int argc, char** argv) {
 
     if (!o.saveDir.empty()) {
         const std::string file1 = o.saveDir + "/KV1.dat", file2 = o.saveDir + "/KV2.dat";
-        if (!writeSaveFiles(game, file1.c_str(), file2.c_str())) {
+        if (!writeSaveFiles(w.game, file1.c_str(), file2.c_str())) {
             std::fprintf(stderr, "korvalis-bench: cannot write the record into '%s'\n", o.saveDir.c_str());
             return ExitError;
         }

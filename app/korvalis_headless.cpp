@@ -12,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -102,12 +103,12 @@ struct CheckFailed : std::runtime_error {
 };
 
 // Runs after every turn with --check.
-void checkAfterTurn() {
+void checkAfterTurn(korvalis::World& w) {
     using namespace korvalis;
-    const std::string violation = firstViolation(game);
+    const std::string violation = firstViolation(w.game);
     if (violation.empty()) return;
-    throw CheckFailed("check failed after the turn of participant " + std::to_string(game.currentPlayer) +
-                      " in the year " + std::to_string(game.year) + ": " + violation);
+    throw CheckFailed("check failed after the turn of participant " + std::to_string(w.game.currentPlayer) +
+                      " in the year " + std::to_string(w.game.year) + ": " + violation);
 }
 
 // An argument as an error message may quote it: control characters become
@@ -191,19 +192,24 @@ int main(int argc, char** argv) {
     if (seed.empty() && scriptSeed(script, recorded)) seed = std::to_string(recorded);
     if (!seed.empty()) setenv("KORVALIS_SEED", seed.c_str(), 1);
 
+    // The one game of this run.
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     HeadlessBackend keys(script);
     if (screens) {
-        keys.onKeyAwaited([](const ScreenModel&, std::size_t read) {
-            std::printf("--- key %zu ---\n%s", read + 1, screenAsUtf8().c_str());
+        keys.onKeyAwaited([&w](const ScreenModel&, std::size_t read) {
+            std::printf("--- key %zu ---\n%s", read + 1, screenAsUtf8(w).c_str());
         });
     }
-    setBackend(&keys);
-    setPauseUnitMs(0);
-    if (check) setCycleObserver({nullptr, &checkAfterTurn});
+    setBackend(w, &keys);
+    setPauseUnitMs(w, 0);
+    if (check) setCycleObserver(w, {nullptr, &checkAfterTurn});
 
     int status = ExitFinished;
     try {
-        mainMenu();
+        mainMenu(w);
     } catch (const ScriptExhausted&) {
         std::fprintf(stderr,
                      "korvalis-headless: the key script ran out after %zu keys; the game was waiting for "
@@ -214,10 +220,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis-headless: %s\n", e.what());
         status = ExitError;
     }
-    setCycleObserver({});
-    setBackend(nullptr);
+    setCycleObserver(w, {});
+    setBackend(w, nullptr);
     if (screens) std::printf("--- end ---\n");
-    std::fputs(screenAsUtf8().c_str(), stdout);
+    std::fputs(screenAsUtf8(w).c_str(), stdout);
     if (status == ExitFinished && keys.keysLeft() > 0)
         std::fprintf(stderr, "korvalis-headless: the game ended with %zu keys left unread\n", keys.keysLeft());
     return status;

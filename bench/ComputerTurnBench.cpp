@@ -23,28 +23,28 @@ namespace {
 class EnterBackend : public Backend {
 public:
     void present(const ScreenModel&) override {}
-    Key readKey(const ScreenModel&) override { return {KeyEnter, false}; }
+    Key readKey(w, const ScreenModel&) override { return {KeyEnter, false}; }
     void sleepMs(int) override {}
 };
 
 // 100 computer participants some decades into a game: built-up planets with
 // spaceports, camps, research and spy centres, fleets and stocks, so every
 // screen of the turn has something to do.
-void setUpGame(int n) {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.humanCount = 0;
-    game.cpuCount = n;
-    game.year = 2260;
-    game.attackLockYear = 2219;
-    game.aggressiveness = 2;
+void setUpGame(World& w, int n) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.humanCount = 0;
+    w.game.cpuCount = n;
+    w.game.year = 2260;
+    w.game.attackLockYear = 2219;
+    w.game.aggressiveness = 2;
     std::mt19937 rng(4242);
     for (int p = 0; p < n; ++p) {
-        game.control[p] = Computer;
-        game.ruler[p] = p;
-        game.planetCount[p] = 1;
-        int32_t* level = game.buildingLevel[p];
+        w.game.control[p] = Computer;
+        w.game.ruler[p] = p;
+        w.game.planetCount[p] = 1;
+        int32_t* level = w.game.buildingLevel[p];
         level[MainHouse] = 10 + static_cast<int32_t>(rng() % 30);
         for (int b = StonePit; b <= DefenceShield; ++b) level[b] = static_cast<int32_t>(rng() % 20);
         level[Spaceport] = 4 + static_cast<int32_t>(rng() % 20);
@@ -53,32 +53,32 @@ void setUpGame(int n) {
         level[BattleStation] = static_cast<int32_t>(rng() % 16);
         level[SpyCenter] = static_cast<int32_t>(rng() % 12);
         level[ColonyStation] = static_cast<int32_t>(rng() % 4);
-        game.resources[p][Population] = 5000 + static_cast<int32_t>(rng() % 20000);
-        for (int r = Stone; r < ResourceCount; ++r) game.resources[p][r] = static_cast<int32_t>(rng() % 200000);
-        for (int u = 0; u < 4; ++u) game.unitCount[p][u] = static_cast<int32_t>(rng() % 50);
+        w.game.resources[p][Population] = 5000 + static_cast<int32_t>(rng() % 20000);
+        for (int r = Stone; r < ResourceCount; ++r) w.game.resources[p][r] = static_cast<int32_t>(rng() % 200000);
+        for (int u = 0; u < 4; ++u) w.game.unitCount[p][u] = static_cast<int32_t>(rng() % 50);
     }
-    seedRandom(99);
+    seedRandom(w.random, 99);
 }
 
-void computerTurns(benchmark::State& state) {
+void computerTurns(World& w, benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     EnterBackend enter;
-    setBackend(&enter);
-    setPauseUnitMs(0);
-    setUpGame(n);
+    setBackend(w, &enter);
+    setPauseUnitMs(w, 0);
+    setUpGame(w, n);
     int endFlag = 0;
     int cur = 0;
     for (auto _ : state) {
-        game.currentPlayer = cur;
-        runYearEnd();
-        playTurn(endFlag);
-        benchmark::DoNotOptimize(game.resources[cur][Stone]);
+        w.game.currentPlayer = cur;
+        runYearEnd(w);
+        playTurn(w, endFlag);
+        benchmark::DoNotOptimize(w.game.resources[cur][Stone]);
         if (++cur == n) {
             cur = 0;
-            ++game.year;
+            ++w.game.year;
         }
     }
-    setBackend(nullptr);
+    setBackend(w, nullptr);
     // One iteration is one participant-turn.
     state.counters["perParticipantTurn"] =
         benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

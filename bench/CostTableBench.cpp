@@ -13,32 +13,32 @@ namespace {
 
 // A game of n computer participants somewhere in the middle of play: mixed
 // levels, many equal scores, planets conquered, and alliances in use.
-void setUpGame(int n) {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.humanCount = 0;
-    game.cpuCount = n;
-    game.allianceCount = 10;
+void setUpGame(World& w, int n) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.humanCount = 0;
+    w.game.cpuCount = n;
+    w.game.allianceCount = 10;
     std::mt19937 rng(12345);
     for (int p = 0; p < n; ++p) {
-        game.control[p] = Computer;
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 25);
-        for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = static_cast<int32_t>(rng() % 15);
-        for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 10);
-        game.alliance[p] = static_cast<int32_t>(rng() % 11) - 1;
-        game.ruler[p] = rng() % 4 == 0 ? static_cast<int32_t>(rng() % n) : p;
+        w.game.control[p] = Computer;
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 25);
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = static_cast<int32_t>(rng() % 15);
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 10);
+        w.game.alliance[p] = static_cast<int32_t>(rng() % 11) - 1;
+        w.game.ruler[p] = rng() % 4 == 0 ? static_cast<int32_t>(rng() % n) : p;
     }
 }
 
-void recomputeWithParticipants(benchmark::State& state) {
+void recomputeWithParticipants(World& w, benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    setUpGame(n);
+    setUpGame(w, n);
     int cur = 0;
     for (auto _ : state) {
-        game.currentPlayer = cur;
-        recomputeCostTable();
-        benchmark::DoNotOptimize(game.rankPlace[cur]);
+        w.game.currentPlayer = cur;
+        recomputeCostTable(w);
+        benchmark::DoNotOptimize(w.game.rankPlace[cur]);
         benchmark::ClobberMemory();
         cur = cur + 1 == n ? 0 : cur + 1;
     }

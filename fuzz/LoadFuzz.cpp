@@ -39,25 +39,25 @@ GameState& untouched() {
     return marker;
 }
 
-void playFrom(const GameState& loaded) {
+void playFrom(World& w, const GameState& loaded) {
     // The colours and cheat lines of a running program, and the loaded record.
-    session = Session{};
-    resetDefaults();
-    std::memcpy(&game, &loaded, sizeof game);
-    seedRandom(1);
-    const int cur = game.currentPlayer;
-    recomputeCostTable();
-    computeYearlyYield();
-    drawStatusScreen(cur);
-    (void)buildOrdersMenu(cur);
-    (void)victoryOf(game);
+    w.session = Session{};
+    resetDefaults(w);
+    std::memcpy(&w.game, &loaded, sizeof w.game);
+    seedRandom(w.random, 1);
+    const int cur = w.game.currentPlayer;
+    recomputeCostTable(w);
+    computeYearlyYield(w);
+    drawStatusScreen(w, cur);
+    (void)buildOrdersMenu(w, cur);
+    (void)victoryOf(w.game);
     // The participant's year end and turn as a computer plays them: every
     // choice from the generator, no key needed.
-    game.control[cur] = Computer;
+    w.game.control[cur] = Computer;
     try {
-        runYearEnd();
+        runYearEnd(w);
         int endFlag = 0;
-        playTurn(endFlag);
+        playTurn(w, endFlag);
     } catch (const ScriptExhausted&) {
         // A screen waited for a key: an announcement, not a fault.
     }
@@ -65,15 +65,15 @@ void playFrom(const GameState& loaded) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(w, int*, char***) {
     screen = new HeadlessBackend();
-    setBackend(screen);
-    setPauseUnitMs(0);
-    installGameHooks();
+    setBackend(w, screen);
+    setPauseUnitMs(w, 0);
+    installGameHooks(w);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(w, const uint8_t* data, std::size_t size) {
     const std::size_t size1 = size > PairSize ? size - BlockASize : (size < BlockBSize ? size : BlockBSize);
     const uint8_t* file2 = data + size1;
     const std::size_t size2 = size - size1;
@@ -87,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size != PairSize || std::memcmp(blockB(loaded), data, BlockBSize) != 0 ||
         std::memcmp(blockA(loaded), data + BlockBSize, BlockASize) != 0)
         std::abort();  // accepted something other than the pair it was given
-    playFrom(loaded);
+    playFrom(w, loaded);
     return 0;
 }

@@ -43,35 +43,35 @@ std::string settingsKeys(const Stage& s) {
 }
 
 // Plays the stage's game to the first human orders menu and returns the record there.
-GameState play(const Stage& s) {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.frameStyle = FrameLines;
-    seedRandom(s.seed);
+GameState play(World& w, const Stage& s) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.frameStyle = FrameLines;
+    seedRandom(w.random, s.seed);
     HeadlessBackend keys;
-    setBackend(&keys);
+    setBackend(w, &keys);
     keys.addKeys(settingsKeys(s));
     for (int h = 0; h < s.humans; ++h) keys.addKeys("Spieler" + std::to_string(h) + "<Enter>Heim<Enter>");
     GameState captured{};
     bool quitting = false;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (keys.keysLeft() > 0) return;
-        const std::string screen = screenAsUtf8();
+        const std::string screen = screenAsUtf8(w);
         if (screen.find("Wirklich beenen?") != std::string::npos) {
             keys.addKeys("<Enter>");
         } else if (screen.find("Hat gewonnen!") != std::string::npos) {
             keys.addKeys("0<Enter>");
-        } else if (!quitting && isHumanTurn() && screen.find("Hauptmenü") != std::string::npos) {
-            captured = game;
+        } else if (!quitting && isHumanTurn(w.game) && screen.find("Hauptmenü") != std::string::npos) {
+            captured = w.game;
             quitting = true;
             keys.addKeys("<Esc>");
         } else {
             keys.addKeys("<Enter>");
         }
     });
-    newGameSettings();
-    setBackend(nullptr);
+    newGameSettings(w);
+    setBackend(w, nullptr);
     return captured;
 }
 
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korvalis_fuzz_seeds DIRECTORY\n");
         return 2;
     }
-    installGameHooks();
-    setPauseUnitMs(0);
+    installGameHooks(w);
+    setPauseUnitMs(w, 0);
     const Stage stages[] = {
         {"first-year", 1, 5, Normal, 10, 0, 2219, 500, 7},
         {"twenty-years-of-war", 1, 20, Alliances, 100, 20, 2200, 500, 4711},
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     };
     int written = 0;
     for (const Stage& s : stages) {
-        GameState g = play(s);
+        GameState g = play(w, s);
         GameState check{};
         if (!decodeRecord(blockB(g), BlockBSize, blockA(g), BlockASize, check)) {
             std::fprintf(stderr, "korvalis_fuzz_seeds: the game of stage %s does not load\n", s.name);
@@ -119,17 +119,17 @@ int main(int argc, char** argv) {
     // a resume state of "loaded" (it once kept the year from ending) and a
     // turn counter at the lowest value (the check after the turn refused it).
     {
-        GameState g = play(stages[0]);
+        GameState g = play(w, stages[0]);
         g.resumeState = Loaded;
         if (!writeSeed(std::string(argv[1]) + "/resume-state-loaded", g)) return 1;
-        g = play(stages[0]);
+        g = play(w, stages[0]);
         g.attacksThisTurn = INT32_MIN;
         if (!writeSeed(std::string(argv[1]) + "/attack-counter-lowest", g)) return 1;
         written += 2;
     }
     // Records with every field somewhere in its range, far from any game
     // the stages play.
-    const GameState base = play(stages[0]);
+    const GameState base = play(w, stages[0]);
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         if (!writeSeed(std::string(argv[1]) + "/generated-" + std::to_string(seed), test::generateRecord(seed, base)))
             return 1;

@@ -19,8 +19,6 @@ constexpr int32_t ComputerFoundingLimit = 9;
 // A computer gives up on full alliances after this many tries, with Esc.
 constexpr int ComputerJoinTries = 6;
 
-void (*allianceNamer)() = nullptr;
-
 // Participants of the game held in g, clamped to the table.
 int playersIn(const GameState& g) {
     int64_t n = int64_t{g.humanCount} + g.cpuCount;
@@ -31,31 +29,31 @@ int playersIn(const GameState& g) {
 bool isRow(int p) { return p >= 0 && p < MaxParticipants; }
 
 // Alliances the list can show: a damaged count never reaches past the names.
-int listedAlliances() {
-    int32_t count = game.allianceCount;
+int listedAlliances(World& w) {
+    int32_t count = w.game.allianceCount;
     if (count < 0) return 0;
     return count > MaxAlliances ? MaxAlliances : count;
 }
 
-const char* allianceNameOf(int32_t a) { return a >= 0 && a < MaxAlliances ? game.allianceName[a] : ""; }
+const char* allianceNameOf(World& w, int32_t a) { return a >= 0 && a < MaxAlliances ? w.game.allianceName[a] : ""; }
 
-void drawAllianceList(int count, int cursor) {
-    drawHeader("Alli beitreten");
+void drawAllianceList(World& w, int count, int cursor) {
+    drawHeader(w, "Alli beitreten");
     for (int a = 0; a < count; ++a) {
-        useColour(a == cursor ? 9 : 1);
-        writeAt(20, 5 + a, "%d - %s (Spieleranzahl %d)", a, game.allianceName[a], game.allianceMembers[a]);
+        useColour(w, a == cursor ? 9 : 1);
+        writeAt(w, 20, 5 + a, "%d - %s (Spieleranzahl %d)", a, w.game.allianceName[a], w.game.allianceMembers[a]);
     }
 }
 
 // The human's key: Enter or Esc ends the choice, the arrows move the cursor
 // within the list, anything else only redraws.
-int readListKey(int count, int& cursor) {
+int readListKey(World& w, int count, int& cursor) {
     for (;;) {
-        drawAllianceList(count, cursor);
-        int key = readKey();
+        drawAllianceList(w, count, cursor);
+        int key = readKey(w);
         if (key == KeyEnter || key == KeyEscape) return key;
         if (key != 0) continue;
-        int scan = readKey();
+        int scan = readKey(w);
         if (scan == ScanDown && cursor < count - 1) ++cursor;
         if (scan == ScanUp && cursor > 0) --cursor;
     }
@@ -63,73 +61,73 @@ int readListKey(int count, int& cursor) {
 
 // Announcements of a computer's alliance moves. They wait for a key even in a
 // computer turn, so the header is drawn as for a plain menu.
-void beginPage(const char* header) {
-    clearScreen();
-    useBackground(0);
-    const int32_t mode = session.menuMode;
-    session.menuMode = MenuPlain;
-    drawHeader(header);
-    session.menuMode = mode;
-    useColour(9);
+void beginPage(World& w, const char* header) {
+    clearScreen(w);
+    useBackground(w, 0);
+    const int32_t mode = w.session.menuMode;
+    w.session.menuMode = MenuPlain;
+    drawHeader(w, header);
+    w.session.menuMode = mode;
+    useColour(w, 9);
 }
 
-void endPage() {
-    useColour(2);
-    writeAt(37, 10, "weiter");
-    (void)readKey();
-    clearScreen();
+void endPage(World& w) {
+    useColour(w, 2);
+    writeAt(w, 37, 10, "weiter");
+    (void)readKey(w);
+    clearScreen(w);
 }
 
-void announceNewcomer(int p, int32_t from, int32_t to) {
-    beginPage("Neuling");
+void announceNewcomer(World& w, int p, int32_t from, int32_t to) {
+    beginPage(w, "Neuling");
     if (from == NoAlliance) {
-        writeAt(10, 5, "Spieler %s", game.playerName[p]);
-        writeAt(20, 7, "tritt in die Allianz %s ein!", allianceNameOf(to));
+        writeAt(w, 10, 5, "Spieler %s", w.game.playerName[p]);
+        writeAt(w, 20, 7, "tritt in die Allianz %s ein!", allianceNameOf(w, to));
     } else {
-        writeAt(10, 5, "Spieler %s wechselt von Allianz %s", game.playerName[p], allianceNameOf(from));
-        writeAt(20, 7, "zur Allianz %s!", allianceNameOf(to));
+        writeAt(w, 10, 5, "Spieler %s wechselt von Allianz %s", w.game.playerName[p], allianceNameOf(w, from));
+        writeAt(w, 20, 7, "zur Allianz %s!", allianceNameOf(w, to));
     }
-    endPage();
+    endPage(w);
 }
 
-void announceFounding(int p, int a) {
-    beginPage("Neue Allianz");
-    writeAt(10, 5, "Neue Allianz: %s", allianceNameOf(a));
-    writeAt(20, 7, "%s", game.playerName[p]);
-    endPage();
+void announceFounding(World& w, int p, int a) {
+    beginPage(w, "Neue Allianz");
+    writeAt(w, 10, 5, "Neue Allianz: %s", allianceNameOf(w, a));
+    writeAt(w, 20, 7, "%s", w.game.playerName[p]);
+    endPage(w);
 }
 
-void computerJoin(int p) {
-    const int32_t from = game.alliance[p];
-    const int to = joinAlliance();
-    if (to >= 0) announceNewcomer(p, from, to);
+void computerJoin(World& w, int p) {
+    const int32_t from = w.game.alliance[p];
+    const int to = joinAlliance(w);
+    if (to >= 0) announceNewcomer(w, p, from, to);
 }
 
 // Key 1: a member leaves, anyone else picks from the list.
-void keyOne(int p) {
-    if (game.alliance[p] != NoAlliance) {
-        leaveAlliance(game, p);
+void keyOne(World& w, int p) {
+    if (w.game.alliance[p] != NoAlliance) {
+        leaveAlliance(w.game, p);
         return;
     }
-    if (game.allianceCount > 0)
-        joinAlliance();
+    if (w.game.allianceCount > 0)
+        joinAlliance(w);
     else
-        showMessage("Es gibt noch keine Alli!");
+        showMessage(w, "Es gibt noch keine Alli!");
 }
 
 // Key 2: a new alliance under a typed name, with p in it.
-void keyTwo(int p) {
-    const int slot = nextAllianceSlot(game);
+void keyTwo(World& w, int p) {
+    const int slot = nextAllianceSlot(w.game);
     if (slot < 0) {
-        showMessage("Es gibt bereits zu viele Allis!");
+        showMessage(w, "Es gibt bereits zu viele Allis!");
         return;
     }
-    clearMessageArea();
-    useColour(9);
-    writeAt(20, 10, "Wie soll die neue Alli heisen: ");
-    const std::string name = readLine();
-    copyText(game.allianceName[slot], name.c_str());  // keeps 29 characters
-    foundAlliance(game, p);
+    clearMessageArea(w);
+    useColour(w, 9);
+    writeAt(w, 20, 10, "Wie soll die neue Alli heisen: ");
+    const std::string name = readLine(w);
+    copyText(w.game.allianceName[slot], name.c_str());  // keeps 29 characters
+    foundAlliance(w.game, p);
 }
 
 }  // namespace
@@ -167,68 +165,68 @@ bool foundAlliance(GameState& g, int p) {
     return true;
 }
 
-int joinAlliance() {
-    const int p = game.currentPlayer;
+int joinAlliance(World& w) {
+    const int p = w.game.currentPlayer;
     if (!isRow(p)) return NoAlliance;
-    const int count = listedAlliances();
+    const int count = listedAlliances(w);
     if (count == 0) return NoAlliance;  // nothing to pick from
-    const bool human = game.control[p] == Human;
+    const bool human = w.game.control[p] == Human;
 
-    clearMessageArea();
+    clearMessageArea(w);
     int cursor = 0;
     int tries = 0;
     int result = NoAlliance;
     for (;;) {
         int key;
         if (human) {
-            key = readListKey(count, cursor);
+            key = readListKey(w, count, cursor);
         } else {
             ++tries;
-            cursor = randomBelow(count);
+            cursor = randomBelow(w.random, count);
             key = tries >= ComputerJoinTries ? KeyEscape : KeyEnter;
         }
-        const bool full = isAllianceFull(game, cursor);
-        if (full) showMessage("Alli ist voll!");
+        const bool full = isAllianceFull(w.game, cursor);
+        if (full) showMessage(w, "Alli ist voll!");
         if (key == KeyEscape) break;
         if (!full) {
             result = cursor;
             break;
         }
     }
-    setRulerAlliance(game, p, result);
-    recomputeCostTable();
+    setRulerAlliance(w.game, p, result);
+    recomputeCostTable(w);
     return result;
 }
 
-void allianceKey(int key) {
-    const int p = game.currentPlayer;
+void allianceKey(World& w, int key) {
+    const int p = w.game.currentPlayer;
     if (!isRow(p)) return;
-    if (key == '1') keyOne(p);
-    if (key == '2') keyTwo(p);
+    if (key == '1') keyOne(w, p);
+    if (key == '2') keyTwo(w, p);
 }
 
-void computerJoinStep() {
-    const int p = game.currentPlayer;
-    if (!isRow(p) || game.allianceCount < 1) return;
+void computerJoinStep(World& w) {
+    const int p = w.game.currentPlayer;
+    if (!isRow(p) || w.game.allianceCount < 1) return;
     bool joined = false;
-    if (game.alliance[p] == NoAlliance && randomBelow(20) == 0) {
-        computerJoin(p);
+    if (w.game.alliance[p] == NoAlliance && randomBelow(w.random, 20) == 0) {
+        computerJoin(w, p);
         joined = true;
     }
     // Now and then a computer changes sides.
-    if (!joined && randomBelow(10000) == 0) computerJoin(p);
+    if (!joined && randomBelow(w.random, 10000) == 0) computerJoin(w, p);
 }
 
-void computerFoundStep() {
-    const int p = game.currentPlayer;
+void computerFoundStep(World& w) {
+    const int p = w.game.currentPlayer;
     if (!isRow(p)) return;
-    const bool wanted = randomBelow(50) == 0;
-    if (!wanted || !computerMayFound(game, p) || !allianceNamer) return;
-    allianceNamer();
-    const int slot = game.allianceCount;
-    if (foundAlliance(game, p)) announceFounding(p, slot);
+    const bool wanted = randomBelow(w.random, 50) == 0;
+    if (!wanted || !computerMayFound(w.game, p) || !w.hooks.pickAllianceName) return;
+    w.hooks.pickAllianceName(w);
+    const int slot = w.game.allianceCount;
+    if (foundAlliance(w.game, p)) announceFounding(w, p, slot);
 }
 
-void installAllianceNamer(void (*pickName)()) { allianceNamer = pickName; }
+void installAllianceNamer(World& w, void (*pickName)(World&)) { w.hooks.pickAllianceName = pickName; }
 
 }  // namespace korvalis

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -35,20 +36,20 @@ bool foundAlliance(GameState& g, int p);
 // The alliance list for currentPlayer: a human picks with the arrows, a
 // computer draws. Returns the alliance chosen, or -1 (Esc), and has already
 // put every planet of the caller's ruler into it.
-int joinAlliance();
+int joinAlliance(World& w);
 
 // Key 1 or 2 pressed in a menu of an alliance game, for currentPlayer:
 // 1 leaves or joins, 2 founds.
-void allianceKey(int key);
+void allianceKey(World& w, int key);
 
 // Steps of a computer participant's pass in an alliance game: maybe join (or
 // change) an alliance, then maybe found one. Each announces itself on a page
 // that waits for a key.
-void computerJoinStep();
-void computerFoundStep();
+void computerJoinStep(World& w);
+void computerFoundStep(World& w);
 
 // The computer's founding takes its name from the name table of the game
 // flow, installed at start-up. It writes allianceName[allianceCount].
-void installAllianceNamer(void (*pickName)());
+void installAllianceNamer(World& w, void (*pickName)(World&));
 
 }  // namespace korvalis

@@ -8,6 +8,7 @@
 
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -55,12 +56,12 @@ bool minesOnlyYear(int32_t year, int32_t difficulty);
 
 // Purchase attempts a computer participant plans for one visit. Makes exactly
 // one draw, for humans too, before anything else of the screen.
-int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t difficulty);
+int32_t plannedBuildingPasses(World& w, int32_t year, int32_t startResources, int32_t difficulty);
 
 // A computer participant's menu choice in pass `pass` of a menu of itemCount
 // items (the last one "zurück"). Draws the pick, the ColonyStation re-pick and
 // the mine pick in that order, each only where the rule calls for it.
-int computerBuildingChoice(int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
+int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
                            int32_t plannedPasses);
 
 }  // namespace korvalis

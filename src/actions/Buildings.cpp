@@ -14,8 +14,8 @@ namespace korvalis {
 
 int listedBuildingCount(int32_t mainHouseLevel) {
     int count = 0;
-    while (count < BuildingCount && (buildingRows[count].listedAbove == AlwaysListed ||
-                                     mainHouseLevel > buildingRows[count].listedAbove))
+    while (count < BuildingCount &&
+           (buildingRows[count].listedAbove == AlwaysListed || mainHouseLevel > buildingRows[count].listedAbove))
         ++count;
     return count;
 }
@@ -37,75 +37,75 @@ bool minesOnlyYear(int32_t year, int32_t difficulty) {
     return year % q == 0;
 }
 
-int32_t plannedBuildingPasses(int32_t year, int32_t startResources, int32_t difficulty) {
+int32_t plannedBuildingPasses(World& w, int32_t year, int32_t startResources, int32_t difficulty) {
     // A draw is 0..32767, so a range beyond that gives the draw itself; below 1
     // the draw is made and counts as 0.
     int64_t range = 2 * static_cast<int64_t>(difficulty);
-    int32_t passes = randomBelow(static_cast<int>(range > 32768 ? 32768 : range)) + 2;
+    int32_t passes = randomBelow(w.random, static_cast<int>(range > 32768 ? 32768 : range)) + 2;
     // In the very first year everyone builds up from the same start, so the
     // number of attempts follows the starting stock instead.
     if (year == FirstYear) passes = clampToInt32((static_cast<int64_t>(startResources) + 1000) / 1000 + difficulty);
     return passes;
 }
 
-int computerBuildingChoice(int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
+int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
                            int32_t plannedPasses) {
-    int pick = randomBelow(itemCount - 1) + 1;  // any listed building, never "zurück"
+    int pick = randomBelow(w.random, itemCount - 1) + 1;  // any listed building, never "zurück"
     // Without 1000 inhabitants a colony station would only eat the population.
-    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(12) - 1;
-    if (minesOnlyYear(year, difficulty)) pick = randomBelow(3) + 2;  // StonePit, Sawmill or MetalWorks
+    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(w.random, 12) - 1;
+    if (minesOnlyYear(year, difficulty)) pick = randomBelow(w.random, 3) + 2;  // StonePit, Sawmill or MetalWorks
     if (pass > plannedPasses) pick = itemCount;
     return pick;
 }
 
-void buyBuildings() {
-    const int p = game.currentPlayer;
+void buyBuildings(World& w) {
+    const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
-    const bool human = game.control[p] == Human;
+    const bool human = w.game.control[p] == Human;
 
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.
-    const int32_t plannedPasses = plannedBuildingPasses(game.year, game.startResources, game.difficulty);
+    const int32_t plannedPasses = plannedBuildingPasses(w, w.game.year, w.game.startResources, w.game.difficulty);
     int32_t pass = 0;
     int choice = 1;
 
     for (;;) {
         if (pass < INT32_MAX) ++pass;
-        if (human) clearScreen();
+        if (human) clearScreen(w);
 
-        const int listed = listedBuildingCount(game.buildingLevel[p][MainHouse]);
+        const int listed = listedBuildingCount(w.game.buildingLevel[p][MainHouse]);
         const int itemCount = listed + 1;
         // A computer sees no menu: its texts are only written for a human.
         if (human) {
-            setMenuText(0, "Gebäude kaufen"_cp);
-            for (int b = 0; b < listed; ++b) setMenuText(b + 1, buildingRows[b].name);
-            setMenuText(itemCount, "zurück"_cp);
+            setMenuText(w, 0, "Gebäude kaufen"_cp);
+            for (int b = 0; b < listed; ++b) setMenuText(w, b + 1, buildingRows[b].name);
+            setMenuText(w, itemCount, "zurück"_cp);
         }
 
-        session.menuMode = MenuBuildings;
+        w.session.menuMode = MenuBuildings;
         if (human)
-            choice = runSelectionMenu(itemCount, choice);
+            choice = runSelectionMenu(w, itemCount, choice);
         else
-            choice = computerBuildingChoice(itemCount, game.resources[p][Population], game.year, game.difficulty,
-                                            pass, plannedPasses);
-        session.menuMode = MenuNone;
+            choice = computerBuildingChoice(w, itemCount, w.game.resources[p][Population], w.game.year,
+                                            w.game.difficulty, pass, plannedPasses);
+        w.session.menuMode = MenuNone;
 
         if (choice == itemCount || choice == 0) return;
         // Left through F5 or an alliance key: no choice, show the screen again.
         if (choice < 1 || choice > listed) continue;
 
         const int b = choice - 1;
-        int32_t& level = game.buildingLevel[p][b];
+        int32_t& level = w.game.buildingLevel[p][b];
         if (isAtBuildingCap(b, level)) {
-            if (human) showMessage("du bist bereits auf der höchsten Stufe!"_cp);
+            if (human) showMessage(w, "du bist bereits auf der höchsten Stufe!"_cp);
             continue;
         }
-        if (!canPay(p, game.buildingCost[b])) {
-            if (human) showMessage("kannst du dir nicht leisten!"_cp);
+        if (!canPay(w, p, w.game.buildingCost[b])) {
+            if (human) showMessage(w, "kannst du dir nicht leisten!"_cp);
             continue;
         }
         if (level < INT32_MAX) ++level;
-        pay(p, game.buildingCost[b]);
+        pay(w, p, w.game.buildingCost[b]);
     }
 }
 

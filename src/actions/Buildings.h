@@ -1,8 +1,9 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // The "Gebäude kaufen" screen for currentPlayer.
-void buyBuildings();
+void buyBuildings(World& w);
 
 }  // namespace korvalis

@@ -1,8 +1,9 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // "Angreifen": target, confirmation, combat and the winner's follow-up, for currentPlayer.
-void attackPlanet();
+void attackPlanet(World& w);
 
 }  // namespace korvalis

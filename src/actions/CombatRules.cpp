@@ -44,7 +44,7 @@ int32_t shieldRange(int32_t shieldLevel, int32_t morePowerLevel) {
     return static_cast<int32_t>(std::clamp<int64_t>(range, 0, 32768));
 }
 
-CombatResult fightCombat(const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
+CombatResult fightCombat(World& w, const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
                          int32_t morePowerLevel) {
     const int attackerRange = hitRange(attacker.attack, defender.defence);
     const int defenderRange = hitRange(defender.attack, attacker.defence);
@@ -52,9 +52,9 @@ CombatResult fightCombat(const FleetSums& attacker, const FleetSums& defender, i
     CombatResult r{attacker.life, defender.life, 0, false};
     while (r.defenderLife > 0 && r.attackerLife > 0 && r.exchanges < MaxExchanges) {
         ++r.exchanges;
-        r.defenderLife -= randomBelow(attackerRange);
-        const int shieldHit = randomBelow(shield);
-        r.attackerLife -= randomBelow(defenderRange);
+        r.defenderLife -= randomBelow(w.random, attackerRange);
+        const int shieldHit = randomBelow(w.random, shield);
+        r.attackerLife -= randomBelow(w.random, defenderRange);
         r.attackerLife -= shieldHit;
     }
     r.attackerWins = r.attackerLife > 0 && r.defenderLife <= 0;
@@ -114,12 +114,14 @@ void sweepSurvivors(const int32_t (&count)[UnitKindCount], const UnitStats& stat
 
 int32_t plunderShare(int32_t stock) { return static_cast<int32_t>((int64_t{stock} + 2) / 2 - 1); }
 
-int32_t colonyChancePercent(int32_t stationLevel) { return stationLevel > 0 ? clampToInt32(5 * int64_t{stationLevel}) : 0; }
+int32_t colonyChancePercent(int32_t stationLevel) {
+    return stationLevel > 0 ? clampToInt32(5 * int64_t{stationLevel}) : 0;
+}
 
-ColonyAttempt attemptColony(int32_t stationLevel, int32_t& titan, bool computer) {
+ColonyAttempt attemptColony(World& w, int32_t stationLevel, int32_t& titan, bool computer) {
     if (computer && stationLevel > 10) addAmount(titan, ComputerColonyGift);
     // From level 20 on the range is 1 or less and the roll always 0.
-    const int roll = randomBelow(clampToInt32(101 - 5 * int64_t{stationLevel}));
+    const int roll = randomBelow(w.random, clampToInt32(101 - 5 * int64_t{stationLevel}));
     if (roll != 0) return ColonyAttempt::RollFailed;
     if (stationLevel <= 0) return ColonyAttempt::NoStation;
     if (titan < ColonyPrice) return ColonyAttempt::TooPoor;
@@ -131,26 +133,26 @@ AttackLimits attackLimits(int32_t speedLevel, int32_t attacksThisTurn, int32_t t
     return {speedLevel < attacksThisTurn, targetAttackedThisTurn != 0};
 }
 
-bool inSameAlliance(int p, int q) {
+bool inSameAlliance(World& w, int p, int q) {
     if (p < 0 || p >= MaxParticipants || q < 0 || q >= MaxParticipants) return false;
-    return game.alliance[p] != NoAlliance && game.alliance[p] == game.alliance[q];
+    return w.game.alliance[p] != NoAlliance && w.game.alliance[p] == w.game.alliance[q];
 }
 
-bool computerRejects(int attacker, int target) {
+bool computerRejects(World& w, int attacker, int target) {
     if (attacker < 0 || attacker >= MaxParticipants || target < 0 || target >= MaxParticipants) return true;
-    if (game.gameType == CpuVsHuman && game.control[target] != Human) return true;
-    if (game.ruler[target] == game.ruler[attacker]) return true;
-    return inSameAlliance(attacker, target);
+    if (w.game.gameType == CpuVsHuman && w.game.control[target] != Human) return true;
+    if (w.game.ruler[target] == w.game.ruler[attacker]) return true;
+    return inSameAlliance(w, attacker, target);
 }
 
-int chooseComputerTarget(int attacker) {
-    if (randomBelow(game.aggressiveness) != 0) return -1;
-    const int n = participantCount();
+int chooseComputerTarget(World& w, int attacker) {
+    if (randomBelow(w.random, w.game.aggressiveness) != 0) return -1;
+    const int n = participantCount(w.game);
     for (int k = 0; k < n; ++k) {
-        const int target = randomBelow(n);
-        if (!computerRejects(attacker, target)) return target;
+        const int target = randomBelow(w.random, n);
+        if (!computerRejects(w, attacker, target)) return target;
     }
-    (void)randomNumber();
+    (void)randomNumber(w.random);
     return -1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "state/CostTable.h"
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -47,7 +48,7 @@ struct CombatResult {
 // shield's hit lands last. The attacker wins if it still lives when the
 // defender has fallen; when both fall in one exchange the defender wins, and
 // so it does when the combat is broken off.
-CombatResult fightCombat(const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
+CombatResult fightCombat(World& w, const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
                          int32_t morePowerLevel);
 
 // The winner's survivors. Sweep after sweep every kind that still has a unit
@@ -73,7 +74,7 @@ enum class ColonyAttempt { Settled, RollFailed, NoStation, TooPoor };
 // One colonization attempt: a computer attacker with a ColonyStation above 10
 // first gets its Titan gift, then the roll rand() % (101 - 5 × level) must be 0,
 // the station must exist and 50000 Titan are paid. `titan` is the attacker's stock.
-ColonyAttempt attemptColony(int32_t stationLevel, int32_t& titan, bool computer);
+ColonyAttempt attemptColony(World& w, int32_t stationLevel, int32_t& titan, bool computer);
 
 struct AttackLimits {
     bool attacksUsedUp;  // "Geschwindigkeit" below the attacks made this turn
@@ -83,15 +84,15 @@ struct AttackLimits {
 AttackLimits attackLimits(int32_t speedLevel, int32_t attacksThisTurn, int32_t targetAttackedThisTurn);
 
 // Both in the same alliance (and in one at all).
-bool inSameAlliance(int p, int q);
+bool inSameAlliance(World& w, int p, int q);
 
 // True when a computer attacker does not take this planet: a computer planet
 // in a "Cpu vs Mensch" game, a planet of its own ruler, or one of its alliance.
-bool computerRejects(int attacker, int target);
+bool computerRejects(World& w, int attacker, int target);
 
 // A computer participant's target, or -1 for no attack this time: one draw
 // against its aggressiveness, then up to N draws of a planet; after N
 // rejections one more number is drawn and thrown away.
-int chooseComputerTarget(int attacker);
+int chooseComputerTarget(World& w, int attacker);
 
 }  // namespace korvalis

@@ -26,9 +26,9 @@ int researchTopicOfItem(int item, int32_t researchTopicCount) {
     return topic < 0 || topic >= TopicCount ? -1 : static_cast<int>(topic);
 }
 
-int computerResearchChoice(int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel, int32_t eventChance,
-                           int32_t metalResearchLevel) {
-    int pick = randomBelow(itemCount - 1) + 1;  // never "zurück"
+int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                           int32_t eventChance, int32_t metalResearchLevel) {
+    int pick = randomBelow(w.random, itemCount - 1) + 1;  // never "zurück"
     // The first three positions are topics 0-2 only when the TechCenter lists
     // three topics; the test is made on the position all the same.
     const int lastTopic = itemCount - 1;
@@ -39,53 +39,53 @@ int computerResearchChoice(int itemCount, int32_t pass, int32_t difficulty, int3
     return pick;
 }
 
-void doResearch() {
-    const int p = game.currentPlayer;
+void doResearch(World& w) {
+    const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
-    const bool human = game.control[p] == Human;
+    const bool human = w.game.control[p] == Human;
     int32_t pass = 0;
     int choice = 1;
 
     for (;;) {
         if (pass < INT32_MAX) ++pass;
-        if (human) clearScreen();
+        if (human) clearScreen(w);
 
-        const int techTopics = offeredTechCenterTopics(game.buildingLevel[p][TechCenter]);
-        const int battleTopics = offeredBattleStationTopics(game.buildingLevel[p][BattleStation]);
+        const int techTopics = offeredTechCenterTopics(w.game.buildingLevel[p][TechCenter]);
+        const int battleTopics = offeredBattleStationTopics(w.game.buildingLevel[p][BattleStation]);
         // The pane maps the items back to topics by this count.
-        session.researchTopicCount = techTopics;
+        w.session.researchTopicCount = techTopics;
         const int itemCount = techTopics + battleTopics + 1;
         // A computer sees no menu: its texts are only written for a human.
         if (human) {
             int item = 0;
-            setMenuText(0, "Forschen");
-            for (int t = 0; t < techTopics; ++t) setMenuText(++item, session.researchName[t]);
-            for (int t = 0; t < battleTopics; ++t) setMenuText(++item, session.researchName[GeneralLife + t]);
-            setMenuText(++item, "zurück"_cp);
+            setMenuText(w, 0, "Forschen");
+            for (int t = 0; t < techTopics; ++t) setMenuText(w, ++item, w.session.researchName[t]);
+            for (int t = 0; t < battleTopics; ++t) setMenuText(w, ++item, w.session.researchName[GeneralLife + t]);
+            setMenuText(w, ++item, "zurück"_cp);
         }
 
-        session.menuMode = MenuResearch;
+        w.session.menuMode = MenuResearch;
         if (human)
-            choice = runSelectionMenu(itemCount, choice);
+            choice = runSelectionMenu(w, itemCount, choice);
         else
-            choice = computerResearchChoice(itemCount, pass, game.difficulty, game.researchLevel[p][Speed],
-                                            game.eventChance, game.researchLevel[p][MetalResearch]);
-        session.menuMode = MenuNone;
+            choice = computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
+                                            w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
+        w.session.menuMode = MenuNone;
 
         if (choice == itemCount || choice == 0) return;
         // Left through F5 or an alliance key: no choice, show the screen again.
         if (choice < 1 || choice > itemCount - 1) continue;
 
-        const int topic = researchTopicOfItem(choice, session.researchTopicCount);
+        const int topic = researchTopicOfItem(choice, w.session.researchTopicCount);
         if (topic < 0 || topic >= TopicCount) continue;
-        const PriceRow& price = game.researchCost[topic];
-        if (!canPay(p, price)) {
-            if (human) showMessage("Kannst du dir nicht leisten!");
+        const PriceRow& price = w.game.researchCost[topic];
+        if (!canPay(w, p, price)) {
+            if (human) showMessage(w, "Kannst du dir nicht leisten!");
             continue;
         }
-        int32_t& level = game.researchLevel[p][topic];
+        int32_t& level = w.game.researchLevel[p][topic];
         if (level < INT32_MAX) ++level;
-        pay(p, price);
+        pay(w, p, price);
     }
 }
 

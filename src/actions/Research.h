@@ -1,8 +1,9 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // "Forschen": one level of a chosen research topic per purchase, for currentPlayer.
-void doResearch();
+void doResearch(World& w);
 
 }  // namespace korvalis

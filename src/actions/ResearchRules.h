@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "state/World.h"
+
 namespace korvalis {
 
 // The TechCenter offers topics 0..4, the BattleStation topics 5..8, one more
@@ -26,7 +28,7 @@ int researchTopicOfItem(int item, int32_t researchTopicCount);
 // listed position; position 1 with speed above 5, position 2 without events
 // and position 3 with metal research above 2 go to the last listed topic
 // instead; past 5 × difficulty + 2 passes the choice is itemCount (leave).
-int computerResearchChoice(int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel, int32_t eventChance,
-                           int32_t metalResearchLevel);
+int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                           int32_t eventChance, int32_t metalResearchLevel);
 
 }  // namespace korvalis

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "state/World.h"
+
 namespace korvalis {
 
 // Lines of a spy report for a SpyCenter level, each list counted from its
@@ -26,6 +28,6 @@ constexpr int SpiedTopics = 8;
 // decides whether it spies at all (1 in 100), then targets are drawn until one
 // is not `self`. With nobody else to spy on (n at most 1) there is no target
 // and no further draw.
-int computerSpyTarget(int self, int n);
+int computerSpyTarget(World& w, int self, int n);
 
 }  // namespace korvalis

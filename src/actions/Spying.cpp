@@ -17,47 +17,47 @@ constexpr int FirstListRow = 5;
 constexpr int LastListRow = 23;
 
 // The alliance column of the participant lists: the name, or " -".
-void writeAllianceOf(int q) {
-    const int32_t a = game.alliance[q];
+void writeAllianceOf(World& w, int q) {
+    const int32_t a = w.game.alliance[q];
     if (a >= 0 && a < MaxAlliances)
-        writeFitting(game.allianceName[a], ScreenWidth - 1);  // a long name stops before the frame
+        writeFitting(w, w.game.allianceName[a], ScreenWidth - 1);  // a long name stops before the frame
     else
-        writeText(" -");
+        writeText(w, " -");
 }
 
-void drawParticipantList(const char* title, int offset, int n) {
-    drawHeader(title);
-    drawFrame(25);
+void drawParticipantList(World& w, const char* title, int offset, int n) {
+    drawHeader(w, title);
+    drawFrame(w, 25);
     for (int y = FirstListRow; y <= LastListRow; ++y) {
         const int q = y + offset - CursorRow;
         if (q < 0 || q >= n) continue;
-        int slot = game.control[q] == Human ? 6 : 1;
-        if (q == game.currentPlayer) slot = 3;
+        int slot = w.game.control[q] == Human ? 6 : 1;
+        if (q == w.game.currentPlayer) slot = 3;
         if (y == CursorRow) slot = 9;
-        useBackground(0);
-        useColour(slot);
-        writeAt(5, y, "%lu", session.points[q]);
-        writeAt(15, y, "%s", game.playerName[q]);
-        if (game.gameType >= Alliances) {
-            moveCursor(60, y);
-            writeAllianceOf(q);
+        useBackground(w, 0);
+        useColour(w, slot);
+        writeAt(w, 5, y, "%lu", w.session.points[q]);
+        writeAt(w, 15, y, "%s", w.game.playerName[q]);
+        if (w.game.gameType >= Alliances) {
+            moveCursor(w, 60, y);
+            writeAllianceOf(w, q);
         }
     }
 }
 
 }  // namespace
 
-int selectParticipant(const char* title) {
-    const int n = participantCount();
-    if (isHumanTurn()) clearScreen();
+int selectParticipant(World& w, const char* title) {
+    const int n = participantCount(w.game);
+    if (isHumanTurn(w.game)) clearScreen(w);
     int offset = 0;
     for (;;) {
-        drawParticipantList(title, offset, n);
-        moveCursor(80, 25);
-        int key = readKey();
-        clearListArea();
+        drawParticipantList(w, title, offset, n);
+        moveCursor(w, 80, 25);
+        int key = readKey(w);
+        clearListArea(w);
         if (key == 0) {
-            const int scan = readKey();
+            const int scan = readKey(w);
             if (scan == ScanDown && offset < n - 1) ++offset;
             if (scan == ScanUp && offset >= 1) --offset;
             continue;
@@ -76,14 +76,14 @@ SpyReportLines spyReportLines(int32_t level) {
     return lines;
 }
 
-int computerSpyTarget(int self, int n) {
-    if (randomBelow(100) != 0) return -1;
+int computerSpyTarget(World& w, int self, int n) {
+    if (randomBelow(w.random, 100) != 0) return -1;
     // Alone in the game there is nobody else to draw, and the search for
     // another planet would never end.
     if (n <= 1) return -1;
     int target;
     do {
-        target = randomBelow(n);
+        target = randomBelow(w.random, n);
     } while (target == self);
     return target;
 }
@@ -91,50 +91,51 @@ int computerSpyTarget(int self, int n) {
 namespace {
 
 // The "Spionage Bericht" of planet t, as far as spy s's SpyCenter sees.
-void showSpyReport(int s, int t) {
-    const SpyReportLines lines = spyReportLines(game.buildingLevel[s][SpyCenter]);
-    useBackground(0);
-    useColour(9);
-    writeAt(4, 4, "%s", game.playerName[t]);
-    useColour(5);
+void showSpyReport(World& w, int s, int t) {
+    const SpyReportLines lines = spyReportLines(w.game.buildingLevel[s][SpyCenter]);
+    useBackground(w, 0);
+    useColour(w, 9);
+    writeAt(w, 4, 4, "%s", w.game.playerName[t]);
+    useColour(w, 5);
     for (int i = 0; i < lines.unitKinds; ++i)
-        writeAt(40, 4 + i, "Schiff %d: %d (stufe %d)", i + 1, game.unitCount[t][i], game.unitDevLevelWork[t][i]);
-    for (int i = 0; i < lines.resources; ++i) writeAt(5, 20 + i, "Rohstoff %d: %li", i + 1, game.resources[t][i]);
-    for (int i = 0; i < lines.topics; ++i) writeAt(40, 15 + i, "Forschung %d: %d", i + 1, game.researchLevel[t][i]);
-    for (int i = 0; i < lines.buildings; ++i) writeAt(5, 6 + i, "Gebaude %d: %d", i + 1, game.buildingLevel[t][i]);
-    drawHeader("Spionage Bericht");
-    useColour(2);
-    writeAt(35, 25, "weiter");
+        writeAt(w, 40, 4 + i, "Schiff %d: %d (stufe %d)", i + 1, w.game.unitCount[t][i], w.game.unitDevLevelWork[t][i]);
+    for (int i = 0; i < lines.resources; ++i) writeAt(w, 5, 20 + i, "Rohstoff %d: %li", i + 1, w.game.resources[t][i]);
+    for (int i = 0; i < lines.topics; ++i)
+        writeAt(w, 40, 15 + i, "Forschung %d: %d", i + 1, w.game.researchLevel[t][i]);
+    for (int i = 0; i < lines.buildings; ++i) writeAt(w, 5, 6 + i, "Gebaude %d: %d", i + 1, w.game.buildingLevel[t][i]);
+    drawHeader(w, "Spionage Bericht");
+    useColour(w, 2);
+    writeAt(w, 35, 25, "weiter");
 }
 
 }  // namespace
 
-void spyOn() {
-    const int s = game.currentPlayer;
+void spyOn(World& w) {
+    const int s = w.game.currentPlayer;
     if (s < 0 || s >= MaxParticipants) return;
-    const bool human = game.control[s] == Human;
+    const bool human = w.game.control[s] == Human;
 
     int t;
     if (human) {
         do {
-            t = selectParticipant("Spionieren");
+            t = selectParticipant(w, "Spionieren");
         } while (t == s);
     } else {
         // A computer only makes the draws; it never gets to read a report.
-        t = computerSpyTarget(s, participantCount());
+        t = computerSpyTarget(w, s, participantCount(w.game));
     }
     if (t < 0 || t >= MaxParticipants) return;
 
-    const int32_t espionage = game.researchLevel[s][Espionage];
-    if (espionage >= game.spiesThisTurn) {
+    const int32_t espionage = w.game.researchLevel[s][Espionage];
+    if (espionage >= w.game.spiesThisTurn) {
         if (!human) return;
-        useBackground(0);
-        clearScreen();
-        if (game.spiesThisTurn < INT32_MAX) ++game.spiesThisTurn;
-        showSpyReport(s, t);
-        (void)readKey();
+        useBackground(w, 0);
+        clearScreen(w);
+        if (w.game.spiesThisTurn < INT32_MAX) ++w.game.spiesThisTurn;
+        showSpyReport(w, s, t);
+        (void)readKey(w);
     } else if (human) {
-        showMessage("Du darfst dieses Jahr nicht mehr spionieren!");
+        showMessage(w, "Du darfst dieses Jahr nicht mehr spionieren!");
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // The participant list with its fixed cursor row; the participant chosen with
 // Enter, or -1 for Esc.
-int selectParticipant(const char* title);
+int selectParticipant(World& w, const char* title);
 // "Spionieren": a spy report on another planet for currentPlayer.
-void spyOn();
+void spyOn(World& w);
 
 }  // namespace korvalis

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "state/World.h"
+
 namespace korvalis {
 
 // Below this many inhabitants a computer participant buys no more units.
@@ -29,16 +31,16 @@ int32_t passDifficulty(int32_t difficulty);
 // Purchase passes a computer participant plans for one visit of "Einheiten
 // kaufen": (draw % 10 + difficulty) × 5. Exactly one draw, made for humans too,
 // before anything else of the screen.
-int32_t plannedUnitPurchases(int32_t difficulty);
+int32_t plannedUnitPurchases(World& w, int32_t difficulty);
 
 // A computer participant's choice in pass `pass` of the purchase menu of
 // itemCount items (the last one "zurück"). One draw for a listed kind; the
 // choice becomes itemCount (leave) once the pass is past plannedPasses or the
 // population has fallen below UnitPurchasePopulation.
-int computerUnitPurchaseChoice(int itemCount, int32_t pass, int32_t plannedPasses, int32_t population);
+int computerUnitPurchaseChoice(World& w, int itemCount, int32_t pass, int32_t plannedPasses, int32_t population);
 
 // A computer participant's choice in pass `pass` of the development menu. One
 // draw for a listed kind; itemCount (leave) once the pass is past 5 × difficulty.
-int computerUnitDevelopmentChoice(int itemCount, int32_t pass, int32_t difficulty);
+int computerUnitDevelopmentChoice(World& w, int itemCount, int32_t pass, int32_t difficulty);
 
 }  // namespace korvalis

@@ -22,19 +22,19 @@ int offeredUnitKinds(int32_t level) { return unlockedByLevel(level, UnitKindCoun
 
 int32_t passDifficulty(int32_t difficulty) { return difficulty > HighestDifficulty ? HighestDifficulty : difficulty; }
 
-int32_t plannedUnitPurchases(int32_t difficulty) {
-    const int64_t draw = randomBelow(10);
+int32_t plannedUnitPurchases(World& w, int32_t difficulty) {
+    const int64_t draw = randomBelow(w.random, 10);
     return clampToInt32((draw + passDifficulty(difficulty)) * 5);
 }
 
-int computerUnitPurchaseChoice(int itemCount, int32_t pass, int32_t plannedPasses, int32_t population) {
-    int pick = randomBelow(itemCount - 1) + 1;  // a listed kind, never "zurück"
+int computerUnitPurchaseChoice(World& w, int itemCount, int32_t pass, int32_t plannedPasses, int32_t population) {
+    int pick = randomBelow(w.random, itemCount - 1) + 1;  // a listed kind, never "zurück"
     if (pass > plannedPasses || population < UnitPurchasePopulation) pick = itemCount;
     return pick;
 }
 
-int computerUnitDevelopmentChoice(int itemCount, int32_t pass, int32_t difficulty) {
-    int pick = randomBelow(itemCount - 1) + 1;
+int computerUnitDevelopmentChoice(World& w, int itemCount, int32_t pass, int32_t difficulty) {
+    int pick = randomBelow(w.random, itemCount - 1) + 1;
     if (pass > 5 * int64_t{passDifficulty(difficulty)}) pick = itemCount;
     return pick;
 }
@@ -49,39 +49,39 @@ void raiseByOne(int32_t& value) {
 // which price row is paid, and what a purchase raises.
 enum class UnitScreen { Purchase, Development };
 
-void runUnitScreen(UnitScreen screen) {
-    const int p = game.currentPlayer;
+void runUnitScreen(World& w, UnitScreen screen) {
+    const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
-    const bool human = game.control[p] == Human;
+    const bool human = w.game.control[p] == Human;
     const bool buying = screen == UnitScreen::Purchase;
 
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.
-    const int32_t plannedPasses = buying ? plannedUnitPurchases(game.difficulty) : 0;
+    const int32_t plannedPasses = buying ? plannedUnitPurchases(w, w.game.difficulty) : 0;
     int32_t pass = 0;
     int choice = 1;
 
     for (;;) {
         if (pass < INT32_MAX) ++pass;
-        if (human) clearScreen();
+        if (human) clearScreen(w);
 
-        const int kinds = offeredUnitKinds(game.buildingLevel[p][buying ? Spaceport : TrainingCamp]);
+        const int kinds = offeredUnitKinds(w.game.buildingLevel[p][buying ? Spaceport : TrainingCamp]);
         const int itemCount = kinds + 1;
         // A computer sees no menu: its texts are only written for a human.
         if (human) {
-            setMenuText(0, buying ? "Einheiten kaufen" : "Einheiten entwickeln");
-            for (int k = 0; k < kinds; ++k) setMenuText(k + 1, session.unitName[k]);
-            setMenuText(itemCount, "zurück"_cp);
+            setMenuText(w, 0, buying ? "Einheiten kaufen" : "Einheiten entwickeln");
+            for (int k = 0; k < kinds; ++k) setMenuText(w, k + 1, w.session.unitName[k]);
+            setMenuText(w, itemCount, "zurück"_cp);
         }
 
-        session.menuMode = buying ? MenuUnitPurchase : MenuUnitDevelopment;
+        w.session.menuMode = buying ? MenuUnitPurchase : MenuUnitDevelopment;
         if (human)
-            choice = runSelectionMenu(itemCount, choice);
+            choice = runSelectionMenu(w, itemCount, choice);
         else if (buying)
-            choice = computerUnitPurchaseChoice(itemCount, pass, plannedPasses, game.resources[p][Population]);
+            choice = computerUnitPurchaseChoice(w, itemCount, pass, plannedPasses, w.game.resources[p][Population]);
         else
-            choice = computerUnitDevelopmentChoice(itemCount, pass, game.difficulty);
-        session.menuMode = MenuNone;
+            choice = computerUnitDevelopmentChoice(w, itemCount, pass, w.game.difficulty);
+        w.session.menuMode = MenuNone;
 
         if (choice == itemCount || choice == 0) return;
         // Left through F5 or an alliance key: no choice, show the screen again.
@@ -90,25 +90,25 @@ void runUnitScreen(UnitScreen screen) {
         // A human's prices were just refreshed by the menu's pane; a computer
         // pays what the table held when it came in.
         const int kind = choice - 1;
-        const PriceRow& price = buying ? game.unitCost[kind] : game.unitDevCost[kind];
-        if (!canPay(p, price)) {
-            if (human) showMessage(buying ? "zu wenig Rohstoffe!" : "Rohstoffe fehlen!");
+        const PriceRow& price = buying ? w.game.unitCost[kind] : w.game.unitDevCost[kind];
+        if (!canPay(w, p, price)) {
+            if (human) showMessage(w, buying ? "zu wenig Rohstoffe!" : "Rohstoffe fehlen!");
             continue;
         }
         if (buying) {
-            raiseByOne(game.unitCount[p][kind]);
+            raiseByOne(w.game.unitCount[p][kind]);
         } else {
-            raiseByOne(game.unitDevLevel[p][kind]);
-            raiseByOne(game.unitDevLevelWork[p][kind]);
+            raiseByOne(w.game.unitDevLevel[p][kind]);
+            raiseByOne(w.game.unitDevLevelWork[p][kind]);
         }
-        pay(p, price);
+        pay(w, p, price);
     }
 }
 
 }  // namespace
 
-void buyUnits() { runUnitScreen(UnitScreen::Purchase); }
+void buyUnits(World& w) { runUnitScreen(w, UnitScreen::Purchase); }
 
-void developUnits() { runUnitScreen(UnitScreen::Development); }
+void developUnits(World& w) { runUnitScreen(w, UnitScreen::Development); }
 
 }  // namespace korvalis

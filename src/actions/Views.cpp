@@ -70,20 +70,20 @@ bool inViewersAlliance(int32_t gameType, int32_t viewerAlliance, int32_t allianc
 
 namespace {
 
-void drawRanking(int viewer, int n, const int (&order)[MaxParticipants], int offset) {
+void drawRanking(World& w, int viewer, int n, const int (&order)[MaxParticipants], int offset) {
     // With more participants than rows the window scrolls, so the old rows go.
-    if (n > RankingRows) clearListArea();
-    drawHeader("Spieler Ansehen");
-    drawFrame(25);
+    if (n > RankingRows) clearListArea(w);
+    drawHeader(w, "Spieler Ansehen");
+    drawFrame(w, 25);
 
-    const bool allianceColumn = game.gameType >= Alliances;
-    useBackground(0);
-    useColour(2);
-    writeAt(3, 4, "Platz");
-    writeAt(11, 4, "Punkte");
-    writeAt(20, 4, "Name");
-    if (allianceColumn) writeAt(55, 4, "Alli");
-    writeAt(35, 24, "zurück"_cp);
+    const bool allianceColumn = w.game.gameType >= Alliances;
+    useBackground(w, 0);
+    useColour(w, 2);
+    writeAt(w, 3, 4, "Platz");
+    writeAt(w, 11, 4, "Punkte");
+    writeAt(w, 20, 4, "Name");
+    if (allianceColumn) writeAt(w, 55, 4, "Alli");
+    writeAt(w, 35, 24, "zurück"_cp);
 
     for (int y = 5; y <= 23; ++y) {
         const int position = y + offset - 5;
@@ -91,88 +91,88 @@ void drawRanking(int viewer, int n, const int (&order)[MaxParticipants], int off
         const int q = order[position];
         if (q < 0 || q >= MaxParticipants) continue;
 
-        useColour(rankingRowSlot(game.control[q] == Human, game.ruler[q] == game.ruler[viewer], q == viewer));
-        useBackground(inViewersAlliance(game.gameType, game.alliance[viewer], game.alliance[q]) ? 7 : 0);
-        writeAt(3, y, "%d (%d)", position + 1, game.ruler[q]);
-        writeAt(11, y, "%lu", session.points[q]);
-        writeAt(20, y, "%s", game.playerName[q]);
+        useColour(w, rankingRowSlot(w.game.control[q] == Human, w.game.ruler[q] == w.game.ruler[viewer], q == viewer));
+        useBackground(w, inViewersAlliance(w.game.gameType, w.game.alliance[viewer], w.game.alliance[q]) ? 7 : 0);
+        writeAt(w, 3, y, "%d (%d)", position + 1, w.game.ruler[q]);
+        writeAt(w, 11, y, "%lu", w.session.points[q]);
+        writeAt(w, 20, y, "%s", w.game.playerName[q]);
         if (allianceColumn) {
-            moveCursor(55, y);
-            const int32_t a = game.alliance[q];
+            moveCursor(w, 55, y);
+            const int32_t a = w.game.alliance[q];
             if (a >= 0 && a < MaxAlliances) {
                 // A name of 29 characters would run over the frame.
-                writeFitting(game.allianceName[a], ScreenWidth - 2);
-                writeText(" ");
+                writeFitting(w, w.game.allianceName[a], ScreenWidth - 2);
+                writeText(w, " ");
             } else
-                writeText(" -");
+                writeText(w, " -");
         }
-        useBackground(0);
+        useBackground(w, 0);
     }
 }
 
 }  // namespace
 
-void showUnitList() {
-    const int p = game.currentPlayer;
+void showUnitList(World& w) {
+    const int p = w.game.currentPlayer;
     // Only a human opens the list: it ends in a menu that waits for a key.
-    if (p < 0 || p >= MaxParticipants || game.control[p] != Human) return;
+    if (p < 0 || p >= MaxParticipants || w.game.control[p] != Human) return;
 
-    useBackground(0);
-    clearScreen();
-    useColour(2);
-    writeAt(5, 4, "Name");
-    writeAt(20, 4, "Anzahl");
-    writeAt(30, 4, "Entwickelt");
-    writeAt(45, 4, "Leben");
-    writeAt(55, 4, "Angriff");
-    writeAt(65, 4, "Verteidigung");
+    useBackground(w, 0);
+    clearScreen(w);
+    useColour(w, 2);
+    writeAt(w, 5, 4, "Name");
+    writeAt(w, 20, 4, "Anzahl");
+    writeAt(w, 30, 4, "Entwickelt");
+    writeAt(w, 45, 4, "Leben");
+    writeAt(w, 55, 4, "Angriff");
+    writeAt(w, 65, 4, "Verteidigung");
 
-    useColour(1);
-    const int kinds = listedUnitKinds(game.buildingLevel[p][Spaceport]);
+    useColour(w, 1);
+    const int kinds = listedUnitKinds(w.game.buildingLevel[p][Spaceport]);
     for (int i = 0; i < kinds; ++i) {
         const int y = 5 + i;
-        writeAt(5, y, "%s", session.unitName[i]);
-        writeAt(20, y, "%lu", game.unitCount[p][i]);
-        writeAt(30, y, "%d", game.unitDevLevelWork[p][i]);
-        writeAt(45, y, "%lu", game.unitStats[i][Life]);
-        writeAt(55, y, "%lu", game.unitStats[i][Attack]);
-        writeAt(65, y, "%lu", game.unitStats[i][Defence]);
+        writeAt(w, 5, y, "%s", w.session.unitName[i]);
+        writeAt(w, 20, y, "%lu", w.game.unitCount[p][i]);
+        writeAt(w, 30, y, "%d", w.game.unitDevLevelWork[p][i]);
+        writeAt(w, 45, y, "%lu", w.game.unitStats[i][Life]);
+        writeAt(w, 55, y, "%lu", w.game.unitStats[i][Attack]);
+        writeAt(w, 65, y, "%lu", w.game.unitStats[i][Defence]);
     }
 
-    useColour(6);
-    const int32_t battleStation = game.buildingLevel[p][BattleStation];
+    useColour(w, 6);
+    const int32_t battleStation = w.game.buildingLevel[p][BattleStation];
     if (showsGeneralFigure(GeneralLife, battleStation))
-        writeAt(5, 16, "allg. Leben: %lu", game.researchLevel[p][GeneralLife]);
+        writeAt(w, 5, 16, "allg. Leben: %lu", w.game.researchLevel[p][GeneralLife]);
     if (showsGeneralFigure(GeneralAttack, battleStation))
-        writeAt(30, 16, "allg. Angriff: %lu", game.researchLevel[p][GeneralAttack]);
+        writeAt(w, 30, 16, "allg. Angriff: %lu", w.game.researchLevel[p][GeneralAttack]);
     if (showsGeneralFigure(GeneralDefence, battleStation))
-        writeAt(55, 16, "allg. Verteidigung: %lu", game.researchLevel[p][GeneralDefence]);
+        writeAt(w, 55, 16, "allg. Verteidigung: %lu", w.game.researchLevel[p][GeneralDefence]);
 
-    setMenuText(0, "Einheiten ansehen");
-    setMenuText(1, "zurück"_cp);
-    session.menuMode = MenuNone;
-    (void)runSelectionMenu(1, 1);
+    setMenuText(w, 0, "Einheiten ansehen");
+    setMenuText(w, 1, "zurück"_cp);
+    w.session.menuMode = MenuNone;
+    (void)runSelectionMenu(w, 1, 1);
 }
 
-void showRanking() {
-    recomputeCostTable();
-    const int viewer = game.currentPlayer;
+void showRanking(World& w) {
+    recomputeCostTable(w);
+    const int viewer = w.game.currentPlayer;
     // Only a human looks at the ranking: it waits for keys until Enter or Esc.
-    if (viewer < 0 || viewer >= MaxParticipants || game.control[viewer] != Human) return;
+    if (viewer < 0 || viewer >= MaxParticipants || w.game.control[viewer] != Human) return;
 
-    const int n = participantCount();
+    const int n = participantCount(w.game);
     int order[MaxParticipants];
-    buildRankOrder(game.rankPlace, n, order);
+    buildRankOrder(w.game.rankPlace, n, order);
 
-    useBackground(0);
-    clearScreen();
+    useBackground(w, 0);
+    clearScreen(w);
     int offset = 0;
     for (;;) {
-        drawRanking(viewer, n, order, offset);
-        moveCursor(80, 25);
-        const int key = readKey();
+        drawRanking(w, viewer, n, order, offset);
+        moveCursor(w, 80, 25);
+        const int key = readKey(w);
         if (key == 0) {
-            offset = scrollRanking(offset, n, readKey());
+            offset = scrollRanking(offset, n, readKey(w));
             continue;
         }
         if (key == KeyEnter || key == KeyEscape) return;

@@ -12,44 +12,44 @@ namespace korvalis {
 namespace {
 
 constexpr const char* colourNames[] = {
-    "0: Schwarz",   "1: Blau",      "2: Grün"_cp,    "3: Cyan",        "4: Rot",    "5: Magenta",
-    "6: Braun",     "7: Hellgrau",  "8: Dunkelgrau", "9: Hellblau",    "10: Hellgrün"_cp,
-    "11: Hellcyan", "12: Hellrot",  "13: Hellmagenta", "14: Gelb",     "15: Weiß"_cp,
+    "0: Schwarz",  "1: Blau",         "2: Grün"_cp,    "3: Cyan",     "4: Rot",          "5: Magenta",
+    "6: Braun",    "7: Hellgrau",     "8: Dunkelgrau", "9: Hellblau", "10: Hellgrün"_cp, "11: Hellcyan",
+    "12: Hellrot", "13: Hellmagenta", "14: Gelb",      "15: Weiß"_cp,
 };
 static_assert(sizeof colourNames / sizeof colourNames[0] == 16);
 
 // Asks at (x, y) until the answer lies in 0..highest; the line is cleared
 // before each try, so a refused answer does not stay on screen.
-int32_t askColour(int x, int y, const char* prompt, int highest) {
+int32_t askColour(World& w, int x, int y, const char* prompt, int highest) {
     for (;;) {
-        moveCursor(x, y);
-        clearToLineEnd();
-        writeText("%s", prompt);
-        int64_t v = readNumber();
+        moveCursor(w, x, y);
+        clearToLineEnd(w);
+        writeText(w, "%s", prompt);
+        int64_t v = readNumber(w);
         if (v >= 0 && v <= highest) return static_cast<int32_t>(v);
     }
 }
 
 }  // namespace
 
-void editColourScheme() {
-    clearScreen();
-    drawHeader("Farben-Einstellung");
-    useColour(8);
+void editColourScheme(World& w) {
+    clearScreen(w);
+    drawHeader(w, "Farben-Einstellung");
+    useColour(w, 8);
     for (int c = 0; c < 16; ++c) {
-        moveCursor(14, 4 + c);
-        writeText("%s", colourNames[c]);
+        moveCursor(w, 14, 4 + c);
+        writeText(w, "%s", colourNames[c]);
     }
-    useColour(3);
-    session.colourScheme[0] = askColour(30, 9, "Hintergrund (0-7): ", 7);
+    useColour(w, 3);
+    w.session.colourScheme[0] = askColour(w, 30, 9, "Hintergrund (0-7): ", 7);
     for (int slot = 1; slot <= 9; ++slot) {
         // Each prompt shows in the colour its slot had so far, which tells the
         // player which slot is being asked.
-        setTextColour(session.colourScheme[slot]);
-        session.colourScheme[slot] = askColour(30, 10 + slot, "Farbe: ", 15);
+        setTextColour(w, w.session.colourScheme[slot]);
+        w.session.colourScheme[slot] = askColour(w, 30, 10 + slot, "Farbe: ", 15);
     }
-    useBackground(0);
-    clearScreen();
+    useBackground(w, 0);
+    clearScreen(w);
 }
 
 }  // namespace korvalis

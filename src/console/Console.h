@@ -3,40 +3,58 @@
 // the model and delivers keys.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include "platform/Backend.h"
+#include "state/World.h"
 
 namespace korvalis {
 
-void setBackend(Backend* backend);
-Backend* currentBackend();
-ScreenModel& screenModel();
+// The screen a world is played on: the 80 x 25 model, the colours being
+// written with, and the backend that shows the model and reads the keys.
+struct Console {
+    Backend* backend = nullptr;
+    ScreenModel model;
+    int fgColour = 7;
+    int bgColour = 0;
+    int pauseMs = 1;
+    // A key that belongs to an extended key whose 0 was already returned.
+    int pendingScan = -1;
+    // The model reaches the terminal at most about 30 times a second between
+    // key reads and pauses, so a long computer stretch never waits on it.
+    unsigned writesSinceCheck = 0;
+    std::chrono::steady_clock::time_point lastPresent{};
+};
+
+void setBackend(World& w, Backend* backend);
+Backend* currentBackend(World& w);
+ScreenModel& screenModel(World& w);
 
 // Length of one pause unit in milliseconds (KORVALIS_PAUSE_MS overrides it).
-void setPauseUnitMs(int ms);
-int pauseUnitMs();
+void setPauseUnitMs(World& w, int ms);
+int pauseUnitMs(World& w);
 
-void moveCursor(int x, int y);
-int cursorColumn();
-int cursorRow();
-void setTextColour(int c);
-void setBackground(int c);  // 8..15 give the background of c - 8
-int textColour();
-int backgroundColour();
-void clearScreen();
-void clearLineEnd();
+void moveCursor(World& w, int x, int y);
+int cursorColumn(World& w);
+int cursorRow(World& w);
+void setTextColour(World& w, int c);
+void setBackground(World& w, int c);  // 8..15 give the background of c - 8
+int textColour(World& w);
+int backgroundColour(World& w);
+void clearScreen(World& w);
+void clearLineEnd(World& w);
 
 // Colour slot helpers: the colour scheme decides every colour on screen.
-void useColour(int slot);
-void useBackground(int slot);
+void useColour(World& w, int slot);
+void useBackground(World& w, int slot);
 
 // Writes one code page 850 character at the cursor and advances it.
-void putChar(unsigned char c);
+void putChar(World& w, unsigned char c);
 // Writes a text as it stands (no conversions).
-void putText(const char* text);
+void putText(World& w, const char* text);
 
 namespace detail {
 struct FormatArg {
@@ -49,11 +67,10 @@ inline FormatArg toFormatArg(char* s) { return {FormatArg::Text, s ? s : "", 0};
 inline FormatArg toFormatArg(const std::string& s) { return {FormatArg::Text, s.c_str(), 0}; }
 inline FormatArg toFormatArg(char c) { return {FormatArg::Char, nullptr, static_cast<unsigned char>(c)}; }
 template <typename T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, char>)
-inline FormatArg toFormatArg(T v) {
+requires std::is_integral_v<T> &&(!std::is_same_v<T, char>)inline FormatArg toFormatArg(T v) {
     return {FormatArg::Signed, nullptr, static_cast<int64_t>(v)};
 }
-void writeFormatted(const char* format, const FormatArg* args, int count);
+void writeFormatted(World& w, const char* format, const FormatArg* args, int count);
 }  // namespace detail
 
 // Formatted output at the cursor in the current colours. Knows %s, %d, %lu
@@ -61,45 +78,45 @@ void writeFormatted(const char* format, const FormatArg* args, int count);
 // and %c; "%%" and a single "%" at
 // the very end of the format are written as a literal percent sign.
 template <typename... Args>
-void writeText(const char* format, const Args&... args) {
+void writeText(World& w, const char* format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
-        detail::writeFormatted(format, nullptr, 0);
+        detail::writeFormatted(w, format, nullptr, 0);
     } else {
         const detail::FormatArg list[] = {detail::toFormatArg(args)...};
-        detail::writeFormatted(format, list, static_cast<int>(sizeof...(Args)));
+        detail::writeFormatted(w, format, list, static_cast<int>(sizeof...(Args)));
     }
 }
 
 // writeText at (x, y).
 template <typename... Args>
-void writeAt(int x, int y, const char* format, const Args&... args) {
-    moveCursor(x, y);
-    writeText(format, args...);
+void writeAt(World& w, int x, int y, const char* format, const Args&... args) {
+    moveCursor(w, x, y);
+    writeText(w, format, args...);
 }
 
 // Waits for a key without echo: an ordinary key yields its code, an extended
 // key yields 0 and the next call its scan code.
-int readKey();
+int readKey(World& w);
 // Reads one line with echo at the cursor; Backspace takes back a character.
 // The echo stays on the cursor's row and stops before the last column; the
 // line itself may be of any length, and the caller keeps what fits its field.
-std::string readLine();
+std::string readLine(World& w);
 // Value readNumber gives for an answer that is no whole 32-bit number: lies
 // outside every range a prompt asks for, so the prompt simply asks again.
 constexpr int64_t NotANumber = INT64_MIN;
-int64_t readNumber();
+int64_t readNumber(World& w);
 
 // Waits the given number of pause units with the screen shown.
-void pause(int units);
+void pause(World& w, int units);
 // Shows the model now.
-void presentScreen();
+void presentScreen(World& w);
 
 // Reading the model back (tests, headless output).
-std::string rowText(int y);                  // 80 characters of row y, code page 850
-std::string textAt(int x, int y, int length);
-int colourAt(int x, int y);
-int backgroundAt(int x, int y);
-std::string screenAsUtf8();                  // 25 lines, trailing blanks trimmed
+std::string rowText(World& w, int y);  // 80 characters of row y, code page 850
+std::string textAt(World& w, int x, int y, int length);
+int colourAt(World& w, int x, int y);
+int backgroundAt(World& w, int x, int y);
+std::string screenAsUtf8(World& w);  // 25 lines, trailing blanks trimmed
 std::string toUtf8(const std::string& cp850);
 
 }  // namespace korvalis

@@ -18,11 +18,8 @@ struct CostLine {
     const char* label;
 };
 constexpr CostLine costLines[ResourceCount] = {
-    {7, "erforderliche Einwohner: "},
-    {9, "Steinkosten:  "},
-    {10, "Holzkosten:   "},
-    {11, "Metallkosten: "},
-    {13, "Titan kosten: "},
+    {7, "erforderliche Einwohner: "}, {9, "Steinkosten:  "},  {10, "Holzkosten:   "},
+    {11, "Metallkosten: "},           {13, "Titan kosten: "},
 };
 constexpr int CostColumn = 20;
 
@@ -39,88 +36,87 @@ struct Bounded {
 
 // Moves to the label, writes it, clears what an earlier, longer value left
 // behind, and leaves the cursor where the value goes.
-void label(int x, int y, const char* text) {
-    moveCursor(x, y);
-    writeText(text);
-    clearToLineEnd();
+void label(World& w, int x, int y, const char* text) {
+    moveCursor(w, x, y);
+    writeText(w, text);
+    clearToLineEnd(w);
 }
 
-void drawTitle(const char* format, int s, int32_t value) {
-    useColour(1);
-    moveCursor(15, 5);
-    clearToLineEnd();
-    writeText(format, Bounded(session.menuText[s]).text, value);
+void drawTitle(World& w, const char* format, int s, int32_t value) {
+    useColour(w, 1);
+    moveCursor(w, 15, 5);
+    clearToLineEnd(w);
+    writeText(w, format, Bounded(w.session.menuText[s]).text, value);
 }
 
-void drawCosts(const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]) {
-    useColour(3);
+void drawCosts(World& w, const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]) {
+    useColour(w, 3);
     for (int r = 0; r < ResourceCount; ++r) {
-        label(CostColumn, costLines[r].row, costLines[r].label);
-        writeText("%lu / %lu", cost[r], stock[r]);
+        label(w, CostColumn, costLines[r].row, costLines[r].label);
+        writeText(w, "%lu / %lu", cost[r], stock[r]);
     }
 }
 
-void drawMeaning(const char (&info)[80]) {
-    useColour(4);
-    label(5, 16, "Bedeutung: ");
-    writeText("%s", Bounded(info).text);
+void drawMeaning(World& w, const char (&info)[80]) {
+    useColour(w, 4);
+    label(w, 5, 16, "Bedeutung: ");
+    writeText(w, "%s", Bounded(info).text);
 }
 
 }  // namespace
 
-void drawDetailPane(int s) {
-    recomputeCostTable();
+void drawDetailPane(World& w, int s) {
+    recomputeCostTable(w);
 
-    const int p = game.currentPlayer;
+    const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
-    if (s < 1 || s >= static_cast<int>(std::size(session.menuText))) return;
+    if (s < 1 || s >= static_cast<int>(std::size(w.session.menuText))) return;
     const int k = s - 1;  // building, unit kind or research slot of the item
-    useBackground(0);
+    useBackground(w, 0);
 
-    switch (session.menuMode) {
+    switch (w.session.menuMode) {
         case MenuBuildings:
             if (k >= BuildingCount) return;
-            drawTitle("> %s (stufe %d)", s, game.buildingLevel[p][k]);
-            drawCosts(game.buildingCost[k], game.resources[p]);
-            drawMeaning(game.buildingInfo[k]);
+            drawTitle(w, "> %s (stufe %d)", s, w.game.buildingLevel[p][k]);
+            drawCosts(w, w.game.buildingCost[k], w.game.resources[p]);
+            drawMeaning(w, w.game.buildingInfo[k]);
             break;
 
         case MenuUnitPurchase:
             if (k >= UnitKindCount) return;
-            drawTitle("> %s (derzeitige anzahl %lu)", s, game.unitCount[p][k]);
-            drawCosts(game.unitCost[k], game.resources[p]);
-            useColour(4);
-            label(50, 9, "Leben:        ");
-            writeText("%lu", game.unitStats[k][Life]);
-            label(50, 10, "Angriff:      ");
-            writeText("%lu", game.unitStats[k][Attack]);
-            label(50, 11, "Verteidigung: ");
-            writeText("%lu", game.unitStats[k][Defence]);
-            useColour(7);
-            label(50, 13, "Entwickelt:   ");
-            writeText("%d", game.unitDevLevelWork[p][k]);
+            drawTitle(w, "> %s (derzeitige anzahl %lu)", s, w.game.unitCount[p][k]);
+            drawCosts(w, w.game.unitCost[k], w.game.resources[p]);
+            useColour(w, 4);
+            label(w, 50, 9, "Leben:        ");
+            writeText(w, "%lu", w.game.unitStats[k][Life]);
+            label(w, 50, 10, "Angriff:      ");
+            writeText(w, "%lu", w.game.unitStats[k][Attack]);
+            label(w, 50, 11, "Verteidigung: ");
+            writeText(w, "%lu", w.game.unitStats[k][Defence]);
+            useColour(w, 7);
+            label(w, 50, 13, "Entwickelt:   ");
+            writeText(w, "%d", w.game.unitDevLevelWork[p][k]);
             break;
 
         case MenuUnitDevelopment:
             if (k >= UnitKindCount) return;
-            drawTitle("> %s (stufe %d)", s, game.unitDevLevelWork[p][k]);
-            drawCosts(game.unitDevCost[k], game.resources[p]);
+            drawTitle(w, "> %s (stufe %d)", s, w.game.unitDevLevelWork[p][k]);
+            drawCosts(w, w.game.unitDevCost[k], w.game.resources[p]);
             break;
 
         case MenuResearch: {
             // The research menu lists its TechCenter topics 0, 1, ... first and
             // then the BattleStation topics, which start at topic 5.
             int64_t t = k;
-            if (s > session.researchTopicCount) t = int64_t{k} + 5 - session.researchTopicCount;
+            if (s > w.session.researchTopicCount) t = int64_t{k} + 5 - w.session.researchTopicCount;
             if (t < 0 || t >= TopicCount) return;
-            drawTitle("> %s (stufe %lu)", s, game.researchLevel[p][t]);
-            drawCosts(game.researchCost[t], game.resources[p]);
-            drawMeaning(game.researchInfo[t]);
+            drawTitle(w, "> %s (stufe %lu)", s, w.game.researchLevel[p][t]);
+            drawCosts(w, w.game.researchCost[t], w.game.resources[p]);
+            drawMeaning(w, w.game.researchInfo[t]);
             break;
         }
 
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -26,158 +26,158 @@ void numberToText(char* buffer, int value) {
     buffer[i] = 0;
 }
 
-void clearToLineEnd() {
-    if (game.frameStyle == FrameDouble) {
-        int x = cursorColumn(), y = cursorRow();
-        for (int c = x; c <= 78; ++c) putChar(' ');
-        moveCursor(x, y);
+void clearToLineEnd(World& w) {
+    if (w.game.frameStyle == FrameDouble) {
+        int x = cursorColumn(w), y = cursorRow(w);
+        for (int c = x; c <= 78; ++c) putChar(w, ' ');
+        moveCursor(w, x, y);
     } else {
-        clearLineEnd();
+        clearLineEnd(w);
     }
 }
 
 namespace {
-void clearRows(int first, int last, int column) {
+void clearRows(World& w, int first, int last, int column) {
     for (int row = first; row <= last; ++row) {
-        moveCursor(column, row);
-        clearToLineEnd();
+        moveCursor(w, column, row);
+        clearToLineEnd(w);
     }
 }
-void repeat(const char* ch, int times) {
-    for (int i = 0; i < times; ++i) putText(ch);
+void repeat(World& w, const char* ch, int times) {
+    for (int i = 0; i < times; ++i) putText(w, ch);
 }
 }  // namespace
 
-void clearListArea() { clearRows(5, 23, 3); }
+void clearListArea(World& w) { clearRows(w, 5, 23, 3); }
 
-void writeFitting(const char* text, int lastColumn) {
-    for (int room = lastColumn - cursorColumn() + 1; room > 0 && *text; --room, ++text)
-        putChar(static_cast<unsigned char>(*text));
+void writeFitting(World& w, const char* text, int lastColumn) {
+    for (int room = lastColumn - cursorColumn(w) + 1; room > 0 && *text; --room, ++text)
+        putChar(w, static_cast<unsigned char>(*text));
 }
-void clearMessageArea() { clearRows(3, 16, 2); }
+void clearMessageArea(World& w) { clearRows(w, 3, 16, 2); }
 
-void drawSeparator(int row) {
-    useColour(1);
-    moveCursor(1, row);
-    if (game.frameStyle == FrameDouble) {
-        putText("╠"_cp);
-        repeat("═"_cp, 78);
-        putText("╣"_cp);
-    } else if (game.frameStyle == FrameLines) {
-        putChar(' ');
-        repeat("─"_cp, 78);
+void drawSeparator(World& w, int row) {
+    useColour(w, 1);
+    moveCursor(w, 1, row);
+    if (w.game.frameStyle == FrameDouble) {
+        putText(w, "╠"_cp);
+        repeat(w, "═"_cp, 78);
+        putText(w, "╣"_cp);
+    } else if (w.game.frameStyle == FrameLines) {
+        putChar(w, ' ');
+        repeat(w, "─"_cp, 78);
     }
 }
 
-void drawFrame(int bottomRow) {
-    useColour(1);
-    if (game.frameStyle == FrameDouble) {
-        moveCursor(1, 1);
-        putText("╔"_cp);
-        repeat("═"_cp, 78);
-        putText("╗"_cp);
+void drawFrame(World& w, int bottomRow) {
+    useColour(w, 1);
+    if (w.game.frameStyle == FrameDouble) {
+        moveCursor(w, 1, 1);
+        putText(w, "╔"_cp);
+        repeat(w, "═"_cp, 78);
+        putText(w, "╗"_cp);
         for (int row = 2; row < bottomRow; ++row) {
-            moveCursor(1, row);
-            putText("║"_cp);
-            moveCursor(80, row);
-            putText("║"_cp);
+            moveCursor(w, 1, row);
+            putText(w, "║"_cp);
+            moveCursor(w, 80, row);
+            putText(w, "║"_cp);
         }
-        moveCursor(1, bottomRow);
-        putText("╚"_cp);
-        repeat("═"_cp, 78);
-        putText("╝"_cp);
-    } else if (game.frameStyle == FrameLines) {
-        moveCursor(1, bottomRow);
-        putChar(' ');
-        repeat("─"_cp, 78);
+        moveCursor(w, 1, bottomRow);
+        putText(w, "╚"_cp);
+        repeat(w, "═"_cp, 78);
+        putText(w, "╝"_cp);
+    } else if (w.game.frameStyle == FrameLines) {
+        moveCursor(w, 1, bottomRow);
+        putChar(w, ' ');
+        repeat(w, "─"_cp, 78);
     }
 }
 
-void drawHeader(const char* title) {
-    if (session.menuMode < MenuSettings && !isHumanTurn()) return;
-    int r = game.frameStyle == FrameLines ? 1 : 2;
-    moveCursor(5, r);
-    useBackground(0);
-    useColour(2);
-    writeText("- Korvalis 4 - ");
-    clearToLineEnd();
-    useColour(1);
-    writeText("%s", title);
-    moveCursor(50, r);
-    useColour(2);
-    writeText("%s", headerCredit);
-    if (game.frameStyle == FrameLines) drawSeparator(2);
+void drawHeader(World& w, const char* title) {
+    if (w.session.menuMode < MenuSettings && !isHumanTurn(w.game)) return;
+    int r = w.game.frameStyle == FrameLines ? 1 : 2;
+    moveCursor(w, 5, r);
+    useBackground(w, 0);
+    useColour(w, 2);
+    writeText(w, "- Korvalis 4 - ");
+    clearToLineEnd(w);
+    useColour(w, 1);
+    writeText(w, "%s", title);
+    moveCursor(w, 50, r);
+    useColour(w, 2);
+    writeText(w, "%s", headerCredit);
+    if (w.game.frameStyle == FrameLines) drawSeparator(w, 2);
 }
 
-void showMessage(const char* text) {
-    int p = game.currentPlayer;
-    if (p >= 0 && p < MaxParticipants && game.control[p] == Computer) return;
-    clearMessageArea();
-    drawHeader("ERROR");
-    useColour(2);
-    moveCursor(40 - 8 / 2, 9);
-    writeText("FALSCH!!");
+void showMessage(World& w, const char* text) {
+    int p = w.game.currentPlayer;
+    if (p >= 0 && p < MaxParticipants && w.game.control[p] == Computer) return;
+    clearMessageArea(w);
+    drawHeader(w, "ERROR");
+    useColour(w, 2);
+    moveCursor(w, 40 - 8 / 2, 9);
+    writeText(w, "FALSCH!!");
     int len = static_cast<int>(std::strlen(text));
     int x = 40 - len / 2;
-    moveCursor(x < 1 ? 1 : x, 12);
-    writeText("> %s <", text);
-    pause(10);
-    pause(50);
-    (void)readKey();
-    clearMessageArea();
+    moveCursor(w, x < 1 ? 1 : x, 12);
+    writeText(w, "> %s <", text);
+    pause(w, 10);
+    pause(w, 50);
+    (void)readKey(w);
+    clearMessageArea(w);
 }
 
-void showProgressBar(const char* text) {
-    int y = cursorRow();
+void showProgressBar(World& w, const char* text) {
+    int y = cursorRow(w);
     if (y > ScreenHeight - 4) y = ScreenHeight - 4;
-    useColour(1);
-    moveCursor(1, y);
-    writeText("  ");
-    putText("╔"_cp);
-    repeat("═"_cp, 74);
-    putText("╗"_cp);
-    moveCursor(1, y + 1);
-    writeText("  ");
-    putText("║"_cp);
-    repeat(" ", 74);
-    putText("║"_cp);
-    moveCursor(1, y + 2);
-    writeText("  ");
-    putText("║"_cp);
-    putChar(' ');
-    repeat("░"_cp, 72);
-    putChar(' ');
-    putText("║"_cp);
-    moveCursor(1, y + 3);
-    writeText("  ");
-    putText("╚"_cp);
-    repeat("═"_cp, 74);
-    putText("╝"_cp);
+    useColour(w, 1);
+    moveCursor(w, 1, y);
+    writeText(w, "  ");
+    putText(w, "╔"_cp);
+    repeat(w, "═"_cp, 74);
+    putText(w, "╗"_cp);
+    moveCursor(w, 1, y + 1);
+    writeText(w, "  ");
+    putText(w, "║"_cp);
+    repeat(w, " ", 74);
+    putText(w, "║"_cp);
+    moveCursor(w, 1, y + 2);
+    writeText(w, "  ");
+    putText(w, "║"_cp);
+    putChar(w, ' ');
+    repeat(w, "░"_cp, 72);
+    putChar(w, ' ');
+    putText(w, "║"_cp);
+    moveCursor(w, 1, y + 3);
+    writeText(w, "  ");
+    putText(w, "╚"_cp);
+    repeat(w, "═"_cp, 74);
+    putText(w, "╝"_cp);
     int len = static_cast<int>(std::strlen(text));
     for (int i = 1; i <= 100; ++i) {
         int x = 38 - len / 2;
-        moveCursor(x < 1 ? 1 : x, y + 1);
-        useColour(2);
-        writeText("%s %d %", text, i);
-        useColour(1);
+        moveCursor(w, x < 1 ? 1 : x, y + 1);
+        useColour(w, 2);
+        writeText(w, "%s %d %", text, i);
+        useColour(w, 1);
         if (i <= 70) {
-            moveCursor(i + 6, y + 2);
-            putText("▒"_cp);
+            moveCursor(w, i + 6, y + 2);
+            putText(w, "▒"_cp);
         }
         if (i >= 14 && i <= 85) {
-            moveCursor(i - 9, y + 2);
-            putText("▓"_cp);
+            moveCursor(w, i - 9, y + 2);
+            putText(w, "▓"_cp);
         }
         if (i >= 29) {
-            pause(25);
-            moveCursor(i - 24, y + 2);
-            putText("█"_cp);
+            pause(w, 25);
+            moveCursor(w, i - 24, y + 2);
+            putText(w, "█"_cp);
         }
     }
-    setTextColour(4);
-    moveCursor(37, y + 4 > ScreenHeight ? ScreenHeight : y + 4);
-    writeText("weiter");
-    (void)readKey();
+    setTextColour(w, 4);
+    moveCursor(w, 37, y + 4 > ScreenHeight ? ScreenHeight : y + 4);
+    writeText(w, "weiter");
+    (void)readKey(w);
 }
 
 }  // namespace korvalis

@@ -1,6 +1,7 @@
 // Shared drawing operations: number text, frames and separators in the chosen
 // frame style, the header, the MessageBox and the progress bar.
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -20,17 +21,17 @@ enum MenuMode : int {
 // value gives the empty text.
 void numberToText(char* buffer, int value);
 
-void clearToLineEnd();
+void clearToLineEnd(World& w);
 // Writes text at the cursor as far as it fits up to column lastColumn: a long
 // name stops there instead of running over the frame into the next row.
-void writeFitting(const char* text, int lastColumn);
-void clearListArea();
-void clearMessageArea();
-void drawSeparator(int row);
-void drawFrame(int bottomRow);
-void drawHeader(const char* title);
-void showMessage(const char* text);
-void showProgressBar(const char* text);
+void writeFitting(World& w, const char* text, int lastColumn);
+void clearListArea(World& w);
+void clearMessageArea(World& w);
+void drawSeparator(World& w, int row);
+void drawFrame(World& w, int bottomRow);
+void drawHeader(World& w, const char* title);
+void showMessage(World& w, const char* text);
+void showProgressBar(World& w, const char* text);
 
 // The header's credit text at column 50.
 extern const char* const headerCredit;

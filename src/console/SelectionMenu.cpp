@@ -14,8 +14,6 @@ namespace korvalis {
 
 namespace {
 
-GameKeyHooks hooks;
-
 constexpr int MaxItems = 29;
 constexpr int ItemsPerColumn = 6;
 constexpr int CellWidth = 20;
@@ -28,12 +26,12 @@ int itemRow(int i) { return 18 + i % ItemsPerColumn; }
 
 // Participant whose alliance the menu shows and changes, or -1 when
 // currentPlayer names no table row (after a game has been ended it is 100).
-int allianceOwner() {
-    int p = game.currentPlayer;
+int allianceOwner(World& w) {
+    int p = w.game.currentPlayer;
     return p >= 0 && p < MaxParticipants ? p : -1;
 }
 
-void drawItem(int i, bool highlighted) {
+void drawItem(World& w, int i, bool highlighted) {
     int x = itemColumn(i);
     // Items 25..29 would stand in a fifth column at column 90. No screen of
     // the game has that many items; should one ever come, its fifth column is
@@ -43,38 +41,38 @@ void drawItem(int i, bool highlighted) {
     int width = LastCellColumn - x + 1;
     if (width > CellWidth) width = CellWidth;
     if (highlighted) {
-        useBackground(1);
-        useColour(0);
+        useBackground(w, 1);
+        useColour(w, 0);
     } else {
-        useBackground(0);
-        useColour(1);
+        useBackground(w, 0);
+        useColour(w, 1);
     }
-    moveCursor(x, itemRow(i));
-    for (int k = 0; k < width; ++k) putChar(' ');
-    moveCursor(x, itemRow(i));
-    const char* text = session.menuText[i + 1];
-    int len = static_cast<int>(strnlen(text, sizeof session.menuText[0] - 1));
-    for (int k = 0; k < len && k < width; ++k) putChar(static_cast<unsigned char>(text[k]));
+    moveCursor(w, x, itemRow(i));
+    for (int k = 0; k < width; ++k) putChar(w, ' ');
+    moveCursor(w, x, itemRow(i));
+    const char* text = w.session.menuText[i + 1];
+    int len = static_cast<int>(strnlen(text, sizeof w.session.menuText[0] - 1));
+    for (int k = 0; k < len && k < width; ++k) putChar(w, static_cast<unsigned char>(text[k]));
 }
 
-void drawStatusLine(int s) {
-    useBackground(0);
-    useColour(2);
-    moveCursor(1, 25);
-    clearToLineEnd();
-    const char* text = session.menuText[s];
-    int x = 40 - static_cast<int>(strnlen(text, sizeof session.menuText[0] - 1)) / 2;
-    moveCursor(x, 25);
-    writeText(" %s ", text);
+void drawStatusLine(World& w, int s) {
+    useBackground(w, 0);
+    useColour(w, 2);
+    moveCursor(w, 1, 25);
+    clearToLineEnd(w);
+    const char* text = w.session.menuText[s];
+    int x = 40 - static_cast<int>(strnlen(text, sizeof w.session.menuText[0] - 1)) / 2;
+    moveCursor(w, x, 25);
+    writeText(w, " %s ", text);
 }
 
-void drawAllianceHints(int p) {
-    bool inAlliance = p >= 0 && game.alliance[p] != -1;
-    useColour(9);
-    moveCursor(50, 22);
-    writeText("1) Allianz %s", inAlliance ? "austreten" : "beitreten");
-    moveCursor(50, 23);
-    writeText("2) neue Allianz Gründen"_cp);
+void drawAllianceHints(World& w, int p) {
+    bool inAlliance = p >= 0 && w.game.alliance[p] != -1;
+    useColour(w, 9);
+    moveCursor(w, 50, 22);
+    writeText(w, "1) Allianz %s", inAlliance ? "austreten" : "beitreten");
+    moveCursor(w, 50, 23);
+    writeText(w, "2) neue Allianz Gründen"_cp);
 }
 
 }  // namespace
@@ -101,70 +99,73 @@ int moveLeft(int s, int count) {
     return s;
 }
 
-void installGameKeyHooks(const GameKeyHooks& h) { hooks = h; }
-
-void setMenuText(int index, const char* text) {
-    if (index < 0 || index >= static_cast<int>(sizeof session.menuText / sizeof session.menuText[0])) return;
-    copyText(session.menuText[index], text);
+void installGameKeyHooks(World& w, const GameKeyHooks& h) {
+    w.hooks.showCheatPages = h.showCheatPages;
+    w.hooks.allianceKey = h.allianceKey;
 }
 
-int runSelectionMenu(int count, int selection) {
+void setMenuText(World& w, int index, const char* text) {
+    if (index < 0 || index >= static_cast<int>(sizeof w.session.menuText / sizeof w.session.menuText[0])) return;
+    copyText(w.session.menuText[index], text);
+}
+
+int runSelectionMenu(World& w, int count, int selection) {
     if (count < 1) count = 1;
     if (count > MaxItems) count = MaxItems;
     int s = selection < 1 || selection > count ? 1 : selection;
     int cheatSequence = 0;
-    const int mode = session.menuMode;
-    const int p = allianceOwner();
+    const int mode = w.session.menuMode;
+    const int p = allianceOwner(w);
 
-    useBackground(0);
+    useBackground(w, 0);
     // The orders menu lies over the status screen, and the plain menus of a
     // computer or absent participant over whatever the caller drew.
-    if (mode == MenuSettings || (mode >= MenuUnitPurchase && mode <= MenuPlain && isHumanTurn())) clearScreen();
+    if (mode == MenuSettings || (mode >= MenuUnitPurchase && mode <= MenuPlain && isHumanTurn(w.game))) clearScreen(w);
 
     int result = 0;
     for (;;) {
-        useBackground(0);
-        drawHeader(session.menuText[0]);
-        drawFrame(24);
-        drawSeparator(17);
+        useBackground(w, 0);
+        drawHeader(w, w.session.menuText[0]);
+        drawFrame(w, 24);
+        drawSeparator(w, 17);
 
         // The last item is always "zurück": highlighting it keeps the pane of
         // the item before on screen.
         if (s != count) {
             if (mode >= MenuBuildings && mode <= MenuResearch) {
-                drawDetailPane(s);
+                drawDetailPane(w, s);
             } else if (mode == MenuSettings && s < count - 1) {
-                useColour(4);
-                moveCursor(5, 16);
-                writeText("Bedeutung: ");
-                clearToLineEnd();
-                writeText("%s", session.menuHelpText[s - 1]);
+                useColour(w, 4);
+                moveCursor(w, 5, 16);
+                writeText(w, "Bedeutung: ");
+                clearToLineEnd(w);
+                writeText(w, "%s", w.session.menuHelpText[s - 1]);
             }
         }
-        if (mode == MenuSettings) drawInfoText();
-        if (mode == MenuOrders && game.gameType == Alliances) drawAllianceHints(p);
+        if (mode == MenuSettings) drawInfoText(w);
+        if (mode == MenuOrders && w.game.gameType == Alliances) drawAllianceHints(w, p);
 
         for (int i = 0; i < count; ++i) {
             bool highlighted = i + 1 == s;
-            drawItem(i, highlighted);
-            if (highlighted) drawStatusLine(s);
+            drawItem(w, i, highlighted);
+            if (highlighted) drawStatusLine(w, s);
         }
-        useBackground(0);
-        useColour(1);
+        useBackground(w, 0);
+        useColour(w, 1);
 
-        moveCursor(80, 25);
-        int key = readKey();
+        moveCursor(w, 80, 25);
+        int key = readKey(w);
 
         // The alliance keys leave the menu as if an item had been chosen; the
         // caller shows its screen again.
-        if (game.gameType == Alliances && p >= 0 && (key == '1' || key == '2')) {
-            if (hooks.allianceKey) hooks.allianceKey(key);
+        if (w.game.gameType == Alliances && p >= 0 && (key == '1' || key == '2')) {
+            if (w.hooks.allianceKey) w.hooks.allianceKey(w, key);
             result = count + 1;
             break;
         }
 
         if (key == 0) {
-            int scan = readKey();
+            int scan = readKey(w);
             switch (scan) {
                 case ScanF1:
                     if (cheatSequence == 0) cheatSequence = 1;
@@ -175,38 +176,29 @@ int runSelectionMenu(int count, int selection) {
                 case ScanF3:
                     // The counter stays at 2: F3 alone opens the pages again.
                     if (cheatSequence == 2) {
-                        if (hooks.showCheatPages) hooks.showCheatPages();
-                        useBackground(0);
-                        clearScreen();
-                        drawAboutText();
+                        if (w.hooks.showCheatPages) w.hooks.showCheatPages(w);
+                        useBackground(w, 0);
+                        clearScreen(w);
+                        drawAboutText(w);
                     }
                     break;
                 case ScanF5:
-                    editColourScheme();
+                    editColourScheme(w);
                     result = count + 1;
                     break;
-                case ScanDown:
-                    s = moveDown(s, count);
-                    break;
-                case ScanUp:
-                    s = moveUp(s, count);
-                    break;
-                case ScanRight:
-                    s = moveRight(s, count);
-                    break;
-                case ScanLeft:
-                    s = moveLeft(s, count);
-                    break;
-                default:
-                    break;
+                case ScanDown: s = moveDown(s, count); break;
+                case ScanUp: s = moveUp(s, count); break;
+                case ScanRight: s = moveRight(s, count); break;
+                case ScanLeft: s = moveLeft(s, count); break;
+                default: break;
             }
-            pause(3);
-            pause(1);
+            pause(w, 3);
+            pause(w, 1);
             if (result) break;
         }
 
-        useBackground(0);
-        useColour(1);
+        useBackground(w, 0);
+        useColour(w, 1);
         if (key == KeyEnter) {
             result = s;
             break;
@@ -217,9 +209,9 @@ int runSelectionMenu(int count, int selection) {
         }
     }
 
-    useBackground(0);
-    pause(10);
-    pause(2);
+    useBackground(w, 0);
+    pause(w, 10);
+    pause(w, 2);
     return result;
 }
 

@@ -2,16 +2,17 @@
 // from a list. Also answers the game-wide keys: F1 F2 F3 (cheat pages), F5
 // (colour settings) and, in an alliance game, 1 and 2 (alliances).
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // Fills menuText[index] (0 = title, 1.. = items), cut to 19 characters.
-void setMenuText(int index, const char* text);
+void setMenuText(World& w, int index, const char* text);
 
 // Runs the menu with count items (1..29), highlighting `selection` first.
 // Returns 1..count on Enter, 0 on Esc, count + 1 when left through an
 // alliance key or F5.
-int runSelectionMenu(int count, int selection);
+int runSelectionMenu(World& w, int count, int selection);
 
 // Where the arrow keys take the highlight from item s (1..count) of a menu
 // laid out six items a column.
@@ -23,9 +24,9 @@ int moveLeft(int s, int count);
 // The game-wide keys reach the game through hooks installed at start-up, so
 // the console never calls up into the game.
 struct GameKeyHooks {
-    void (*showCheatPages)() = nullptr;      // F1 F2 F3
-    void (*allianceKey)(int key) = nullptr;  // '1' or '2' in an alliance game
+    void (*showCheatPages)(World&) = nullptr;        // F1 F2 F3
+    void (*allianceKey)(World&, int key) = nullptr;  // '1' or '2' in an alliance game
 };
-void installGameKeyHooks(const GameKeyHooks& hooks);
+void installGameKeyHooks(World& w, const GameKeyHooks& hooks);
 
 }  // namespace korvalis

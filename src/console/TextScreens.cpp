@@ -58,82 +58,82 @@ int centredColumn(const char* text) {
     return x < 1 ? 1 : x;
 }
 
-void writeAt(int x, int y, int slot, const char* text) {
-    useColour(slot);
-    moveCursor(x, y);
-    writeText("%s", text);
+void writeAt(World& w, int x, int y, int slot, const char* text) {
+    useColour(w, slot);
+    moveCursor(w, x, y);
+    writeText(w, "%s", text);
 }
 
 }  // namespace
 
-void showTitleBanner() {
-    useBackground(0);
-    clearScreen();
-    useColour(1);
-    int row = cursorRow();
+void showTitleBanner(World& w) {
+    useBackground(w, 0);
+    clearScreen(w);
+    useColour(w, 1);
+    int row = cursorRow(w);
     for (int i = 0; i < BannerRowCount; ++i) {
-        moveCursor(4, row + 1 + i);
-        putText(bannerRows[i]);
+        moveCursor(w, 4, row + 1 + i);
+        putText(w, bannerRows[i]);
     }
-    moveCursor(1, row + BannerRowCount + 1);
-    showProgressBar("wird geladen ..");
+    moveCursor(w, 1, row + BannerRowCount + 1);
+    showProgressBar(w, "wird geladen ..");
 }
 
-void drawAboutText() {
-    useBackground(0);
-    writeAt(5, 4, 3, "");
-    writeAt(10, 6, 1, "Ein kleines Strategie Spiel");
-    writeAt(10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem");
-    writeAt(10, 8, 1, "er sich aufbauen kann!");
-    writeAt(10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"_cp);
-    writeAt(10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem");
-    writeAt(10, 11, 1, "Rohstoff erhält man jährlich!"_cp);
-    writeAt(10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"_cp);
-    writeAt(25, 15, 2, "erdacht und gebaut von Jarek O. Haldmann, 2026");
+void drawAboutText(World& w) {
+    useBackground(w, 0);
+    writeAt(w, 5, 4, 3, "");
+    writeAt(w, 10, 6, 1, "Ein kleines Strategie Spiel");
+    writeAt(w, 10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem");
+    writeAt(w, 10, 8, 1, "er sich aufbauen kann!");
+    writeAt(w, 10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"_cp);
+    writeAt(w, 10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem");
+    writeAt(w, 10, 11, 1, "Rohstoff erhält man jährlich!"_cp);
+    writeAt(w, 10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"_cp);
+    writeAt(w, 25, 15, 2, "erdacht und gebaut von Jarek O. Haldmann, 2026");
 }
 
-void drawInfoText() {
-    useBackground(0);
-    writeAt(5, 4, 3, "info ...");
-    writeAt(8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
-    writeAt(8, 6, 1, "Spiel Missionen, um Cheats zu erhalten.");
-    writeAt(8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur");
-    writeAt(8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig.");
-    writeAt(5, 10, 3, "kleiner Tipp");
-    writeAt(8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst.");
-    writeAt(8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig.");
-    writeAt(8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
+void drawInfoText(World& w) {
+    useBackground(w, 0);
+    writeAt(w, 5, 4, 3, "info ...");
+    writeAt(w, 8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
+    writeAt(w, 8, 6, 1, "Spiel Missionen, um Cheats zu erhalten.");
+    writeAt(w, 8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur");
+    writeAt(w, 8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig.");
+    writeAt(w, 5, 10, 3, "kleiner Tipp");
+    writeAt(w, 8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst.");
+    writeAt(w, 8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig.");
+    writeAt(w, 8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
 }
 
-void drawMissionIntro() {
-    writeAt(5, 5, 3, "Missionen:");
-    writeAt(10, 7, 1, "Du schlüpfst in die Rolle eines Korvaliers,"_cp);
-    writeAt(10, 8, 1, "und beginnst an einer Schule.");
-    writeAt(10, 10, 1, "Du spielst das leben einer Fantasy Figur nach.");
-    writeAt(10, 11, 1, "Natürlich mit einer fesselnden Handlung."_cp);
-    writeAt(10, 13, 1, "Nach jeder erfolgreichen Mission");
-    writeAt(10, 14, 1, "erhältst du den Code für die nächste Mission,"_cp);
-    writeAt(10, 15, 1, "und einen Cheat (bzw. eine Anfangshilfe).");
-    writeAt(10, 16, 1, "Auch wenn die Missionen immer etwas ähnlich sind,"_cp);
-    writeAt(10, 17, 1, "lernt man dadurch das Spiel etwas näher kennen, ..."_cp);
+void drawMissionIntro(World& w) {
+    writeAt(w, 5, 5, 3, "Missionen:");
+    writeAt(w, 10, 7, 1, "Du schlüpfst in die Rolle eines Korvaliers,"_cp);
+    writeAt(w, 10, 8, 1, "und beginnst an einer Schule.");
+    writeAt(w, 10, 10, 1, "Du spielst das leben einer Fantasy Figur nach.");
+    writeAt(w, 10, 11, 1, "Natürlich mit einer fesselnden Handlung."_cp);
+    writeAt(w, 10, 13, 1, "Nach jeder erfolgreichen Mission");
+    writeAt(w, 10, 14, 1, "erhältst du den Code für die nächste Mission,"_cp);
+    writeAt(w, 10, 15, 1, "und einen Cheat (bzw. eine Anfangshilfe).");
+    writeAt(w, 10, 16, 1, "Auch wenn die Missionen immer etwas ähnlich sind,"_cp);
+    writeAt(w, 10, 17, 1, "lernt man dadurch das Spiel etwas näher kennen, ..."_cp);
 }
 
-void showExitScreen() {
-    useBackground(0);
+void showExitScreen(World& w) {
+    useBackground(w, 0);
     // Eleven frames: in the first only the top line shows, at row 16; in the
     // last the ten lines stand at rows 6..15.
     for (int n = 11; n >= 1; --n) {
-        clearMessageArea();
+        clearMessageArea(w);
         for (int i = 0; i < FarewellLineCount; ++i) {
             int row = i + n + 5;
             if (row < 5 || row > 16) continue;
-            writeAt(centredColumn(farewellLines[i]), row, i == 0 ? 3 : 8, farewellLines[i]);
+            writeAt(w, centredColumn(farewellLines[i]), row, i == 0 ? 3 : 8, farewellLines[i]);
         }
-        moveCursor(80, 25);
-        pause(100);
-        pause(100);
+        moveCursor(w, 80, 25);
+        pause(w, 100);
+        pause(w, 100);
     }
-    (void)readKey();
+    (void)readKey(w);
 }
 
 }  // namespace korvalis

@@ -12,37 +12,37 @@ namespace korvalis {
 namespace {
 constexpr int LinesPerPage = 20;
 constexpr int PageCount = 2;
-static_assert(LinesPerPage * PageCount == sizeof session.cheatLine / sizeof session.cheatLine[0]);
+static_assert(LinesPerPage * PageCount == sizeof(Session::cheatLine) / sizeof(Session::cheatLine[0]));
 }  // namespace
 
-void showCheatPages() {
+void showCheatPages(World& w) {
     int page = 1;
     for (;;) {
-        clearScreen();
+        clearScreen(w);
         char number[12];
         numberToText(number, page);
         char title[32] = "Cheats (Seite ";
         std::strcat(title, number);
         std::strcat(title, ")");
-        drawHeader(title);
+        drawHeader(w, title);
 
-        useColour(3);
+        useColour(w, 3);
         for (int k = 0; k < LinesPerPage; ++k) {
-            moveCursor(10, 5 + k);
-            writeText("%s", session.cheatLine[(page - 1) * LinesPerPage + k]);
+            moveCursor(w, 10, 5 + k);
+            writeText(w, "%s", w.session.cheatLine[(page - 1) * LinesPerPage + k]);
         }
-        useColour(2);
+        useColour(w, 2);
         if (page == 1) {
-            moveCursor(75, 24);
-            writeText("->");
+            moveCursor(w, 75, 24);
+            writeText(w, "->");
         } else {
-            moveCursor(2, 24);
-            writeText("<-");
+            moveCursor(w, 2, 24);
+            writeText(w, "<-");
         }
 
-        int key = readKey();
+        int key = readKey(w);
         if (key == 0) {
-            int scan = readKey();
+            int scan = readKey(w);
             if (scan == ScanRight && page == 1) page = 2;
             if (scan == ScanLeft && page == 2) page = 1;
         } else if (key == KeyEnter || key == KeyEscape) {

@@ -1,7 +1,8 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
-void showCheatPages();
+void showCheatPages(World& w);
 
 }  // namespace korvalis

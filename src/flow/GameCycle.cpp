@@ -17,75 +17,75 @@ namespace {
 
 constexpr std::size_t MaxNameLength = 19;
 
-bool anyHumanControlled(int n) {
+bool anyHumanControlled(World& w, int n) {
     for (int p = 0; p < n; ++p)
-        if (game.control[p] == Human) return true;
+        if (w.game.control[p] == Human) return true;
     return false;
 }
 
-void nameHumans() {
+void nameHumans(World& w) {
     // The first human names first. Without this a second game of the same run
     // would still point past the last participant of the game before, and the
     // naming would lose its header.
-    game.currentPlayer = 0;
-    drawHeader("Benennungen");
-    for (int p = 0; p < game.humanCount && p < MaxParticipants; ++p) {
+    w.game.currentPlayer = 0;
+    drawHeader(w, "Benennungen");
+    for (int p = 0; p < w.game.humanCount && p < MaxParticipants; ++p) {
         for (;;) {
-            useColour(3);
-            clearMessageArea();
-            moveCursor(10, 5);
-            writeText("Spieler-Name  (%d%s", p, "): ");
-            std::string name = readLine();
-            moveCursor(10, 7);
-            clearToLineEnd();
-            writeText("Planet-Name (%d%s", p, "):   ");
-            std::string planet = readLine();
+            useColour(w, 3);
+            clearMessageArea(w);
+            moveCursor(w, 10, 5);
+            writeText(w, "Spieler-Name  (%d%s", p, "): ");
+            std::string name = readLine(w);
+            moveCursor(w, 10, 7);
+            clearToLineEnd(w);
+            writeText(w, "Planet-Name (%d%s", p, "):   ");
+            std::string planet = readLine(w);
             if (name.size() > MaxNameLength || planet.size() > MaxNameLength) {
-                showMessage("Name oder Planetname zu Lange!(max 20 Zeichen)");
+                showMessage(w, "Name oder Planetname zu Lange!(max 20 Zeichen)");
                 continue;
             }
-            copyText(game.playerName[p], name.c_str());
-            copyText(game.planetName[p], planet.c_str());
+            copyText(w.game.playerName[p], name.c_str());
+            copyText(w.game.planetName[p], planet.c_str());
             break;
         }
-        for (int& c : game.planetCount) c = 1;
-        applyNameCheats(p);
+        for (int& c : w.game.planetCount) c = 1;
+        applyNameCheats(w, p);
     }
-    nameComputerParticipants();
+    nameComputerParticipants(w);
 }
 
-void announceRuler(int winner, int opponents) {
-    clearScreen();
-    useColour(2);
-    moveCursor(15, 5);
-    if (game.control[winner] == Human)
-        writeText("Gratuliere du, Spieler %s, hast gewonnen!!", game.playerName[winner]);
+void announceRuler(World& w, int winner, int opponents) {
+    clearScreen(w);
+    useColour(w, 2);
+    moveCursor(w, 15, 5);
+    if (w.game.control[winner] == Human)
+        writeText(w, "Gratuliere du, Spieler %s, hast gewonnen!!", w.game.playerName[winner]);
     else
-        writeText("Spieler %s, hat gewonnen!!", game.playerName[winner]);
-    useColour(1);
-    moveCursor(15, 8);
-    writeText("Im Jahre %d", game.year);
-    moveCursor(20, 10);
-    writeText("Er besiegte %d Gegner", opponents);
-    pause(20);
-    pause(50);
-    (void)readKey();
+        writeText(w, "Spieler %s, hat gewonnen!!", w.game.playerName[winner]);
+    useColour(w, 1);
+    moveCursor(w, 15, 8);
+    writeText(w, "Im Jahre %d", w.game.year);
+    moveCursor(w, 20, 10);
+    writeText(w, "Er besiegte %d Gegner", opponents);
+    pause(w, 20);
+    pause(w, 50);
+    (void)readKey(w);
 }
 
 // Asks whether the winning alliance is dissolved; true for "ja".
-bool askDissolve(int a) {
-    clearScreen();
-    useColour(2);
-    moveCursor(15, 5);
-    writeText("Alli %s Hat gewonnen!", game.allianceName[a]);
+bool askDissolve(World& w, int a) {
+    clearScreen(w);
+    useColour(w, 2);
+    moveCursor(w, 15, 5);
+    writeText(w, "Alli %s Hat gewonnen!", w.game.allianceName[a]);
     for (;;) {
-        moveCursor(15, 10);
-        clearToLineEnd();
-        useColour(9);
-        writeText("Soll die Alli aufgelöst werden(0=nein,1=ja): "_cp);
-        pause(20);
-        pause(50);
-        int64_t answer = readNumber();
+        moveCursor(w, 15, 10);
+        clearToLineEnd(w);
+        useColour(w, 9);
+        writeText(w, "Soll die Alli aufgelöst werden(0=nein,1=ja): "_cp);
+        pause(w, 20);
+        pause(w, 50);
+        int64_t answer = readNumber(w);
         if (answer == 0) return false;
         if (answer == 1) return true;
     }
@@ -124,82 +124,84 @@ void dissolveAlliances(GameState& g) {
     g.allianceCount = 0;
 }
 
-void checkVictory(int& endFlag) {
-    const Victory v = victoryOf(game);
+void checkVictory(World& w, int& endFlag) {
+    const Victory v = victoryOf(w.game);
     if (v.kind == VictoryKind::None) return;
     if (v.kind == VictoryKind::Ruler) {
-        announceRuler(v.winner, participantCount() - 1);
-    } else if (game.gameType == Mission) {
+        announceRuler(w, v.winner, participantCount(w.game) - 1);
+    } else if (w.game.gameType == Mission) {
         // The missions show the outcome themselves.
-        session.missionResult = game.control[0] == Human ? 1 : 0;
-    } else if (askDissolve(v.alliance)) {
-        dissolveAlliances(game);
+        w.session.missionResult = w.game.control[0] == Human ? 1 : 0;
+    } else if (askDissolve(w, v.alliance)) {
+        dissolveAlliances(w.game);
         return;
     }
-    game.currentPlayer = GameOverPlayer;
+    w.game.currentPlayer = GameOverPlayer;
     endFlag = 1;
 }
 
-namespace {
-CycleObserver observer;
+namespace {}
+
+void setCycleObserver(World& w, const CycleObserver& o) {
+    w.hooks.beforeYear = o.beforeYear;
+    w.hooks.afterTurn = o.afterTurn;
 }
 
-void setCycleObserver(const CycleObserver& o) { observer = o; }
-
-void runGame() {
-    if (participantCount() == 0) return;  // nobody to play: nothing could ever end this game
-    if (game.resumeState == Fresh) nameHumans();
+void runGame(World& w) {
+    if (participantCount(w.game) == 0) return;  // nobody to play: nothing could ever end this game
+    if (w.game.resumeState == Fresh) nameHumans(w);
 
     int endFlag = 0;
     do {
         // Counted afresh each year and each turn: a game loaded in a turn may
         // have other participants.
-        const int n = participantCount();
-        if (observer.beforeYear && observer.beforeYear()) return;
-        clearScreen();
-        if (game.resumeState != Loaded) {
+        const int n = participantCount(w.game);
+        if (w.hooks.beforeYear && w.hooks.beforeYear(w)) return;
+        clearScreen(w);
+        if (w.game.resumeState != Loaded) {
             // A game nobody wins ends, as by "Ende", when the calendar is full.
-            if (game.year == INT32_MAX) {
-                game.currentPlayer = GameOverPlayer + 1;
+            if (w.game.year == INT32_MAX) {
+                w.game.currentPlayer = GameOverPlayer + 1;
                 return;
             }
-            ++game.year;
+            ++w.game.year;
         }
         endFlag = 0;
 
-        const int handOver = FirstYear + game.simulateYears;
-        if (game.year < handOver) {
-            for (int p = 0; p < n; ++p) game.control[p] = Computer;
-        } else if (game.year == handOver) {
+        const int handOver = FirstYear + w.game.simulateYears;
+        if (w.game.year < handOver) {
+            for (int p = 0; p < n; ++p) w.game.control[p] = Computer;
+        } else if (w.game.year == handOver) {
             for (int p = 0; p < n; ++p)
-                if (game.ruler[p] >= 0 && game.ruler[p] < game.humanCount) game.control[p] = Human;
+                if (w.game.ruler[p] >= 0 && w.game.ruler[p] < w.game.humanCount) w.game.control[p] = Human;
         }
 
         // In "Cpu vs Mensch" the computers attack humans only and found no
         // alliances: once nobody is human-controlled nothing can decide the
         // game any more, and it would go on silently until the calendar is
         // full. It ends as by "Ende" instead.
-        if (game.gameType == CpuVsHuman && game.year >= handOver && !anyHumanControlled(n) &&
-            victoryOf(game).kind == VictoryKind::None) {
-            game.currentPlayer = GameOverPlayer + 1;
+        if (w.game.gameType == CpuVsHuman && w.game.year >= handOver && !anyHumanControlled(w, n) &&
+            victoryOf(w.game).kind == VictoryKind::None) {
+            w.game.currentPlayer = GameOverPlayer + 1;
             return;
         }
 
-        if (game.resumeState != Loaded || game.currentPlayer < 0) game.currentPlayer = 0;
+        if (w.game.resumeState != Loaded || w.game.currentPlayer < 0) w.game.currentPlayer = 0;
 
-        while (game.currentPlayer < participantCount()) {
-            if (game.resumeState == Fresh || game.resumeState == MissionStart) runYearEnd();
-            game.resumeState = Fresh;
-            playTurn(endFlag);
-            if (isParticipant(game.currentPlayer) && game.control[game.currentPlayer] == Human) clearScreen();
-            checkVictory(endFlag);
-            if (observer.afterTurn) observer.afterTurn();
-            ++game.currentPlayer;
+        while (w.game.currentPlayer < participantCount(w.game)) {
+            if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart) runYearEnd(w);
+            w.game.resumeState = Fresh;
+            playTurn(w, endFlag);
+            if (isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human)
+                clearScreen(w);
+            checkVictory(w, endFlag);
+            if (w.hooks.afterTurn) w.hooks.afterTurn(w);
+            ++w.game.currentPlayer;
         }
         // Every year past this point begins as a new one: whatever a record
         // loaded in the last turn brought along, a state that kept the year
         // from counting on would leave nobody to play it and nothing to end.
-        game.resumeState = Fresh;
+        w.game.resumeState = Fresh;
     } while (endFlag != 1);
 }
 

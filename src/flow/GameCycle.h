@@ -1,21 +1,22 @@
 #pragma once
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
 // Runs one game from its first (or resumed) year to its end.
-void runGame();
+void runGame(World& w);
 
 // Watchers of a running game for programs that drive it (the benchmark, the
 // robustness tests); the game itself installs none. beforeYear is asked at
 // the start of every year, before the year counter moves: true ends runGame
 // there. afterTurn follows every turn and its victory test.
 struct CycleObserver {
-    bool (*beforeYear)() = nullptr;
-    void (*afterTurn)() = nullptr;
+    bool (*beforeYear)(World&) = nullptr;
+    void (*afterTurn)(World&) = nullptr;
 };
-void setCycleObserver(const CycleObserver& observer);
+void setCycleObserver(World& w, const CycleObserver& observer);
 
 enum class VictoryKind { None, Ruler, Alliance };
 
@@ -34,6 +35,6 @@ void dissolveAlliances(GameState& g);
 
 // The victory test after a turn; sets endFlag and currentPlayer when the game
 // is over.
-void checkVictory(int& endFlag);
+void checkVictory(World& w, int& endFlag);
 
 }  // namespace korvalis

@@ -33,33 +33,33 @@ constexpr const char* defaultSaveNames[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "
 // Each save file lies in the working directory. A directory too long for the
 // 79 characters of a path keeps the bare file name instead: that still names
 // the same file, where a path cut short would name a different one.
-void setDefaultSavePaths() {
+void setDefaultSavePaths(World& w) {
     char dir[PATH_MAX];
     bool haveDir = getcwd(dir, sizeof dir) != nullptr;
     for (int i = 0; i < 4; ++i) {
-        char* path = session.savePath[i];
-        const std::size_t room = sizeof session.savePath[i] - 1;
+        char* path = w.session.savePath[i];
+        const std::size_t room = sizeof w.session.savePath[i] - 1;
         const std::size_t nameLength = std::strlen(defaultSaveNames[i]);
         if (haveDir && std::strlen(dir) + 1 + nameLength <= room) {
             std::strcpy(path, dir);
             std::strcat(path, "/");
             std::strcat(path, defaultSaveNames[i]);
         } else {
-            copyText(session.savePath[i], defaultSaveNames[i]);
+            copyText(w.session.savePath[i], defaultSaveNames[i]);
         }
     }
 }
 
 // "Was laden": 0 the free game's slot, 1 the missions'. Asked again at the
 // same place until the answer is one of them.
-int askSlot() {
-    clearMessageArea();
-    useColour(3);
+int askSlot(World& w) {
+    clearMessageArea(w);
+    useColour(w, 3);
     for (;;) {
-        moveCursor(10, 10);
-        clearToLineEnd();
-        writeText("Was laden (0=Spiel,1=Mission): ");
-        const int64_t answer = readNumber();
+        moveCursor(w, 10, 10);
+        clearToLineEnd(w);
+        writeText(w, "Was laden (0=Spiel,1=Mission): ");
+        const int64_t answer = readNumber(w);
         if (answer == FreeGameSlot || answer == MissionSlot) return static_cast<int>(answer);
     }
 }
@@ -74,79 +74,70 @@ uint32_t startupSeed() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
 
-void loadFromMainMenu() {
-    if (!loadGame(askSlot())) {
-        showMessage("laden fehlgeschlagen");
+void loadFromMainMenu(World& w) {
+    if (!loadGame(w, askSlot(w))) {
+        showMessage(w, "laden fehlgeschlagen");
         return;
     }
-    game.resumeState = Loaded;
-    if (game.gameType == Mission)
-        playMissions();
+    w.game.resumeState = Loaded;
+    if (w.game.gameType == Mission)
+        playMissions(w);
     else
-        runGame();
+        runGame(w);
 }
 
-void installGameHooks() {
+void installGameHooks(World& w) {
     GameKeyHooks keyHooks;
     keyHooks.showCheatPages = &showCheatPages;
     keyHooks.allianceKey = &allianceKey;
-    installGameKeyHooks(keyHooks);
-    installAllianceNamer(&pickAllianceName);
+    installGameKeyHooks(w, keyHooks);
+    installAllianceNamer(w, &pickAllianceName);
 }
 
-void mainMenu() {
-    installGameHooks();
+void mainMenu(World& w) {
+    installGameHooks(w);
 
-    setDefaultSavePaths();
-    settleSlots();
-    game.frameStyle = FrameLines;
-    seedRandom(startupSeed());
-    resetDefaults();
-    useBackground(0);
-    game.resumeState = Fresh;
-    clearScreen();
-    showTitleBanner();
+    setDefaultSavePaths(w);
+    settleSlots(w);
+    w.game.frameStyle = FrameLines;
+    seedRandom(w.random, w.seedGiven ? w.seed : startupSeed());
+    resetDefaults(w);
+    useBackground(w, 0);
+    w.game.resumeState = Fresh;
+    clearScreen(w);
+    showTitleBanner(w);
 
     int previous = NewGame;
     for (;;) {
         // Every showing starts from the defaults, so no setting of a finished
         // game carries over into the next.
-        resetDefaults();
-        useBackground(0);
-        clearScreen();
-        drawAboutText();
+        resetDefaults(w);
+        useBackground(w, 0);
+        clearScreen(w);
+        drawAboutText(w);
 
-        setMenuText(0, "Menü"_cp);
-        setMenuText(1, "Neues spiel");
-        setMenuText(2, "spiel laden");
-        setMenuText(3, "Missionen");
-        setMenuText(4, "Speichern / Laden");
-        setMenuText(5, "Ende");
-        session.menuMode = MenuPlain;
-        int choice = runSelectionMenu(5, previous);
-        session.menuMode = MenuNone;
+        setMenuText(w, 0, "Menü"_cp);
+        setMenuText(w, 1, "Neues spiel");
+        setMenuText(w, 2, "spiel laden");
+        setMenuText(w, 3, "Missionen");
+        setMenuText(w, 4, "Speichern / Laden");
+        setMenuText(w, 5, "Ende");
+        w.session.menuMode = MenuPlain;
+        int choice = runSelectionMenu(w, 5, previous);
+        w.session.menuMode = MenuNone;
 
         if (choice == Leave || choice == End) break;
         if (choice == Redraw) continue;
         previous = choice;
         switch (choice) {
-            case NewGame:
-                newGameSettings();
-                break;
-            case Missions:
-                playMissions();
-                break;
-            case LoadGame:
-                loadFromMainMenu();
-                break;
-            case SavePaths:
-                savePathScreen();
-                break;
-            default:
-                break;
+            case NewGame: newGameSettings(w); break;
+            case Missions: playMissions(w); break;
+            case LoadGame: loadFromMainMenu(w); break;
+            case SavePaths: savePathScreen(w); break;
+            default: break;
         }
     }
-    showExitScreen();
+    showExitScreen(w);
 }
 
 }  // namespace korvalis

@@ -2,18 +2,20 @@
 
 #include <cstdint>
 
+#include "state/World.h"
+
 namespace korvalis {
 
 // The whole program run: start-up, title banner, main menu, farewell.
-void mainMenu();
+void mainMenu(World& w);
 
 // "spiel laden": asks for the slot and goes on with the loaded game, or says
 // that the load failed.
-void loadFromMainMenu();
+void loadFromMainMenu(World& w);
 
 // Connects the game-wide menu keys (cheat pages, alliance keys) and the
 // computers' alliance names to the game; mainMenu does this first.
-void installGameHooks();
+void installGameHooks(World& w);
 
 // Seed for start-up: KORVALIS_SEED if set to a number, else the clock.
 uint32_t startupSeed();

@@ -31,81 +31,81 @@ std::string fieldText(const char* field, std::size_t size) {
     return std::string(field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size);
 }
 
-void askPlayerName() {
+void askPlayerName(World& w) {
     for (;;) {
-        useColour(3);
-        clearMessageArea();
-        writeAt(10, 5, "Wie ist dein Name: ");
-        const std::string name = readLine();
+        useColour(w, 3);
+        clearMessageArea(w);
+        writeAt(w, 10, 5, "Wie ist dein Name: ");
+        const std::string name = readLine(w);
         if (name.size() <= MaxNameLength) {
-            copyText(game.playerName[0], name.c_str());
+            copyText(w.game.playerName[0], name.c_str());
             break;
         }
     }
-    copyText(game.missionBaseName, game.playerName[0]);
+    copyText(w.game.missionBaseName, w.game.playerName[0]);
 }
 
-int askCode() {
-    drawHeader("Missionen");
-    useColour(6);
-    writeAt(50, 4, "0 = Esc");
-    writeAt(50, 5, "%s = Anfangsmission", missionTable[0].code);
-    drawMissionIntro();
-    useColour(4);
-    writeAt(30, 23, "Code: ");
-    return missionForCode(readLine());
+int askCode(World& w) {
+    drawHeader(w, "Missionen");
+    useColour(w, 6);
+    writeAt(w, 50, 4, "0 = Esc");
+    writeAt(w, 50, 5, "%s = Anfangsmission", missionTable[0].code);
+    drawMissionIntro(w);
+    useColour(w, 4);
+    writeAt(w, 30, 23, "Code: ");
+    return missionForCode(readLine(w));
 }
 
 // One line of the story, centred on `row`, a character at a time.
-void typeLine(const std::string& line, int row) {
+void typeLine(World& w, const std::string& line, int row) {
     int x = 40 - static_cast<int>(line.size()) / 2;
-    moveCursor(x < 1 ? 1 : x, row);
+    moveCursor(w, x < 1 ? 1 : x, row);
     for (char c : line) {
-        putChar(static_cast<unsigned char>(c));
-        pause(TypewriterPause);
+        putChar(w, static_cast<unsigned char>(c));
+        pause(w, TypewriterPause);
     }
 }
 
-void resultHeader() {
-    clearScreen();
-    drawHeader("Missionen");
+void resultHeader(World& w) {
+    clearScreen(w);
+    drawHeader(w, "Missionen");
 }
 
-void showWon(int n, const MissionSpec* m) {
-    resultHeader();
-    useColour(1);
-    writeAt(15, 6, "Gratuliere, Mission %d erfolgreich abgeschlossen!", n);
+void showWon(World& w, int n, const MissionSpec* m) {
+    resultHeader(w);
+    useColour(w, 1);
+    writeAt(w, 15, 6, "Gratuliere, Mission %d erfolgreich abgeschlossen!", n);
     if (m) {
-        useColour(4);
-        writeAt(10, 9, "%s", m->success[0]);
-        writeAt(10, 11, "%s", m->success[1]);
+        useColour(w, 4);
+        writeAt(w, 10, 9, "%s", m->success[0]);
+        writeAt(w, 10, 11, "%s", m->success[1]);
         // After the last mission there is no code left to give.
         if (n < MissionCount) {
-            useColour(6);
-            writeAt(25, 15, "Code für Mission %d: %s"_cp, n + 1, missionTable[n].code);
+            useColour(w, 6);
+            writeAt(w, 25, 15, "Code für Mission %d: %s"_cp, n + 1, missionTable[n].code);
         }
-        useColour(5);
-        writeAt(5, 17, "Cheat: %s", session.cheatLine[n - 1]);
+        useColour(w, 5);
+        writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[n - 1]);
     }
-    (void)readKey();
+    (void)readKey(w);
 
     if (n != MissionCount || !m) return;
-    resultHeader();
-    useColour(1);
-    writeAt(15, 6, "Gratuliere, du hast Korvalis durchgepielt!");
-    useColour(4);
-    writeAt(10, 9, "%s", m->success[0]);
-    writeAt(10, 11, "%s", m->success[1]);
-    useColour(5);
-    writeAt(5, 17, "Cheat: %s", session.cheatLine[MissionCount - 1]);
-    (void)readKey();
+    resultHeader(w);
+    useColour(w, 1);
+    writeAt(w, 15, 6, "Gratuliere, du hast Korvalis durchgepielt!");
+    useColour(w, 4);
+    writeAt(w, 10, 9, "%s", m->success[0]);
+    writeAt(w, 10, 11, "%s", m->success[1]);
+    useColour(w, 5);
+    writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[MissionCount - 1]);
+    (void)readKey(w);
 }
 
-void showLost(int n) {
-    resultHeader();
-    useColour(2);
-    writeAt(10, 10, "Gratuliere, Mission %d voll verhaut!", n);
-    (void)readKey();
+void showLost(World& w, int n) {
+    resultHeader(w);
+    useColour(w, 2);
+    writeAt(w, 10, 10, "Gratuliere, Mission %d voll verhaut!", n);
+    (void)readKey(w);
 }
 
 }  // namespace
@@ -123,115 +123,115 @@ const MissionSpec* missionSpec(int number) {
     return &missionTable[number - 1];
 }
 
-std::string storyLine(const MissionSpec& m, int i) {
+std::string storyLine(World& w, const MissionSpec& m, int i) {
     if (i < 0 || i >= missiontable::storyLineCount(m)) return {};
     std::string line = m.story[i];
-    if (i == m.namedStoryLine) line += fieldText(game.playerName[0], sizeof game.playerName[0]);
+    if (i == m.namedStoryLine) line += fieldText(w.game.playerName[0], sizeof w.game.playerName[0]);
     return line;
 }
 
-void setupMission(int number) {
+void setupMission(World& w, int number) {
     const MissionSpec* m = missionSpec(number);
     if (!m) return;
 
     // Missions 1 to 4 keep the name as it was typed; from then on the player
     // carries a title in front of the name given on entering.
     if (m->nameTitle) {
-        const std::string base = fieldText(game.missionBaseName, sizeof game.missionBaseName);
-        copyText(game.missionNameScratch, base.c_str());
+        const std::string base = fieldText(w.game.missionBaseName, sizeof w.game.missionBaseName);
+        copyText(w.game.missionNameScratch, base.c_str());
         const std::string name = m->nameTitle + base;
-        copyText(game.playerName[0], name.c_str());
+        copyText(w.game.playerName[0], name.c_str());
     }
 
-    game.missionNumber = m->number;
-    game.difficulty = m->difficulty;
-    game.cpuCount = m->cpuCount;
-    game.humanCount = m->humanCount;
-    game.startResources = m->startResources;
-    game.year = m->year;
-    game.attackLockYear = m->attackLockYear;
-    if (m->eventChance != KeepDefault) game.eventChance = m->eventChance;
-    if (m->aggressiveness != KeepDefault) game.aggressiveness = m->aggressiveness;
+    w.game.missionNumber = m->number;
+    w.game.difficulty = m->difficulty;
+    w.game.cpuCount = m->cpuCount;
+    w.game.humanCount = m->humanCount;
+    w.game.startResources = m->startResources;
+    w.game.year = m->year;
+    w.game.attackLockYear = m->attackLockYear;
+    if (m->eventChance != KeepDefault) w.game.eventChance = m->eventChance;
+    if (m->aggressiveness != KeepDefault) w.game.aggressiveness = m->aggressiveness;
 
-    setupParticipants();
+    setupParticipants(w);
 
     const int count = missiontable::seatCount(*m);
-    for (int p = 0; p < count; ++p) game.alliance[p] = m->seats[p].alliance;
+    for (int p = 0; p < count; ++p) w.game.alliance[p] = m->seats[p].alliance;
     for (int p = 0; p < count; ++p) {
         const MissionSeat& s = m->seats[p];
-        if (s.planet) copyText(game.planetName[p], s.planet);
-        if (p > 0 && s.name) copyText(game.playerName[p], s.name);
+        if (s.planet) copyText(w.game.planetName[p], s.planet);
+        if (p > 0 && s.name) copyText(w.game.playerName[p], s.name);
         if (s.opponentEntry >= 0 && s.opponentEntry < 100) {
-            copyText(game.playerName[p], opponentNameTable[s.opponentEntry].name);
-            copyText(game.planetName[p], opponentNameTable[s.opponentEntry].planet);
+            copyText(w.game.playerName[p], opponentNameTable[s.opponentEntry].name);
+            copyText(w.game.planetName[p], opponentNameTable[s.opponentEntry].planet);
         }
     }
     for (int a = 0; a < MaxMissionAlliances && m->allianceNames[a]; ++a)
-        copyText(game.allianceName[a], m->allianceNames[a]);
+        copyText(w.game.allianceName[a], m->allianceNames[a]);
 }
 
-void tellStory() {
-    const MissionSpec* m = missionSpec(game.missionNumber);
+void tellStory(World& w) {
+    const MissionSpec* m = missionSpec(w.game.missionNumber);
     if (!m) return;
-    clearScreen();
-    drawHeader("Missionen");
-    useColour(1);
-    writeAt(10, 5, "Mission %d: %s", m->number, m->title);
+    clearScreen(w);
+    drawHeader(w, "Missionen");
+    useColour(w, 1);
+    writeAt(w, 10, 5, "Mission %d: %s", m->number, m->title);
 
     const int lines = missiontable::storyLineCount(*m);
     for (int p = 0; p < lines; p += 2) {
-        writeAt(35, 16, "       ");  // the button of the page before
-        useColour(4);
-        moveCursor(1, 9);
-        clearToLineEnd();
-        moveCursor(1, 11);
-        clearToLineEnd();
-        typeLine(storyLine(*m, p), 9);
-        typeLine(storyLine(*m, p + 1), 11);
-        useColour(2);
-        writeAt(36, 16, p + 2 < lines ? "weiter" : "beginnen");
-        (void)readKey();
+        writeAt(w, 35, 16, "       ");  // the button of the page before
+        useColour(w, 4);
+        moveCursor(w, 1, 9);
+        clearToLineEnd(w);
+        moveCursor(w, 1, 11);
+        clearToLineEnd(w);
+        typeLine(w, storyLine(w, *m, p), 9);
+        typeLine(w, storyLine(w, *m, p + 1), 11);
+        useColour(w, 2);
+        writeAt(w, 36, 16, p + 2 < lines ? "weiter" : "beginnen");
+        (void)readKey(w);
     }
 }
 
-void showMissionResult() {
-    const int n = game.missionNumber;
-    if (session.missionResult == MissionWon)
-        showWon(n, missionSpec(n));
-    else if (session.missionResult == MissionLost)
-        showLost(n);
+void showMissionResult(World& w) {
+    const int n = w.game.missionNumber;
+    if (w.session.missionResult == MissionWon)
+        showWon(w, n, missionSpec(n));
+    else if (w.session.missionResult == MissionLost)
+        showLost(w, n);
 }
 
-void playMissions() {
+void playMissions(World& w) {
     // A mission save loaded from the main menu goes straight back into its
     // game: no name, no code, no setup, no story.
-    bool resuming = game.resumeState != Fresh;
+    bool resuming = w.game.resumeState != Fresh;
     if (!resuming) {
-        game.missionNumber = 0;
-        askPlayerName();
+        w.game.missionNumber = 0;
+        askPlayerName(w);
     }
     for (;;) {
-        if (!resuming) resetDefaults();
-        game.resumeState = MissionStart;
-        game.gameType = Mission;
-        clearScreen();
-        session.menuMode = MenuPlain;  // the code screen and the story have headers
+        if (!resuming) resetDefaults(w);
+        w.game.resumeState = MissionStart;
+        w.game.gameType = Mission;
+        clearScreen(w);
+        w.session.menuMode = MenuPlain;  // the code screen and the story have headers
 
         if (!resuming) {
-            const int n = askCode();
+            const int n = askCode(w);
             if (n == EndOfMissions) return;
             if (n == WrongCode) {
-                showMessage("Code Falsch!");
+                showMessage(w, "Code Falsch!");
                 continue;
             }
-            setupMission(n);
-            tellStory();
+            setupMission(w, n);
+            tellStory(w);
         }
 
-        session.menuMode = MenuNone;
-        session.missionResult = MissionLeft;
-        runGame();
-        showMissionResult();
+        w.session.menuMode = MenuNone;
+        w.session.missionResult = MissionLeft;
+        runGame(w);
+        showMissionResult(w);
         resuming = false;
     }
 }

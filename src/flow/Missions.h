@@ -3,13 +3,14 @@
 #include <string>
 
 #include "flow/MissionTable.h"
+#include "state/World.h"
 
 namespace korvalis {
 
 // The mission chain: name, access code, setup, story, game and result, until
 // the player enters "0". Also resumes a mission save loaded from the main menu
 // (resumeState Loaded).
-void playMissions();
+void playMissions(World& w);
 
 // What a line typed at the code prompt asks for: a mission 1..16, the end of
 // the missions, or nothing at all.
@@ -22,17 +23,17 @@ const MissionSpec* missionSpec(int number);
 
 // Line i of the story of mission m as it is told, with the player's name
 // where the line asks for it.
-std::string storyLine(const MissionSpec& m, int i);
+std::string storyLine(World& w, const MissionSpec& m, int i);
 
 // Sets the game up for mission `number` on top of the reset defaults: the
 // player's name, settings, participants, alliances and names.
-void setupMission(int number);
+void setupMission(World& w, int number);
 
 // Tells the story of missionNumber, two lines a page, as if typed.
-void tellStory();
+void tellStory(World& w);
 
 // The screens after a mission game: won (success lines, next code, cheat, and
 // after the last mission the final screen), lost, or none when it was left.
-void showMissionResult();
+void showMissionResult(World& w);
 
 }  // namespace korvalis

@@ -15,7 +15,7 @@ enum class Compared { Name, Planet };
 // What the screen does once the label's key is in.
 enum class AfterKey { Nothing, BlackBackground, SchemeBackground };
 
-using Effect = void (*)(GameState&, Session&, int p);
+using Effect = void (*)(World&, GameState&, Session&, int p);
 
 struct NameCheat {
     Compared compared;
@@ -46,27 +46,27 @@ void clearMaterials(GameState& g, int p) {
     g.resources[p][Metal] = 0;
 }
 
-void doubleMaterials(GameState& g, Session&, int p) {
+void doubleMaterials(World&, GameState& g, Session&, int p) {
     // Doubling stops at the largest amount instead of wrapping to a debt.
     for (int r : {Stone, Wood, Metal}) addAmount(g.resources[p][r], g.resources[p][r]);
 }
 
-void bigMainHouse(GameState& g, Session&, int p) { g.buildingLevel[p][MainHouse] = 40; }
+void bigMainHouse(World&, GameState& g, Session&, int p) { g.buildingLevel[p][MainHouse] = 40; }
 
-void allBuildings16(GameState& g, Session&, int p) {
+void allBuildings16(World&, GameState& g, Session&, int p) {
     for (int b = 0; b < BuildingCount; ++b) g.buildingLevel[p][b] = 16;
 }
 
-void everyBuildingDone(GameState& g, Session&, int p) {
+void everyBuildingDone(World&, GameState& g, Session&, int p) {
     setBuildings(g, p, {MainHouse, Spaceport, TrainingCamp, SpyCenter}, 40);
     setBuildings(g, p, {TitanFactory, CloneLab, DefenceShield, StonePit, Sawmill, MetalWorks}, 100);
     setBuildings(g, p, {TechCenter, ColonyStation}, 20);
     g.buildingLevel[p][BattleStation] = 16;
 }
 
-void noMaterials(GameState& g, Session&, int p) { clearMaterials(g, p); }
+void noMaterials(World&, GameState& g, Session&, int p) { clearMaterials(g, p); }
 
-void warMachine(GameState& g, Session&, int p) {
+void warMachine(World&, GameState& g, Session&, int p) {
     for (int k = 0; k < UnitKindCount; ++k) {
         setDevLevel(g, p, k, 10);
         g.unitCount[p][k] = 5;
@@ -75,54 +75,56 @@ void warMachine(GameState& g, Session&, int p) {
     setBuildings(g, p, {Spaceport, TrainingCamp}, 40);
 }
 
-void developedDeathStar(GameState& g, Session&, int p) {
+void developedDeathStar(World&, GameState& g, Session&, int p) {
     g.unitCount[p][DeathStar] = 1;
     setDevLevel(g, p, DeathStar, 20);
     setGeneralResearch(g, p);
 }
 
-void colonyStation20(GameState& g, Session&, int p) { g.buildingLevel[p][ColonyStation] = 20; }
+void colonyStation20(World&, GameState& g, Session&, int p) { g.buildingLevel[p][ColonyStation] = 20; }
 
-void computersWithoutMaterials(GameState& g, Session&, int) {
+void computersWithoutMaterials(World&, GameState& g, Session&, int) {
     const int64_t first = g.humanCount < 0 ? 0 : g.humanCount;
     int64_t end = int64_t{g.humanCount} + g.cpuCount;
     if (end > MaxParticipants) end = MaxParticipants;
     for (int64_t c = first; c < end; ++c) clearMaterials(g, static_cast<int>(c));
 }
 
-void rasterColours(GameState& g, Session& s, int p) {
+void rasterColours(World&, GameState& g, Session& s, int p) {
     for (int k = 0; k < UnitKindCount; ++k) g.unitCount[p][k] = 5;
     s.colourScheme[0] = 0;
     for (int i = 1; i <= 9; ++i) s.colourScheme[i] = 2;
 }
 
-void randomColours(GameState&, Session& s, int) {
-    s.colourScheme[0] = randomBelow(8);
+void randomColours(World& w, GameState&, Session& s, int) {
+    s.colourScheme[0] = randomBelow(w.random, 8);
     // A slot that came out as the background is moved up by 1..7, which can
     // never reach the background again (it is at most 14).
     for (int i = 1; i <= 9; ++i) {
-        s.colourScheme[i] = randomBelow(16);
-        if (s.colourScheme[i] == s.colourScheme[0]) s.colourScheme[i] += randomBelow(7) + 1;
+        s.colourScheme[i] = randomBelow(w.random, 16);
+        if (s.colourScheme[i] == s.colourScheme[0]) s.colourScheme[i] += randomBelow(w.random, 7) + 1;
     }
 }
 
-void mines30(GameState& g, Session&, int p) { setBuildings(g, p, {StonePit, Sawmill, MetalWorks, DefenceShield}, 30); }
+void mines30(World&, GameState& g, Session&, int p) {
+    setBuildings(g, p, {StonePit, Sawmill, MetalWorks, DefenceShield}, 30);
+}
 
-void someTitan(GameState& g, Session&, int p) {
+void someTitan(World&, GameState& g, Session&, int p) {
     g.resources[p][Population] = 5000;
     g.resources[p][Titan] = 50000;
 }
 
-void muchTitan(GameState& g, Session&, int p) {
+void muchTitan(World&, GameState& g, Session&, int p) {
     g.resources[p][Population] = 50000;
     g.resources[p][Titan] = 500000;
 }
 
-void mines100(GameState& g, Session&, int p) {
+void mines100(World&, GameState& g, Session&, int p) {
     setBuildings(g, p, {StonePit, Sawmill, MetalWorks, DefenceShield}, 100);
 }
 
-void titanAndClones(GameState& g, Session&, int p) { setBuildings(g, p, {CloneLab, TitanFactory}, 100); }
+void titanAndClones(World&, GameState& g, Session&, int p) { setBuildings(g, p, {CloneLab, TitanFactory}, 100); }
 
 // Legend: compared field, cheat name, effect, label, what follows the key.
 constexpr std::array<NameCheat, NameCheatCount> nameCheats = {{
@@ -177,25 +179,25 @@ int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& r
     return found;
 }
 
-void applyNameCheatEffect(int row, GameState& g, Session& s, int p) {
+void applyNameCheatEffect(World& w, int row, GameState& g, Session& s, int p) {
     if (!isRow(row) || p < 0 || p >= MaxParticipants) return;
-    nameCheats[static_cast<std::size_t>(row)].effect(g, s, p);
+    nameCheats[static_cast<std::size_t>(row)].effect(w, g, s, p);
 }
 
-void applyNameCheats(int p) {
+void applyNameCheats(World& w, int p) {
     // Only the humans of a new game name themselves; a computer seat never cheats.
-    if (p < 0 || p >= game.humanCount || p >= MaxParticipants) return;
+    if (p < 0 || p >= w.game.humanCount || p >= MaxParticipants) return;
     std::array<int, NameCheatCount> rows{};
-    const int found = findNameCheats(game, p, rows);
+    const int found = findNameCheats(w.game, p, rows);
     for (int i = 0; i < found; ++i) {
         const NameCheat& cheat = nameCheats[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
-        cheat.effect(game, session, p);
-        useColour(2);
-        moveCursor(25, 12);
-        putText(cheat.label);
-        (void)readKey();
-        if (cheat.afterKey == AfterKey::BlackBackground) setBackground(0);
-        if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(0);
+        cheat.effect(w, w.game, w.session, p);
+        useColour(w, 2);
+        moveCursor(w, 25, 12);
+        putText(w, cheat.label);
+        (void)readKey(w);
+        if (cheat.afterKey == AfterKey::BlackBackground) setBackground(w, 0);
+        if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, 0);
     }
 }
 

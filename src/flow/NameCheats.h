@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -25,10 +26,10 @@ int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& r
 // colour scheme. Most rows set p's own levels, counts and amounts; "Pilk"
 // empties the computers' materials, "Raster" and "Bunti" recolour the screen,
 // and "Bunti" alone draws from the generator.
-void applyNameCheatEffect(int row, GameState& g, Session& s, int p);
+void applyNameCheatEffect(World& w, int row, GameState& g, Session& s, int p);
 
 // Compares p's freshly entered names with the cheat names; every match takes
 // effect and is confirmed with its label and a key.
-void applyNameCheats(int p);
+void applyNameCheats(World& w, int p);
 
 }  // namespace korvalis

@@ -118,11 +118,10 @@ constexpr OpponentName opponentNameTable[100] = {
 };
 
 constexpr const char* allianceNamePool[20] = {
-    "alpha Centauri"_cp,  "Höllen Hunde"_cp,    "die Helden"_cp,      "Planet Hunters"_cp,
-    "Schlaffe Nudel"_cp,  "Computer Freaks"_cp, "top ten"_cp,         "Zeugen Morandos"_cp,
-    "anonühme Marsianer"_cp, "Vernichter Gang"_cp, "Sternenbummler"_cp, "Milchstraße"_cp,
-    "Krieger"_cp,         "Rebellen"_cp,        "Öko-Fritzen"_cp,     "Hiphoper"_cp,
-    "Kosmos Kegelclub"_cp, "Champions"_cp,      "Swinger Club"_cp,    "Terror Gruppe"_cp,
+    "alpha Centauri"_cp,  "Höllen Hunde"_cp,     "die Helden"_cp,      "Planet Hunters"_cp,     "Schlaffe Nudel"_cp,
+    "Computer Freaks"_cp, "top ten"_cp,          "Zeugen Morandos"_cp, "anonühme Marsianer"_cp, "Vernichter Gang"_cp,
+    "Sternenbummler"_cp,  "Milchstraße"_cp,      "Krieger"_cp,         "Rebellen"_cp,           "Öko-Fritzen"_cp,
+    "Hiphoper"_cp,        "Kosmos Kegelclub"_cp, "Champions"_cp,       "Swinger Club"_cp,       "Terror Gruppe"_cp,
 };
 
 namespace {
@@ -193,9 +192,9 @@ bool sameNameIgnoringCase(const char* a, const char* b, std::size_t size) {
 }
 
 // True when alliance `slot`'s name equals the name of an alliance before it.
-bool nameTakenBefore(int slot) {
+bool nameTakenBefore(World& w, int slot) {
     for (int a = 0; a < slot; ++a)
-        if (sameNameIgnoringCase(game.allianceName[a], game.allianceName[slot], sizeof game.allianceName[a]))
+        if (sameNameIgnoringCase(w.game.allianceName[a], w.game.allianceName[slot], sizeof w.game.allianceName[a]))
             return true;
     return false;
 }
@@ -217,32 +216,32 @@ void writeNumberedName(char (&field)[30], int number) {
 
 }  // namespace
 
-void nameComputerParticipants() {
+void nameComputerParticipants(World& w) {
     bool taken[100] = {};
-    int first = game.humanCount < 0 ? 0 : game.humanCount;
+    int first = w.game.humanCount < 0 ? 0 : w.game.humanCount;
     // At most 100 participants, so a free entry is always left for the next one.
-    for (int p = first; p < participantCount(); ++p) {
-        int r = randomNumber() % 100;
-        while (taken[r]) r = randomNumber() % 100;
+    for (int p = first; p < participantCount(w.game); ++p) {
+        int r = randomNumber(w.random) % 100;
+        while (taken[r]) r = randomNumber(w.random) % 100;
         taken[r] = true;
-        copyText(game.playerName[p], opponentNameTable[r].name);
-        copyText(game.planetName[p], opponentNameTable[r].planet);
+        copyText(w.game.playerName[p], opponentNameTable[r].name);
+        copyText(w.game.planetName[p], opponentNameTable[r].planet);
     }
 }
 
-void pickAllianceName() {
-    const int slot = game.allianceCount;
+void pickAllianceName(World& w) {
+    const int slot = w.game.allianceCount;
     if (slot < 0 || slot >= MaxAlliances) return;
-    char(&field)[30] = game.allianceName[slot];
+    char(&field)[30] = w.game.allianceName[slot];
 
     // Redraw while the name is already in use. Once every pool name has been
     // seen taken (only possible if players typed them all), stop drawing.
     bool seenTaken[20] = {};
     int seenCount = 0;
     for (;;) {
-        int r = randomNumber() % 20;
+        int r = randomNumber(w.random) % 20;
         copyText(field, allianceNamePool[r]);
-        if (!nameTakenBefore(slot)) return;
+        if (!nameTakenBefore(w, slot)) return;
         if (!seenTaken[r]) {
             seenTaken[r] = true;
             if (++seenCount == 20) break;
@@ -252,7 +251,7 @@ void pickAllianceName() {
     // "Allianz 10" is free.
     for (int number = 1; number <= MaxAlliances; ++number) {
         writeNumberedName(field, number);
-        if (!nameTakenBefore(slot)) return;
+        if (!nameTakenBefore(w, slot)) return;
     }
 }
 

@@ -1,5 +1,6 @@
 // Names for computer participants and for the alliances they found.
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -10,7 +11,7 @@ struct OpponentName {
 extern const OpponentName opponentNameTable[100];
 extern const char* const allianceNamePool[20];
 
-void nameComputerParticipants();
-void pickAllianceName();
+void nameComputerParticipants(World& w);
+void pickAllianceName(World& w);
 
 }  // namespace korvalis

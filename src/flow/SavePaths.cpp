@@ -22,40 +22,40 @@ bool isBack(const std::string& answer) { return answer == "0"; }
 
 bool fitsSavePrefix(const std::string& prefix) { return prefix.size() <= MaxSavePrefix; }
 
-void applySavePrefixes(const std::string& gamePrefix, const std::string& missionPrefix) {
+void applySavePrefixes(World& w, const std::string& gamePrefix, const std::string& missionPrefix) {
     for (int i = 0; i < 4; ++i) {
         const std::string path = (i < 2 ? gamePrefix : missionPrefix) + fileEnds[i];
-        copyText(session.savePath[i], path.c_str());
+        copyText(w.session.savePath[i], path.c_str());
     }
 }
 
-void savePathScreen() {
-    clearScreen();
-    useColour(1);
-    writeAt(10, 5, "Gib einen Laufwerbuchstaben ein, wo die Dateien direkt");
-    writeAt(10, 7, "hin gespeichert(geladen) werden (0=zurück)."_cp);
-    useColour(2);
-    writeAt(15, 10, "Spiel:    %s", session.savePath[0]);
-    writeAt(15, 11, "          %s", session.savePath[1]);
-    writeAt(15, 13, "Misionen: %s", session.savePath[2]);
-    writeAt(15, 14, "          %s", session.savePath[3]);
+void savePathScreen(World& w) {
+    clearScreen(w);
+    useColour(w, 1);
+    writeAt(w, 10, 5, "Gib einen Laufwerbuchstaben ein, wo die Dateien direkt");
+    writeAt(w, 10, 7, "hin gespeichert(geladen) werden (0=zurück)."_cp);
+    useColour(w, 2);
+    writeAt(w, 15, 10, "Spiel:    %s", w.session.savePath[0]);
+    writeAt(w, 15, 11, "          %s", w.session.savePath[1]);
+    writeAt(w, 15, 13, "Misionen: %s", w.session.savePath[2]);
+    writeAt(w, 15, 14, "          %s", w.session.savePath[3]);
 
-    useColour(4);
-    writeAt(10, 17, "Pfad für Spiel(ohne .dat): "_cp);
-    const std::string gamePrefix = readLine();
+    useColour(w, 4);
+    writeAt(w, 10, 17, "Pfad für Spiel(ohne .dat): "_cp);
+    const std::string gamePrefix = readLine(w);
     if (isBack(gamePrefix)) return;
     if (!fitsSavePrefix(gamePrefix)) {
-        showMessage(tooLongText);
+        showMessage(w, tooLongText);
         return;
     }
-    writeAt(10, 19, "Pfad für Mission(ohne .dat): "_cp);
-    const std::string missionPrefix = readLine();
+    writeAt(w, 10, 19, "Pfad für Mission(ohne .dat): "_cp);
+    const std::string missionPrefix = readLine(w);
     if (isBack(missionPrefix)) return;
     if (!fitsSavePrefix(missionPrefix)) {
-        showMessage(tooLongText);
+        showMessage(w, tooLongText);
         return;
     }
-    applySavePrefixes(gamePrefix, missionPrefix);
+    applySavePrefixes(w, gamePrefix, missionPrefix);
 }
 
 }  // namespace korvalis

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -17,10 +18,10 @@ constexpr std::size_t MaxSavePrefix = sizeof(Session::savePath[0]) - 1 - 5;
 bool fitsSavePrefix(const std::string& prefix);
 
 // Game prefix G and mission prefix M give G1.dat, G2.dat, M1.dat, M2.dat.
-void applySavePrefixes(const std::string& gamePrefix, const std::string& missionPrefix);
+void applySavePrefixes(World& w, const std::string& gamePrefix, const std::string& missionPrefix);
 
 // Shows the four paths and asks for the new prefixes; "0" for either keeps
 // all four as they are.
-void savePathScreen();
+void savePathScreen(World& w);
 
 }  // namespace korvalis

@@ -27,78 +27,79 @@ struct Setting {
     int32_t highest;
 };
 
-Setting settingOf(int entry) {
+Setting settingOf(World& w, int entry) {
     switch (entry) {
-        case 1: return {"Wie viele Spieler(Menschen) nehmen teil", &game.humanCount, 0, 100 - game.cpuCount};
-        case 2: return {"Wie viel Computer gesteuerte Spieler machen mit", &game.cpuCount, 0, 100 - game.humanCount};
-        case 3: return {"Wie schwer (1=normal) , jede weiter bringt dem CPU cheats", &game.difficulty, 1, 100};
-        case 4: return {"Wie viele (Stein,Holz,Metall) soll man zu beginn haben", &game.startResources, 50, 99999};
-        case 5: return {"zu welcher Wahrscheinlichkeit sollen Ereignisse geschehen", &game.eventChance, 0, 100};
-        case 6: return {"Wie soll der Bündniss-Typ aussehen"_cp, &game.gameType, 0, 2};
-        case 7: return {"wahrscheinlichkeit das Gegner Jährlich angreifen"_cp, &game.aggressiveness, 1, 100};
-        case 8: return {"nach x jahren einsteigen, vorher simuliert der Computer", &game.simulateYears, 0, 10000};
-        case 9: return {"Was für ein rahmen soll sein"_cp, &game.frameStyle, 0, 2};
-        default: return {"Wie lange die Angriffsperre gilt", &game.attackLockYear, 0, 4000};
+        case 1: return {"Wie viele Spieler(Menschen) nehmen teil", &w.game.humanCount, 0, 100 - w.game.cpuCount};
+        case 2:
+            return {"Wie viel Computer gesteuerte Spieler machen mit", &w.game.cpuCount, 0, 100 - w.game.humanCount};
+        case 3: return {"Wie schwer (1=normal) , jede weiter bringt dem CPU cheats", &w.game.difficulty, 1, 100};
+        case 4: return {"Wie viele (Stein,Holz,Metall) soll man zu beginn haben", &w.game.startResources, 50, 99999};
+        case 5: return {"zu welcher Wahrscheinlichkeit sollen Ereignisse geschehen", &w.game.eventChance, 0, 100};
+        case 6: return {"Wie soll der Bündniss-Typ aussehen"_cp, &w.game.gameType, 0, 2};
+        case 7: return {"wahrscheinlichkeit das Gegner Jährlich angreifen"_cp, &w.game.aggressiveness, 1, 100};
+        case 8: return {"nach x jahren einsteigen, vorher simuliert der Computer", &w.game.simulateYears, 0, 10000};
+        case 9: return {"Was für ein rahmen soll sein"_cp, &w.game.frameStyle, 0, 2};
+        default: return {"Wie lange die Angriffsperre gilt", &w.game.attackLockYear, 0, 4000};
     }
 }
 
-void setItem(int index, const char* format, int value) {
+void setItem(World& w, int index, const char* format, int value) {
     char text[48];
     std::snprintf(text, sizeof text, format, value);
-    setMenuText(index, text);
+    setMenuText(w, index, text);
 }
 
-void buildMenu() {
-    setMenuText(0, "Voreinstellungen ");
-    setItem(1, "Spieler Anzahl %d", game.humanCount);
-    setItem(2, "Cpu Anzahl     %d", game.cpuCount);
-    setItem(3, "Schwierigkeit  %d", game.difficulty);
+void buildMenu(World& w) {
+    setMenuText(w, 0, "Voreinstellungen ");
+    setItem(w, 1, "Spieler Anzahl %d", w.game.humanCount);
+    setItem(w, 2, "Cpu Anzahl     %d", w.game.cpuCount);
+    setItem(w, 3, "Schwierigkeit  %d", w.game.difficulty);
     // Five-digit values give up one blank, so the number ends in the same
     // column as a four-digit one and the item keeps within its 19 characters.
-    setItem(4, game.startResources < 10000 ? "Rohstoffe      %d" : "Rohstoffe     %d", game.startResources);
-    setItem(5, "Ereignisse     %d%%", game.eventChance);
-    switch (game.gameType) {
-        case Normal: setMenuText(6, "Spiel-typ normal"); break;
-        case CpuVsHuman: setMenuText(6, "Cpu vs Mensch"); break;
-        case Alliances: setMenuText(6, "Allianzen"); break;
-        default: setItem(6, "Spiel-typ %d", game.gameType); break;
+    setItem(w, 4, w.game.startResources < 10000 ? "Rohstoffe      %d" : "Rohstoffe     %d", w.game.startResources);
+    setItem(w, 5, "Ereignisse     %d%%", w.game.eventChance);
+    switch (w.game.gameType) {
+        case Normal: setMenuText(w, 6, "Spiel-typ normal"); break;
+        case CpuVsHuman: setMenuText(w, 6, "Cpu vs Mensch"); break;
+        case Alliances: setMenuText(w, 6, "Allianzen"); break;
+        default: setItem(w, 6, "Spiel-typ %d", w.game.gameType); break;
     }
-    setItem(7, "agresiv zu     %d%%", game.aggressiveness);
-    setItem(8, game.simulateYears < 10000 ? "a. simulieren  %d" : "a. simulieren %d", game.simulateYears);
-    setItem(9, "rahmenstiel    %d", game.frameStyle);
-    setItem(10, "Angriffsperre %d", game.attackLockYear);
-    setMenuText(StartItem, "start");
-    setMenuText(BackItem, "zurück"_cp);
+    setItem(w, 7, "agresiv zu     %d%%", w.game.aggressiveness);
+    setItem(w, 8, w.game.simulateYears < 10000 ? "a. simulieren  %d" : "a. simulieren %d", w.game.simulateYears);
+    setItem(w, 9, "rahmenstiel    %d", w.game.frameStyle);
+    setItem(w, 10, "Angriffsperre %d", w.game.attackLockYear);
+    setMenuText(w, StartItem, "start");
+    setMenuText(w, BackItem, "zurück"_cp);
 
-    for (int entry = 1; entry <= 10; ++entry) copyText(session.menuHelpText[entry - 1], settingOf(entry).help);
-    session.menuHelpText[StartItem - 1][0] = 0;
-    session.menuHelpText[BackItem - 1][0] = 0;
+    for (int entry = 1; entry <= 10; ++entry) copyText(w.session.menuHelpText[entry - 1], settingOf(w, entry).help);
+    w.session.menuHelpText[StartItem - 1][0] = 0;
+    w.session.menuHelpText[BackItem - 1][0] = 0;
 }
 
-void writePrompt(int entry) {
+void writePrompt(World& w, int entry) {
     switch (entry) {
-        case 1: writeText("Spieleranzahl(0-%d): ", 100 - game.cpuCount); break;
-        case 2: writeText("Gegneranzahl(0-%d): ", 100 - game.humanCount); break;
-        case 3: writeText("%s", "Schwierigkeit(1-100): "); break;
-        case 4: writeText("%s", "Rohstoffe(50-99999): "); break;
-        case 5: writeText("%s", "Ereignisse(0%-100%): "); break;
-        case 6: writeText("%s", "Typ(0=normal,1=CPU verbündet,2=Allianzen): "_cp); break;
-        case 7: writeText("%s", "Wie agresiv sollen die Computer sein(1%-100%): "); break;
-        case 8: writeText("%s", "Nach wie vielen Jahren einsteigen(0-10000): "); break;
-        case 9: writeText("%s", "Rahmenstiel(0=ohne,1=rahmen,2=linie): "); break;
-        default: writeText("%s", "Angriffsperre(ab 2200): "); break;
+        case 1: writeText(w, "Spieleranzahl(0-%d): ", 100 - w.game.cpuCount); break;
+        case 2: writeText(w, "Gegneranzahl(0-%d): ", 100 - w.game.humanCount); break;
+        case 3: writeText(w, "%s", "Schwierigkeit(1-100): "); break;
+        case 4: writeText(w, "%s", "Rohstoffe(50-99999): "); break;
+        case 5: writeText(w, "%s", "Ereignisse(0%-100%): "); break;
+        case 6: writeText(w, "%s", "Typ(0=normal,1=CPU verbündet,2=Allianzen): "_cp); break;
+        case 7: writeText(w, "%s", "Wie agresiv sollen die Computer sein(1%-100%): "); break;
+        case 8: writeText(w, "%s", "Nach wie vielen Jahren einsteigen(0-10000): "); break;
+        case 9: writeText(w, "%s", "Rahmenstiel(0=ohne,1=rahmen,2=linie): "); break;
+        default: writeText(w, "%s", "Angriffsperre(ab 2200): "); break;
     }
 }
 
 // Asks at (5, 16) until the answer lies in the entry's range; an answer that
 // is no number at all is asked again like one out of range.
-void askSetting(int entry) {
-    Setting setting = settingOf(entry);
+void askSetting(World& w, int entry) {
+    Setting setting = settingOf(w, entry);
     for (;;) {
-        moveCursor(5, 16);
-        clearToLineEnd();
-        writePrompt(entry);
-        int64_t v = readNumber();
+        moveCursor(w, 5, 16);
+        clearToLineEnd(w);
+        writePrompt(w, entry);
+        int64_t v = readNumber(w);
         if (v >= setting.lowest && v <= setting.highest) {
             *setting.field = static_cast<int32_t>(v);
             return;
@@ -108,46 +109,46 @@ void askSetting(int entry) {
 
 }  // namespace
 
-void setupParticipants() {
+void setupParticipants(World& w) {
     // From here on the percentage is a divisor: 100 / percentage.
-    game.aggressiveness = 100 / (game.aggressiveness < 1 ? 1 : game.aggressiveness);
-    const int count = participantCount();
+    w.game.aggressiveness = 100 / (w.game.aggressiveness < 1 ? 1 : w.game.aggressiveness);
+    const int count = participantCount(w.game);
     for (int p = 0; p < count; ++p) {
-        game.control[p] = p < game.humanCount ? Human : Computer;
-        for (int r = Population; r <= Metal; ++r) game.resources[p][r] = game.startResources;
-        game.resources[p][Population] = 1000;
+        w.game.control[p] = p < w.game.humanCount ? Human : Computer;
+        for (int r = Population; r <= Metal; ++r) w.game.resources[p][r] = w.game.startResources;
+        w.game.resources[p][Population] = 1000;
         // Titan is not left over from an earlier game of the same run.
-        game.resources[p][Titan] = 0;
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = 0;
-        game.buildingLevel[p][MainHouse] = 1;
-        game.planetCount[p] = 1;
+        w.game.resources[p][Titan] = 0;
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = 0;
+        w.game.buildingLevel[p][MainHouse] = 1;
+        w.game.planetCount[p] = 1;
     }
 }
 
-void newGameSettings() {
-    resetDefaults();
+void newGameSettings(World& w) {
+    resetDefaults(w);
     int previous = 1;
     for (;;) {
-        clearScreen();
-        buildMenu();
-        session.menuMode = MenuSettings;
-        int choice = runSelectionMenu(ItemCount, previous);
-        session.menuMode = MenuNone;
-        useColour(3);
+        clearScreen(w);
+        buildMenu(w);
+        w.session.menuMode = MenuSettings;
+        int choice = runSelectionMenu(w, ItemCount, previous);
+        w.session.menuMode = MenuNone;
+        useColour(w, 3);
 
         if (choice == 0 || choice == BackItem) return;
         if (choice == ItemCount + 1) continue;  // F5 or an alliance key: show again
         previous = choice;
         if (choice <= 10) {
-            askSetting(choice);
+            askSetting(w, choice);
         } else if (choice == StartItem) {
             // A game nobody plays would never end.
-            if (game.humanCount + game.cpuCount <= 0) {
-                showMessage("Keine Teilnehmer! Mindestens einer muss mitspielen.");
+            if (w.game.humanCount + w.game.cpuCount <= 0) {
+                showMessage(w, "Keine Teilnehmer! Mindestens einer muss mitspielen.");
                 continue;
             }
-            setupParticipants();
-            runGame();
+            setupParticipants(w);
+            runGame(w);
             return;
         }
     }

@@ -1,10 +1,11 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // The "Voreinstellungen" screen; returns when left or when its game ended.
-void newGameSettings();
+void newGameSettings(World& w);
 // Prepares every participant of a new game from the settings.
-void setupParticipants();
+void setupParticipants(World& w);
 
 }  // namespace korvalis

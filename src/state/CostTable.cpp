@@ -7,8 +7,10 @@
 #include <numeric>
 
 #include "state/Amounts.h"
+#include "state/CostCaches.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -77,10 +79,10 @@ constexpr std::array<std::array<char, 80>, BuildingCount> buildingInfos = {
 static_assert(buildingInfos.size() == BuildingCount);
 
 // The tables are copied in one piece, so they must be shaped exactly like the fields.
-static_assert(sizeof unitNames == sizeof session.unitName);
-static_assert(sizeof researchNames == sizeof session.researchName);
-static_assert(sizeof researchInfos == sizeof game.researchInfo);
-static_assert(sizeof buildingInfos == sizeof game.buildingInfo);
+static_assert(sizeof unitNames == sizeof(Session::unitName));
+static_assert(sizeof researchNames == sizeof(Session::researchName));
+static_assert(sizeof researchInfos == sizeof(GameState::researchInfo));
+static_assert(sizeof buildingInfos == sizeof(GameState::buildingInfo));
 
 // ---- arithmetic -----------------------------------------------------------
 
@@ -194,14 +196,13 @@ constexpr std::array<std::array<StatTerm, StatCount>, UnitKindCount> unitStrengt
 }};
 static_assert(unitStrength.size() == UnitKindCount);
 
-
 // The table's rows lie together in the record, from the building prices to
 // the unit strengths.
 constexpr std::size_t TableStart = offsetof(GameState, buildingCost);
 constexpr std::size_t TableBytes = offsetof(GameState, unitDevLevelWork) - TableStart;
 static_assert(offsetof(GameState, unitStats) + sizeof(GameState::unitStats) == TableStart + TableBytes);
 
-unsigned char* tableBytes() { return reinterpret_cast<unsigned char*>(&game) + TableStart; }
+unsigned char* tableBytes(World& w) { return reinterpret_cast<unsigned char*>(&w.game) + TableStart; }
 
 // Puts kept values back into the record. They are nearly always there
 // already, and comparing is much cheaper than writing, so only a field that
@@ -215,30 +216,7 @@ int32_t statValue(int u, int s, int32_t development, int32_t research) {
     return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
 }
 
-// The table's rows as the record holds them.
-struct CostRows {
-    int32_t buildingCost[BuildingCount][ResourceCount];
-    int32_t unitCost[UnitKindCount][ResourceCount];
-    int32_t unitDevCost[UnitKindCount][ResourceCount];
-    int32_t researchCost[TopicCount][ResourceCount];
-    int32_t unitStats[UnitKindCount][StatCount];
-};
 static_assert(sizeof(CostRows) == TableBytes);
-
-// The prices and strengths depend only on the participant's levels, each row
-// on a level or two of its own. A computer's pass asks for the same
-// participant's table again and again, and between two asks, or from one of
-// its turns to the next, at most a few levels move. So every participant's
-// last table is kept with the levels it was made from, and only the rows whose
-// levels moved are worked out again.
-struct TableCache {
-    bool made = false;
-    int32_t buildings[BuildingCount];
-    int32_t development[UnitKindCount];
-    int32_t research[TopicCount];
-    CostRows table;
-};
-std::array<TableCache, MaxParticipants> tableCaches;
 
 // A worked-out value goes into the record and into the kept table alike.
 void put(int32_t& inRecord, int32_t& kept, int32_t value) {
@@ -253,29 +231,29 @@ void putPriceRow(int32_t (&inRecord)[ResourceCount], int32_t (&kept)[ResourceCou
 
 // Works out the rows of participant cur's table whose levels differ from the
 // kept ones (every row when `all`), on top of the table in the record.
-void computeCostRows(int cur, TableCache& tableCache, bool all) {
-    const int32_t* buildings = game.buildingLevel[cur];
-    const int32_t* research = game.researchLevel[cur];
+void computeCostRows(World& w, int cur, TableCache& tableCache, bool all) {
+    const int32_t* buildings = w.game.buildingLevel[cur];
+    const int32_t* research = w.game.researchLevel[cur];
     // The working copy, just filled from the development levels.
-    const int32_t* development = game.unitDevLevelWork[cur];
+    const int32_t* development = w.game.unitDevLevelWork[cur];
     CostRows& kept = tableCache.table;
 
     for (int b = 0; b < BuildingCount; ++b)
         if (all || tableCache.buildings[b] != buildings[b])
-            putPriceRow(game.buildingCost[b], kept.buildingCost[b], buildingPrice[b], buildings[b]);
+            putPriceRow(w.game.buildingCost[b], kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
         researchMoved[t] = all || tableCache.research[t] != research[t];
-        if (researchMoved[t]) putPriceRow(game.researchCost[t], kept.researchCost[t], researchPrice[t], research[t]);
+        if (researchMoved[t]) putPriceRow(w.game.researchCost[t], kept.researchCost[t], researchPrice[t], research[t]);
     }
 
     if (researchMoved[CheapProduction]) {
-        const int32_t x = game.cheaperUnitsLevel[cur];
+        const int32_t x = w.game.cheaperUnitsLevel[cur];
         for (int u = 0; u < UnitKindCount; ++u) {
-            put(game.unitCost[u][Population], kept.unitCost[u][Population], unitBasePrice[u][Population]);
+            put(w.game.unitCost[u][Population], kept.unitCost[u][Population], unitBasePrice[u][Population]);
             for (int r = Stone; r < ResourceCount; ++r)
-                put(game.unitCost[u][r], kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
+                put(w.game.unitCost[u][r], kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
         }
     }
 
@@ -285,36 +263,37 @@ void computeCostRows(int cur, TableCache& tableCache, bool all) {
     static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
         const bool developed = all || tableCache.development[u] != development[u];
-        if (developed) putPriceRow(game.unitDevCost[u], kept.unitDevCost[u], developmentPrice[u], development[u]);
+        if (developed) putPriceRow(w.game.unitDevCost[u], kept.unitDevCost[u], developmentPrice[u], development[u]);
         if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
             if (developed || statMoved[s])
-                put(game.unitStats[u][s], kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
+                put(w.game.unitStats[u][s], kept.unitStats[u][s],
+                    statValue(u, s, development[u], research[statResearch[s]]));
     }
 }
 
-void fillCostTable(int cur) {
+void fillCostTable(World& w, int cur) {
     // Step 1: the working copies every formula below reads.
-    std::memcpy(game.unitDevLevelWork[cur], game.unitDevLevel[cur], sizeof game.unitDevLevelWork[cur]);
-    game.cheaperUnitsLevel[cur] = game.researchLevel[cur][CheapProduction];
+    std::memcpy(w.game.unitDevLevelWork[cur], w.game.unitDevLevel[cur], sizeof w.game.unitDevLevelWork[cur]);
+    w.game.cheaperUnitsLevel[cur] = w.game.researchLevel[cur][CheapProduction];
 
     // The kept table is written back whole before the moved rows are redone,
     // so nothing a load, a damaged record or another participant left in the
     // table survives.
-    TableCache& tableCache = tableCaches[cur];
+    TableCache& tableCache = w.costs.tables[cur];
     const bool made = tableCache.made;
-    if (made) restore(tableBytes(), &tableCache.table, TableBytes);
-    const bool moved = !made ||
-                       std::memcmp(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
-                       std::memcmp(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
-                       std::memcmp(tableCache.research, game.researchLevel[cur], sizeof tableCache.research) != 0;
+    if (made) restore(tableBytes(w), &tableCache.table, TableBytes);
+    const bool moved =
+        !made || std::memcmp(tableCache.buildings, w.game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
+        std::memcmp(tableCache.development, w.game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
+        std::memcmp(tableCache.research, w.game.researchLevel[cur], sizeof tableCache.research) != 0;
     if (!moved) return;
 
-    computeCostRows(cur, tableCache, !made);
+    computeCostRows(w, cur, tableCache, !made);
     tableCache.made = true;
-    std::memcpy(tableCache.buildings, game.buildingLevel[cur], sizeof tableCache.buildings);
-    std::memcpy(tableCache.development, game.unitDevLevel[cur], sizeof tableCache.development);
-    std::memcpy(tableCache.research, game.researchLevel[cur], sizeof tableCache.research);
+    std::memcpy(tableCache.buildings, w.game.buildingLevel[cur], sizeof tableCache.buildings);
+    std::memcpy(tableCache.development, w.game.unitDevLevel[cur], sizeof tableCache.development);
+    std::memcpy(tableCache.research, w.game.researchLevel[cur], sizeof tableCache.research);
 }
 
 // Places 1..N by points, equal points in index order: the indices sorted by
@@ -323,8 +302,8 @@ void fillCostTable(int cur) {
 // only a few points move, so an insertion sort has little to do (a new
 // count of participants sorts from scratch). The key is a
 // total order, so the result is the one any sort gives.
-void rankParticipants(int n, uint8_t* order, bool fresh) {
-    const int32_t* points = session.points;
+void rankParticipants(World& w, int n, uint8_t* order, bool fresh) {
+    const int32_t* points = w.session.points;
     const auto before = [points](uint8_t a, uint8_t b) {
         return points[a] != points[b] ? points[a] > points[b] : a < b;
     };
@@ -338,22 +317,22 @@ void rankParticipants(int n, uint8_t* order, bool fresh) {
         for (; j > 0 && before(q, order[j - 1]); --j) order[j] = order[j - 1];
         order[j] = q;
     }
-    for (int i = 0; i < n; ++i) game.rankPlace[order[i]] = i + 1;
+    for (int i = 0; i < n; ++i) w.game.rankPlace[order[i]] = i + 1;
 }
 
 // Planets and distinct rulers per alliance in one pass. Bit a of
 // countedFor[r] says ruler r is already a member of alliance a. Alliance and
 // ruler values outside their tables (a damaged save) count nowhere.
-void countAlliances(int n) {
+void countAlliances(World& w, int n) {
     static_assert(MaxAlliances <= 16, "one bit per alliance in countedFor");
     std::array<uint16_t, MaxParticipants> countedFor{};
     std::array<int32_t, MaxAlliances> planets{};
     std::array<int32_t, MaxAlliances> members{};
     for (int p = 0; p < n; ++p) {
-        const int32_t a = game.alliance[p];
+        const int32_t a = w.game.alliance[p];
         if (a < 0 || a >= MaxAlliances) continue;
         ++planets[a];
-        const int32_t r = game.ruler[p];
+        const int32_t r = w.game.ruler[p];
         if (r < 0 || r >= MaxParticipants) continue;
         const auto bit = static_cast<uint16_t>(1u << a);
         if (!(countedFor[r] & bit)) {
@@ -361,17 +340,17 @@ void countAlliances(int n) {
             ++members[a];
         }
     }
-    std::memcpy(game.alliancePlanets, planets.data(), sizeof game.alliancePlanets);
-    std::memcpy(game.allianceMembers, members.data(), sizeof game.allianceMembers);
+    std::memcpy(w.game.alliancePlanets, planets.data(), sizeof w.game.alliancePlanets);
+    std::memcpy(w.game.allianceMembers, members.data(), sizeof w.game.allianceMembers);
 }
 
 }  // namespace
 
-void fillTextTables() {
-    restore(session.unitName, unitNames.data(), sizeof session.unitName);
-    restore(session.researchName, researchNames.data(), sizeof session.researchName);
-    restore(game.researchInfo, researchInfos.data(), sizeof game.researchInfo);
-    restore(game.buildingInfo, buildingInfos.data(), sizeof game.buildingInfo);
+void fillTextTables(World& w) {
+    restore(w.session.unitName, unitNames.data(), sizeof(Session::unitName));
+    restore(w.session.researchName, researchNames.data(), sizeof(Session::researchName));
+    restore(w.game.researchInfo, researchInfos.data(), sizeof(GameState::researchInfo));
+    restore(w.game.buildingInfo, buildingInfos.data(), sizeof(GameState::buildingInfo));
 }
 
 void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t (&research)[TopicCount],
@@ -380,14 +359,14 @@ void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t
         for (int s = 0; s < StatCount; ++s) stats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
 }
 
-void unitStatsOf(int p, UnitStats& stats) {
+void unitStatsOf(World& w, int p, UnitStats& stats) {
     if (p < 0 || p >= MaxParticipants) {
         std::memset(stats, 0, sizeof stats);
         return;
     }
     // A recompute reads the working copy right after filling it from the
     // development levels, so the development levels are what counts.
-    computeUnitStats(game.unitDevLevel[p], game.researchLevel[p], stats);
+    computeUnitStats(w.game.unitDevLevel[p], w.game.researchLevel[p], stats);
 }
 
 int32_t cheaperUnitPrice(int32_t base, int32_t x) {
@@ -405,109 +384,88 @@ int32_t buildingPoints(const int32_t (&levels)[BuildingCount]) {
 
 namespace {
 
-// Points, places and alliance counts depend only on the building levels,
-// alliances and rulers of the participants in play, and a computer turn asks
-// for them many times over without any of these changing. The last inputs
-// and what came of them are kept; equal inputs give the kept results, which
-// are written back every time (a loaded game may have brought other places).
-struct StandingsCache {
-    int placesFor = -1;     // the participant count the points and places were made for
-    int alliancesFor = -1;  // the same for the alliance counts
-    int32_t levels[MaxParticipants][BuildingCount];
-    int32_t alliance[MaxParticipants];
-    int32_t ruler[MaxParticipants];
-    int32_t points[MaxParticipants];
-    int32_t rankPlace[MaxParticipants];
-    uint8_t order[MaxParticipants];  // the participants by place
-    int32_t allianceMembers[MaxAlliances];
-    int32_t alliancePlanets[MaxAlliances];
-};
-StandingsCache standings;
-
 // Brings points and places up to date (and below, the alliance counts). Only
 // the rows whose levels changed are scored again; the places are sorted again
 // only when a score moved, the alliances counted again only when an alliance
 // or a ruler changed. What is kept is written back every time, so nothing a
 // load or a damaged record left in these fields survives.
-void updatePlaces(int n) {
-    const bool sameCount = standings.placesFor == n;
-    constexpr std::size_t rowBytes = sizeof game.buildingLevel[0];
+void updatePlaces(World& w, int n) {
+    const bool sameCount = w.costs.standings.placesFor == n;
+    constexpr std::size_t rowBytes = sizeof w.game.buildingLevel[0];
     bool pointsMoved = !sameCount;
     const auto rescore = [&](int p) {
-        std::memcpy(standings.levels[p], game.buildingLevel[p], rowBytes);
-        const int32_t points = buildingPoints(game.buildingLevel[p]);
-        if (!sameCount || points != standings.points[p]) pointsMoved = true;
-        standings.points[p] = points;
+        std::memcpy(w.costs.standings.levels[p], w.game.buildingLevel[p], rowBytes);
+        const int32_t points = buildingPoints(w.game.buildingLevel[p]);
+        if (!sameCount || points != w.costs.standings.points[p]) pointsMoved = true;
+        w.costs.standings.points[p] = points;
     };
     // The participant whose turn it is builds; the others' levels seldom
     // move. Its row is looked at first, so that the one pass over all rows
     // usually finds nothing more.
-    const int cur = game.currentPlayer;
-    if (sameCount && cur >= 0 && cur < n && std::memcmp(standings.levels[cur], game.buildingLevel[cur], rowBytes) != 0)
+    const int cur = w.game.currentPlayer;
+    if (sameCount && cur >= 0 && cur < n &&
+        std::memcmp(w.costs.standings.levels[cur], w.game.buildingLevel[cur], rowBytes) != 0)
         rescore(cur);
-    if (!sameCount || std::memcmp(standings.levels, game.buildingLevel, rowBytes * n) != 0) {
+    if (!sameCount || std::memcmp(w.costs.standings.levels, w.game.buildingLevel, rowBytes * n) != 0) {
         for (int p = 0; p < n; ++p)
-            if (!sameCount || std::memcmp(standings.levels[p], game.buildingLevel[p], rowBytes) != 0) rescore(p);
+            if (!sameCount || std::memcmp(w.costs.standings.levels[p], w.game.buildingLevel[p], rowBytes) != 0)
+                rescore(p);
     }
-    restore(session.points, standings.points, sizeof session.points[0] * n);
+    restore(w.session.points, w.costs.standings.points, sizeof w.session.points[0] * n);
     if (pointsMoved) {
-        rankParticipants(n, standings.order, !sameCount);
-        std::memcpy(standings.rankPlace, game.rankPlace, sizeof game.rankPlace[0] * n);
+        rankParticipants(w, n, w.costs.standings.order, !sameCount);
+        std::memcpy(w.costs.standings.rankPlace, w.game.rankPlace, sizeof w.game.rankPlace[0] * n);
     } else {
-        restore(game.rankPlace, standings.rankPlace, sizeof game.rankPlace[0] * n);
+        restore(w.game.rankPlace, w.costs.standings.rankPlace, sizeof w.game.rankPlace[0] * n);
     }
-    standings.placesFor = n;
+    w.costs.standings.placesFor = n;
 }
 
-void updateAllianceCounts(int n) {
-    const bool sameCount = standings.alliancesFor == n;
-    const std::size_t memberBytes = sizeof game.alliance[0] * n;
-    if (!sameCount || std::memcmp(standings.alliance, game.alliance, memberBytes) != 0 ||
-        std::memcmp(standings.ruler, game.ruler, memberBytes) != 0) {
-        countAlliances(n);
-        std::memcpy(standings.alliance, game.alliance, memberBytes);
-        std::memcpy(standings.ruler, game.ruler, memberBytes);
-        std::memcpy(standings.allianceMembers, game.allianceMembers, sizeof game.allianceMembers);
-        std::memcpy(standings.alliancePlanets, game.alliancePlanets, sizeof game.alliancePlanets);
+void updateAllianceCounts(World& w, int n) {
+    const bool sameCount = w.costs.standings.alliancesFor == n;
+    const std::size_t memberBytes = sizeof w.game.alliance[0] * n;
+    if (!sameCount || std::memcmp(w.costs.standings.alliance, w.game.alliance, memberBytes) != 0 ||
+        std::memcmp(w.costs.standings.ruler, w.game.ruler, memberBytes) != 0) {
+        countAlliances(w, n);
+        std::memcpy(w.costs.standings.alliance, w.game.alliance, memberBytes);
+        std::memcpy(w.costs.standings.ruler, w.game.ruler, memberBytes);
+        std::memcpy(w.costs.standings.allianceMembers, w.game.allianceMembers, sizeof w.game.allianceMembers);
+        std::memcpy(w.costs.standings.alliancePlanets, w.game.alliancePlanets, sizeof w.game.alliancePlanets);
     } else {
-        restore(game.allianceMembers, standings.allianceMembers, sizeof game.allianceMembers);
-        restore(game.alliancePlanets, standings.alliancePlanets, sizeof game.alliancePlanets);
+        restore(w.game.allianceMembers, w.costs.standings.allianceMembers, sizeof w.game.allianceMembers);
+        restore(w.game.alliancePlanets, w.costs.standings.alliancePlanets, sizeof w.game.alliancePlanets);
     }
-    standings.alliancesFor = n;
+    w.costs.standings.alliancesFor = n;
 }
 
 }  // namespace
 
-namespace {
-uint64_t computations = 0;
-}
+uint64_t costTableComputations(World& w) { return w.costs.computations; }
 
-uint64_t costTableComputations() { return computations; }
-
-void forgetKeptCostTables() {
-    for (TableCache& c : tableCaches) c.made = false;
+void forgetKeptCostTables(World& w) {
+    for (TableCache& c : w.costs.tables) c.made = false;
 }
 
 namespace {
-void recomputePrices() {
-    ++computations;
-    const int cur = game.currentPlayer;
+void recomputePrices(World& w) {
+    ++w.costs.computations;
+    const int cur = w.game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
-    if (cur >= 0 && cur < MaxParticipants) fillCostTable(cur);
+    if (cur >= 0 && cur < MaxParticipants) fillCostTable(w, cur);
 }
 }  // namespace
 
-void recomputeCostTable() {
-    recomputePrices();
-    fillTextTables();
-    const int n = participantCount();
-    updatePlaces(n);
-    updateAllianceCounts(n);
+void recomputeCostTable(World& w) {
+    recomputePrices(w);
+    fillTextTables(w);
+    const int n = participantCount(w.game);
+    updatePlaces(w, n);
+    updateAllianceCounts(w, n);
 }
 
-void recomputeBeforeComputerChoice() {
-    recomputePrices();
-    updateAllianceCounts(participantCount());
+void recomputeBeforeComputerChoice(World& w) {
+    recomputePrices(w);
+    updateAllianceCounts(w, participantCount(w.game));
 }
 
 }  // namespace korvalis

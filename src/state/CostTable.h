@@ -5,20 +5,21 @@
 #include <cstdint>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
-void recomputeCostTable();
+void recomputeCostTable(World& w);
 // The part of a recompute a computer's choice can see: prices, strengths and
 // alliance counts. Points, places and the text tables are left as they are;
 // they are read only after the whole recompute that ends every computer
 // choice, so a computer's orders pass need not work them out twice.
-void recomputeBeforeComputerChoice();
+void recomputeBeforeComputerChoice(World& w);
 // How often recomputeCostTable has run since the program started (for the benchmark).
-uint64_t costTableComputations();
+uint64_t costTableComputations(World& w);
 // For tests: the next recomputes work every participant's table out from
 // scratch instead of from the table kept for it.
-void forgetKeptCostTables();
+void forgetKeptCostTables(World& w);
 
 // Life, attack and defence of one unit of every kind.
 using UnitStats = int32_t[UnitKindCount][StatCount];
@@ -30,12 +31,12 @@ void computeUnitStats(const int32_t (&development)[UnitKindCount], const int32_t
 // The fighting values a recompute for participant p would put into the
 // table, worked out without touching the table or p's working copies. A row
 // outside the tables has no units worth anything: all zero.
-void unitStatsOf(int p, UnitStats& stats);
+void unitStatsOf(World& w, int p, UnitStats& stats);
 
 // Copies the constant display texts (unit and research names, research and
 // building descriptions) into their fields. Part of every recompute; callers
 // that only need a name may call it on its own.
-void fillTextTables();
+void fillTextTables(World& w);
 
 // Price of one unit for a base price at CheapProduction level x:
 // (50 × base + 50 + x) / (50 + x) − 1, which is 50 × base / (50 + x) rounded down.

@@ -2,11 +2,9 @@
 
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
-
-GameState game{};
-Session session{};
 
 namespace {
 // The cheat lines handed out as mission rewards and listed on the hidden pages.
@@ -40,42 +38,42 @@ void copyText(char* field, std::size_t fieldSize, const char* text) {
     field[n] = 0;
 }
 
-void resetDefaults() {
-    session.menuMode = 0;
-    std::memcpy(session.colourScheme, defaultColours, sizeof defaultColours);
+void resetDefaults(World& w) {
+    w.session.menuMode = 0;
+    std::memcpy(w.session.colourScheme, defaultColours, sizeof defaultColours);
 
-    game.startResources = 500;
-    game.cpuCount = 5;
-    game.humanCount = 1;
-    game.difficulty = 5;
-    game.eventChance = 0;
-    game.gameType = Normal;
-    game.simulateYears = 0;
-    game.aggressiveness = 10;
-    game.allianceCount = 0;
-    game.year = FirstYear - 1;
-    game.attackLockYear = 2219;
-    game.missionNumber = 0;
-    game.resumeState = Fresh;
+    w.game.startResources = 500;
+    w.game.cpuCount = 5;
+    w.game.humanCount = 1;
+    w.game.difficulty = 5;
+    w.game.eventChance = 0;
+    w.game.gameType = Normal;
+    w.game.simulateYears = 0;
+    w.game.aggressiveness = 10;
+    w.game.allianceCount = 0;
+    w.game.year = FirstYear - 1;
+    w.game.attackLockYear = 2219;
+    w.game.missionNumber = 0;
+    w.game.resumeState = Fresh;
 
     for (int p = 0; p < MaxParticipants; ++p) {
-        game.victories[p] = 0;
-        game.defeats[p] = 0;
-        game.cheaperUnitsLevel[p] = 0;
-        game.ruler[p] = p;
-        game.control[p] = Absent;
-        game.attackOutcome[p] = NotAttacked;
-        game.alliance[p] = -1;
-        for (int k = 0; k < TopicCount; ++k) game.researchLevel[p][k] = 0;
+        w.game.victories[p] = 0;
+        w.game.defeats[p] = 0;
+        w.game.cheaperUnitsLevel[p] = 0;
+        w.game.ruler[p] = p;
+        w.game.control[p] = Absent;
+        w.game.attackOutcome[p] = NotAttacked;
+        w.game.alliance[p] = -1;
+        for (int k = 0; k < TopicCount; ++k) w.game.researchLevel[p][k] = 0;
         for (int k = 0; k < UnitKindCount; ++k) {
-            game.unitCount[p][k] = 0;
-            game.unitDevLevelWork[p][k] = 0;
-            game.unitDevLevel[p][k] = 0;
+            w.game.unitCount[p][k] = 0;
+            w.game.unitDevLevelWork[p][k] = 0;
+            w.game.unitDevLevel[p][k] = 0;
         }
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = 0;
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = 0;
     }
 
-    for (int k = 0; k < 16; ++k) copyText(session.cheatLine[k], cheatLines[k]);
+    for (int k = 0; k < 16; ++k) copyText(w.session.cheatLine[k], cheatLines[k]);
 }
 
 }  // namespace korvalis

@@ -7,6 +7,8 @@
 
 namespace korvalis {
 
+struct World;
+
 constexpr int MaxParticipants = 100;
 constexpr int MaxAlliances = 10;
 
@@ -196,9 +198,6 @@ KORVALIS_BT(planetCount, 0x4D14);
 #undef KORVALIS_AT
 #undef KORVALIS_BT
 
-// The running game. Everything reads and writes it directly.
-extern GameState game;
-
 // Companions of the record that are rebuilt or belong to the running program;
 // none of this is saved.
 struct Session {
@@ -216,24 +215,23 @@ struct Session {
     int32_t missionResult;
     char savePath[4][80];
 };
-extern Session session;
 
 // Participants taking part in the game (humanCount + cpuCount), clamped to the
 // table size so a damaged record can never send a loop past row 99.
-inline int participantCount() {
-    int n = game.humanCount + game.cpuCount;
+inline int participantCount(const GameState& g) {
+    int n = g.humanCount + g.cpuCount;
     if (n < 0) return 0;
     return n > MaxParticipants ? MaxParticipants : n;
 }
 
-inline bool isParticipant(int p) { return p >= 0 && p < participantCount(); }
-inline bool isHumanTurn() {
-    int p = game.currentPlayer;
-    return p >= 0 && p < MaxParticipants && game.control[p] == Human;
+inline bool isParticipant(const GameState& g, int p) { return p >= 0 && p < participantCount(g); }
+inline bool isHumanTurn(const GameState& g) {
+    int p = g.currentPlayer;
+    return p >= 0 && p < MaxParticipants && g.control[p] == Human;
 }
 
 // Puts settings, colour scheme and the per-participant tables to their defaults.
-void resetDefaults();
+void resetDefaults(World& w);
 
 // Copies a zero-terminated text into a fixed field, cutting it to fit.
 void copyText(char* field, std::size_t fieldSize, const char* text);

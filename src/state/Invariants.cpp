@@ -24,7 +24,7 @@ bool within(int64_t value, const ValueRange& r) { return value >= r.lowest && va
 
 // The first broken rule of one field; empty when it holds. Texts are built
 // only for a broken rule, so a sound record costs no allocation.
-std::string checkField(const GameState& g, const SaveField& f, RecordMoment moment) {
+std::string violationIn(const GameState& g, const SaveField& f, RecordMoment moment) {
     const int rows = rowsHeld(f, g);
     switch (f.kind) {
         case FieldKind::Derived: {
@@ -55,7 +55,7 @@ std::string checkField(const GameState& g, const SaveField& f, RecordMoment mome
         case FieldKind::Kept: return {};
         case FieldKind::Text:
             for (int row = 0; row < rows; ++row)
-                if (!std::memchr(textAt(g, f, row), 0, static_cast<std::size_t>(f.columns)))
+                if (!std::memchr(fieldText(g, f, row), 0, static_cast<std::size_t>(f.columns)))
                     return elementName(f, row, 0) + " has no end within its " + std::to_string(f.columns) + " bytes";
             return {};
     }
@@ -68,7 +68,7 @@ std::string firstViolation(const GameState& g, RecordMoment moment) {
     // In list order: a field's range relies on the fields before it, so the
     // walk stops at the first broken one.
     for (const SaveField& f : saveFields()) {
-        std::string broken = checkField(g, f, moment);
+        std::string broken = violationIn(g, f, moment);
         if (!broken.empty()) return broken;
     }
     return {};

@@ -4,16 +4,16 @@
 
 namespace korvalis {
 
-bool canPay(int p, const PriceRow& price) {
+bool canPay(World& w, int p, const PriceRow& price) {
     if (p < 0 || p >= MaxParticipants) return false;
     for (int r = 0; r < ResourceCount; ++r)
-        if (price[r] > game.resources[p][r]) return false;
+        if (price[r] > w.game.resources[p][r]) return false;
     return true;
 }
 
-void pay(int p, const PriceRow& price) {
+void pay(World& w, int p, const PriceRow& price) {
     if (p < 0 || p >= MaxParticipants) return;
-    for (int r = 0; r < ResourceCount; ++r) addAmount(game.resources[p][r], -static_cast<int64_t>(price[r]));
+    for (int r = 0; r < ResourceCount; ++r) addAmount(w.game.resources[p][r], -static_cast<int64_t>(price[r]));
 }
 
 }  // namespace korvalis

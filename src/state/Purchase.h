@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -15,9 +16,9 @@ using PriceRow = int32_t[ResourceCount];
 // Every one of the five prices at most participant p's stock, compared as
 // signed numbers (a wrapped, negative stock pays nothing). A row outside the
 // table can never pay.
-bool canPay(int p, const PriceRow& price);
+bool canPay(World& w, int p, const PriceRow& price);
 
 // Takes the five prices, Population included, from participant p's stock.
-void pay(int p, const PriceRow& price);
+void pay(World& w, int p, const PriceRow& price);
 
 }  // namespace korvalis

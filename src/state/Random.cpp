@@ -2,24 +2,19 @@
 
 namespace korvalis {
 
-namespace {
-uint32_t state = 1;
-uint64_t draws = 0;
+void seedRandom(Random& random, uint32_t seed) {
+    random.state = seed;
+    (void)randomNumber(random);
 }
 
-void seedRandom(uint32_t seed) {
-    state = seed;
-    (void)randomNumber();
+int randomNumber(Random& random) {
+    ++random.draws;
+    random.state = random.state * 22695477u + 1u;
+    return static_cast<int>((random.state >> 16) & 0x7FFFu);
 }
 
-int randomNumber() {
-    ++draws;
-    state = state * 22695477u + 1u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
-
-int randomBelow(int n) {
-    int r = randomNumber();
+int randomBelow(Random& random, int n) {
+    int r = randomNumber(random);
     // A range of zero or less can come from extreme levels; the draw is still
     // made so the sequence stays the same, and no rule ever divides by zero.
     if (n < 1) return 0;
@@ -37,9 +32,5 @@ bool parseSeed(const char* text, uint32_t& seed) {
     seed = static_cast<uint32_t>(v);
     return true;
 }
-
-uint32_t randomState() { return state; }
-uint64_t randomDrawCount() { return draws; }
-void setRandomState(uint32_t s) { state = s; }
 
 }  // namespace korvalis

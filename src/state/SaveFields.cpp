@@ -246,11 +246,11 @@ void setNumberAt(GameState& g, const SaveField& f, int row, int column, int32_t 
     std::memcpy(base + (static_cast<std::size_t>(row) * f.columns + column) * sizeof value, &value, sizeof value);
 }
 
-char* textAt(GameState& g, const SaveField& f, int row) {
+char* fieldText(GameState& g, const SaveField& f, int row) {
     return reinterpret_cast<char*>(&g) + f.offset + static_cast<std::size_t>(row) * f.columns;
 }
 
-const char* textAt(const GameState& g, const SaveField& f, int row) {
+const char* fieldText(const GameState& g, const SaveField& f, int row) {
     return reinterpret_cast<const char*>(&g) + f.offset + static_cast<std::size_t>(row) * f.columns;
 }
 

@@ -72,7 +72,7 @@ int rowsHeld(const SaveField& f, const GameState& g);
 
 int32_t numberAt(const GameState& g, const SaveField& f, int row, int column);
 void setNumberAt(GameState& g, const SaveField& f, int row, int column, int32_t value);
-char* textAt(GameState& g, const SaveField& f, int row);
-const char* textAt(const GameState& g, const SaveField& f, int row);
+char* fieldText(GameState& g, const SaveField& f, int row);
+const char* fieldText(const GameState& g, const SaveField& f, int row);
 
 }  // namespace korvalis

@@ -104,19 +104,19 @@ bool readSaveFiles(const char* file1, const char* file2, GameState& out) {
     return decodeRecord(bytes1.data(), bytes1.size(), bytes2.data(), bytes2.size(), out);
 }
 
-void settleSlots() {
+void settleSlots(World& w) {
     for (int slot : {FreeGameSlot, MissionSlot})
-        recoverPair(session.savePath[2 * slot], BlockBSize, session.savePath[2 * slot + 1], BlockASize);
+        recoverPair(w.session.savePath[2 * slot], BlockBSize, w.session.savePath[2 * slot + 1], BlockASize);
 }
 
-bool writeGameToSlot(SaveSlot slot) {
+bool writeGameToSlot(World& w, SaveSlot slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
-    return writeSaveFiles(game, session.savePath[2 * slot], session.savePath[2 * slot + 1]);
+    return writeSaveFiles(w.game, w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1]);
 }
 
-bool loadGame(int slot) {
+bool loadGame(World& w, int slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
-    return readSaveFiles(session.savePath[2 * slot], session.savePath[2 * slot + 1], game);
+    return readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], w.game);
 }
 
 }  // namespace korvalis

@@ -6,6 +6,7 @@
 
 #include "state/GameState.h"
 #include "state/SaveFields.h"
+#include "state/World.h"
 
 namespace korvalis {
 
@@ -49,10 +50,10 @@ bool readSaveFiles(const char* file1, const char* file2, GameState& out);
 
 // Finishes or undoes a save of either slot that was cut short (a crash, a
 // kill, a power cut), so that each slot holds a whole pair again.
-void settleSlots();
+void settleSlots(World& w);
 
 // The running game to or from a slot's files in session.savePath.
-bool writeGameToSlot(SaveSlot slot);
-bool loadGame(int slot);
+bool writeGameToSlot(World& w, SaveSlot slot);
+bool loadGame(World& w, int slot);
 
 }  // namespace korvalis

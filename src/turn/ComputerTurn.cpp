@@ -8,25 +8,25 @@
 
 namespace korvalis {
 
-int computerChoice(int turnRound) {
-    const int cur = game.currentPlayer;
+int computerChoice(World& w, int turnRound) {
+    const int cur = w.game.currentPlayer;
     if (cur < 0 || cur >= MaxParticipants) return turnRound;
-    const int32_t* level = game.buildingLevel[cur];
-    int32_t* stock = game.resources[cur];
-    const int difficulty = game.difficulty;
+    const int32_t* level = w.game.buildingLevel[cur];
+    int32_t* stock = w.game.resources[cur];
+    const int difficulty = w.game.difficulty;
 
     int choice = turnRound;
 
     // Struck since its last turn: the computer rearms instead of building.
-    if (level[TechCenter] >= 4 && turnRound == 1 && game.wasAttacked == 1) {
+    if (level[TechCenter] >= 4 && turnRound == 1 && w.game.wasAttacked == 1) {
         choice = 2;
         for (int k = 0; k < UnitKindCount && 4 * k + 3 < level[TechCenter]; ++k)
-            addAmount(game.unitCount[cur][k], difficulty);
+            addAmount(w.game.unitCount[cur][k], difficulty);
     }
 
     // The higher the difficulty, the more the computer is handed each year.
     if (choice == 2) {
-        const int64_t gift = (int64_t{game.year} - 1900) / 200 * difficulty * 20;
+        const int64_t gift = (int64_t{w.game.year} - 1900) / 200 * difficulty * 20;
         addAmount(stock[Stone], gift);
         addAmount(stock[Wood], gift);
         addAmount(stock[Metal], gift);
@@ -34,35 +34,35 @@ int computerChoice(int turnRound) {
 
     if (level[TitanFactory] > 5) addAmount(stock[Titan], difficulty);
 
-    if (level[TrainingCamp] > 4 && randomBelow(101 - difficulty) == 0) {
-        const int k = randomBelow((level[TrainingCamp] - 1) / 4);
+    if (level[TrainingCamp] > 4 && randomBelow(w.random, 101 - difficulty) == 0) {
+        const int k = randomBelow(w.random, (level[TrainingCamp] - 1) / 4);
         if (k < UnitKindCount) {  // a cheated camp beyond level 40 offers no further kinds
-            raiseByOne(game.unitDevLevel[cur][k]);
-            raiseByOne(game.unitDevLevelWork[cur][k]);
+            raiseByOne(w.game.unitDevLevel[cur][k]);
+            raiseByOne(w.game.unitDevLevelWork[cur][k]);
         }
     }
 
-    if (level[BattleStation] > 4 && randomBelow(101 - difficulty) == 0) {
-        const int t = GeneralLife + randomBelow(3);
-        raiseByOne(game.researchLevel[cur][t]);
+    if (level[BattleStation] > 4 && randomBelow(w.random, 101 - difficulty) == 0) {
+        const int t = GeneralLife + randomBelow(w.random, 3);
+        raiseByOne(w.game.researchLevel[cur][t]);
     }
 
     if (stock[Population] < 1000) {
         // A draw never exceeds 32767, so a wider range gives the draw itself.
-        const int64_t range = int64_t{game.year} - 2190;
-        stock[Population] = 1000 + randomBelow(static_cast<int>(range > 32768 ? 32768 : range));
+        const int64_t range = int64_t{w.game.year} - 2190;
+        stock[Population] = 1000 + randomBelow(w.random, static_cast<int>(range > 32768 ? 32768 : range));
     }
 
-    if (level[TechCenter] >= 12 && randomBelow(10) == 0) raiseByOne(game.researchLevel[cur][MetalResearch]);
+    if (level[TechCenter] >= 12 && randomBelow(w.random, 10) == 0) raiseByOne(w.game.researchLevel[cur][MetalResearch]);
 
-    if (game.gameType == Alliances) {
-        computerJoinStep();
-        computerFoundStep();
+    if (w.game.gameType == Alliances) {
+        computerJoinStep(w);
+        computerFoundStep(w);
     }
 
     // The whole recompute: the orders pass before this one worked out only
     // what a computer's choice reads (recomputeBeforeComputerChoice).
-    recomputeCostTable();
+    recomputeCostTable(w);
     return choice;
 }
 

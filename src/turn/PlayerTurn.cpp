@@ -11,8 +11,8 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
-#include "state/Cp850.h"
 #include "state/CostTable.h"
+#include "state/Cp850.h"
 #include "state/GameState.h"
 #include "turn/ComputerTurn.h"
 #include "turn/RandomEvents.h"
@@ -21,47 +21,47 @@
 
 namespace korvalis {
 
-OrdersMenu buildOrdersMenu(int p, bool withTexts) {
-    const int32_t* level = game.buildingLevel[p];
+OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
+    const int32_t* level = w.game.buildingLevel[p];
     OrdersMenu m;
     int n = 0;
     // A computer sees no menu: the item numbers are all its turn needs.
-    auto setMenuText = [withTexts](int index, const char* text) {
-        if (withTexts) korvalis::setMenuText(index, text);
+    auto setMenuText = [withTexts](World& world, int index, const char* text) {
+        if (withTexts) korvalis::setMenuText(world, index, text);
     };
-    setMenuText(0, "Hauptmenü"_cp);
+    setMenuText(w, 0, "Hauptmenü"_cp);
     m.buildings = ++n;
-    setMenuText(n, "Gebäude kaufen"_cp);
+    setMenuText(w, n, "Gebäude kaufen"_cp);
     if (level[Spaceport] > 3) {
         m.buyUnits = ++n;
-        setMenuText(n, "Einheit kaufen");
+        setMenuText(w, n, "Einheit kaufen");
     }
     if (level[TrainingCamp] > 3 && level[Spaceport] > 3) {
         m.developUnits = ++n;
-        setMenuText(n, "Einheit entwickeln");
+        setMenuText(w, n, "Einheit entwickeln");
     }
     if (level[TechCenter] > 3 || level[BattleStation] > 3) {
         m.research = ++n;
-        setMenuText(n, "Forschen");
+        setMenuText(w, n, "Forschen");
     }
     if (level[SpyCenter] > 3) {
         m.spy = ++n;
-        setMenuText(n, "Spionieren");
+        setMenuText(w, n, "Spionieren");
     }
     m.attack = ++n;
-    setMenuText(n, "Angreifen");
+    setMenuText(w, n, "Angreifen");
     m.endYear = ++n;
-    setMenuText(n, "Jahr beenden");
+    setMenuText(w, n, "Jahr beenden");
     m.unitList = ++n;
-    setMenuText(n, "Einheiten ansehen");
+    setMenuText(w, n, "Einheiten ansehen");
     m.ranking = ++n;
-    setMenuText(n, "Planeten Rangliste");
+    setMenuText(w, n, "Planeten Rangliste");
     m.save = ++n;
-    setMenuText(n, "Spiel speichern");
+    setMenuText(w, n, "Spiel speichern");
     m.load = ++n;
-    setMenuText(n, "Spiel laden");
+    setMenuText(w, n, "Spiel laden");
     m.quit = ++n;
-    setMenuText(n, "Ende");
+    setMenuText(w, n, "Ende");
     m.itemCount = n;
     return m;
 }
@@ -69,12 +69,12 @@ OrdersMenu buildOrdersMenu(int p, bool withTexts) {
 namespace {
 
 // Writes a label in one colour slot and its value in another.
-void labelled(int x, int y, const char* label, const char* value) {
-    moveCursor(x, y);
-    useColour(5);
-    writeText("%s", label);
-    useColour(3);
-    writeText("%s", value);
+void labelled(World& w, int x, int y, const char* label, const char* value) {
+    moveCursor(w, x, y);
+    useColour(w, 5);
+    writeText(w, "%s", label);
+    useColour(w, 3);
+    writeText(w, "%s", value);
 }
 
 int percentOfDivisor(int32_t divisor) {
@@ -84,38 +84,38 @@ int percentOfDivisor(int32_t divisor) {
 
 }  // namespace
 
-void drawStatusScreen(int cur) {
-    const int32_t* level = game.buildingLevel[cur];
-    const int32_t* stock = game.resources[cur];
+void drawStatusScreen(World& w, int cur) {
+    const int32_t* level = w.game.buildingLevel[cur];
+    const int32_t* stock = w.game.resources[cur];
 
-    labelled(4, 4, "Spieler ", game.playerName[cur]);
-    labelled(6, 5, "  Herscher vom Planet: ", game.planetName[cur]);
-    moveCursor(55, 4);
-    useColour(8);
-    writeText("Jahr ");
-    useColour(3);
-    writeText("%d", game.year);
-    if (game.gameType == Mission) {
-        moveCursor(55, 5);
-        useColour(1);
-        writeText("Mission: %d", game.missionNumber);
+    labelled(w, 4, 4, "Spieler ", w.game.playerName[cur]);
+    labelled(w, 6, 5, "  Herscher vom Planet: ", w.game.planetName[cur]);
+    moveCursor(w, 55, 4);
+    useColour(w, 8);
+    writeText(w, "Jahr ");
+    useColour(w, 3);
+    writeText(w, "%d", w.game.year);
+    if (w.game.gameType == Mission) {
+        moveCursor(w, 55, 5);
+        useColour(w, 1);
+        writeText(w, "Mission: %d", w.game.missionNumber);
     }
 
     int64_t empirePoints = 0;
-    const int n = participantCount();
+    const int n = participantCount(w.game);
     for (int q = 0; q < n; ++q)
-        if (game.ruler[q] == game.ruler[cur]) empirePoints += session.points[q];
-    useColour(8);
-    writeAt(55, 6, "Punkte:    %lu", session.points[cur]);
-    writeAt(55, 7, "GesPunkte: %lu", empirePoints);
-    writeAt(55, 8, "Planeten:  %d", game.planetCount[cur]);
-    writeAt(55, 9, "Platz:     %d", game.rankPlace[cur]);
-    writeAt(55, 11, "Siege:     %d", game.victories[cur]);
-    writeAt(55, 12, "Verluste:  %d", game.defeats[cur]);
+        if (w.game.ruler[q] == w.game.ruler[cur]) empirePoints += w.session.points[q];
+    useColour(w, 8);
+    writeAt(w, 55, 6, "Punkte:    %lu", w.session.points[cur]);
+    writeAt(w, 55, 7, "GesPunkte: %lu", empirePoints);
+    writeAt(w, 55, 8, "Planeten:  %d", w.game.planetCount[cur]);
+    writeAt(w, 55, 9, "Platz:     %d", w.game.rankPlace[cur]);
+    writeAt(w, 55, 11, "Siege:     %d", w.game.victories[cur]);
+    writeAt(w, 55, 12, "Verluste:  %d", w.game.defeats[cur]);
 
-    useColour(4);
-    writeAt(5, 7, "Einwohner: %lu (+ca.", stock[Population]);
-    writeText("%lu)", session.populationEstimate);
+    useColour(w, 4);
+    writeAt(w, 5, 7, "Einwohner: %lu (+ca.", stock[Population]);
+    writeText(w, "%lu)", w.session.populationEstimate);
     struct StockLine {
         int row;
         const char* label;
@@ -126,19 +126,19 @@ void drawStatusScreen(int cur) {
                                                {10, "Metal:     %lu (+", Metal},
                                                {11, "Titan:     %lu (+", Titan}};
     for (const StockLine& l : stockLines) {
-        writeAt(5, l.row, l.label, stock[l.r]);
-        writeText("%lu)", session.yearlyYield[l.r]);
+        writeAt(w, 5, l.row, l.label, stock[l.r]);
+        writeText(w, "%lu)", w.session.yearlyYield[l.r]);
     }
 
-    const int a = game.alliance[cur];
-    if (game.gameType == Alliances && a >= 0 && a < MaxAlliances) {
-        useColour(9);
+    const int a = w.game.alliance[cur];
+    if (w.game.gameType == Alliances && a >= 0 && a < MaxAlliances) {
+        useColour(w, 9);
         // The name is cut where the line would run over the frame.
-        writeAt(50, 18, "Alli:       ");
-        writeFitting(game.allianceName[a], ScreenWidth - 5);
-        writeText(" (%d)", a);
-        writeAt(50, 19, "Mitglieder: %d", game.allianceMembers[a]);
-        writeAt(50, 20, "Planeten:   %d", game.alliancePlanets[a]);
+        writeAt(w, 50, 18, "Alli:       ");
+        writeFitting(w, w.game.allianceName[a], ScreenWidth - 5);
+        writeText(w, " (%d)", a);
+        writeAt(w, 50, 19, "Mitglieder: %d", w.game.allianceMembers[a]);
+        writeAt(w, 50, 20, "Planeten:   %d", w.game.alliancePlanets[a]);
     }
 
     struct LevelLine {
@@ -147,59 +147,60 @@ void drawStatusScreen(int cur) {
         Building b;
     };
     static constexpr LevelLine levelLines[] = {
-        {34, 6, "Haupthaus:    %d", MainHouse},          {34, 7, "Clon-Labor:   %d", CloneLab},
-        {34, 8, "Steinmine:    %d", StonePit},           {34, 9, "Sägewerk:     %d"_cp, Sawmill},
-        {34, 10, "Metalwerk:    %d", MetalWorks},        {34, 11, "Titan-Fabrik: %d", TitanFactory},
-        {5, 13, "Raumhafen:        %d", Spaceport},      {5, 14, "Ausbildungslager: %d", TrainingCamp},
-        {5, 15, "Kampfstation:     %d", BattleStation},  {5, 16, "Schutztschild:    %d", DefenceShield},
-        {34, 13, "Technikcenter:  %d", TechCenter},      {34, 14, "Kolostation:    %d", ColonyStation},
+        {34, 6, "Haupthaus:    %d", MainHouse},         {34, 7, "Clon-Labor:   %d", CloneLab},
+        {34, 8, "Steinmine:    %d", StonePit},          {34, 9, "Sägewerk:     %d"_cp, Sawmill},
+        {34, 10, "Metalwerk:    %d", MetalWorks},       {34, 11, "Titan-Fabrik: %d", TitanFactory},
+        {5, 13, "Raumhafen:        %d", Spaceport},     {5, 14, "Ausbildungslager: %d", TrainingCamp},
+        {5, 15, "Kampfstation:     %d", BattleStation}, {5, 16, "Schutztschild:    %d", DefenceShield},
+        {34, 13, "Technikcenter:  %d", TechCenter},     {34, 14, "Kolostation:    %d", ColonyStation},
         {34, 15, "Spionagecenter: %d", SpyCenter},
     };
-    useColour(5);
+    useColour(w, 5);
     for (const LevelLine& l : levelLines) {
-        writeAt(l.x, l.y, l.label, level[l.b]);
+        writeAt(w, l.x, l.y, l.label, level[l.b]);
         // the metal works and the shield show the research that drives them
-        if (l.b == MetalWorks) writeText(" (Stufe %d)", game.researchLevel[cur][MetalResearch]);
-        if (l.b == DefenceShield) writeText(" (Stufe %d)", game.researchLevel[cur][MorePower]);
+        if (l.b == MetalWorks) writeText(w, " (Stufe %d)", w.game.researchLevel[cur][MetalResearch]);
+        if (l.b == DefenceShield) writeText(w, " (Stufe %d)", w.game.researchLevel[cur][MorePower]);
     }
 
-    useColour(7);
-    writeAt(55, 14, "Schwierigkeit:  %d", game.difficulty);
-    writeAt(55, 15, "Agresivität:    %d%"_cp, percentOfDivisor(game.aggressiveness));
-    writeAt(55, 16, "Ereignisse:     %d%", eventPercentOf(game.researchLevel[cur][FewerEvents], game.eventChance));
+    useColour(w, 7);
+    writeAt(w, 55, 14, "Schwierigkeit:  %d", w.game.difficulty);
+    writeAt(w, 55, 15, "Agresivität:    %d%"_cp, percentOfDivisor(w.game.aggressiveness));
+    writeAt(w, 55, 16, "Ereignisse:     %d%",
+            eventPercentOf(w.game.researchLevel[cur][FewerEvents], w.game.eventChance));
 }
 
 namespace {
 
 // "Wirklich beenen?" — true when the player confirms the end of the game.
-bool confirmQuit() {
-    clearScreen();
-    moveCursor(20, 12);
-    useColour(2);
-    writeText("Wirklich beenen?");
-    setMenuText(0, "Ende");
-    setMenuText(1, "Ja");
-    setMenuText(2, "Nein");
-    return runSelectionMenu(2, 1) == 1;
+bool confirmQuit(World& w) {
+    clearScreen(w);
+    moveCursor(w, 20, 12);
+    useColour(w, 2);
+    writeText(w, "Wirklich beenen?");
+    setMenuText(w, 0, "Ende");
+    setMenuText(w, 1, "Ja");
+    setMenuText(w, 2, "Nein");
+    return runSelectionMenu(w, 2, 1) == 1;
 }
 
-void refuseEarlyAttack() {
+void refuseEarlyAttack(World& w) {
     char text[64];
     char year[12];
-    numberToText(year, game.attackLockYear + 1);
+    numberToText(year, w.game.attackLockYear + 1);
     copyText(text, "Es ist noch zu früh für Kriege!(ab "_cp);
     std::strncat(text, year, sizeof text - std::strlen(text) - 1);
     std::strncat(text, ").", sizeof text - std::strlen(text) - 1);
-    showMessage(text);
+    showMessage(w, text);
 }
 
 }  // namespace
 
-void playTurn(int& endFlag) {
-    for (int& a : game.attackedThisTurn) a = 0;
-    game.attacksThisTurn = 0;
-    game.spiesThisTurn = 0;
-    if (game.eventChance > 0) drawRandomEvent();
+void playTurn(World& w, int& endFlag) {
+    for (int& a : w.game.attackedThisTurn) a = 0;
+    w.game.attacksThisTurn = 0;
+    w.game.spiesThisTurn = 0;
+    if (w.game.eventChance > 0) drawRandomEvent(w);
 
     int turnRound = 0;
     // Where "Forschen" and "Spionieren" stood the last time they were listed;
@@ -207,29 +208,29 @@ void playTurn(int& endFlag) {
     int researchItem = 0;
     int spyItem = 0;
     for (;;) {
-        const int cur = game.currentPlayer;
+        const int cur = w.game.currentPlayer;
         if (cur < 0 || cur >= MaxParticipants) return;
         ++turnRound;
         int turnOver = 0;
         endFlag = 0;
-        const bool human = game.control[cur] == Human;
+        const bool human = w.game.control[cur] == Human;
 
-        if (human) clearScreen();
+        if (human) clearScreen(w);
         if (human)
-            recomputeCostTable();
+            recomputeCostTable(w);
         else
-            recomputeBeforeComputerChoice();
+            recomputeBeforeComputerChoice(w);
         if (human) {
-            computeYearlyYield();
-            drawStatusScreen(cur);
+            computeYearlyYield(w);
+            drawStatusScreen(w, cur);
         }
-        const OrdersMenu menu = buildOrdersMenu(cur, human);
+        const OrdersMenu menu = buildOrdersMenu(w, cur, human);
         const int n = menu.itemCount;
         if (menu.research) researchItem = menu.research;
         if (menu.spy) spyItem = menu.spy;
-        session.menuMode = MenuOrders;
-        int choice = human ? runSelectionMenu(n, -1) : computerChoice(turnRound);
-        session.menuMode = MenuNone;
+        w.session.menuMode = MenuOrders;
+        int choice = human ? runSelectionMenu(w, n, -1) : computerChoice(w, turnRound);
+        w.session.menuMode = MenuNone;
         // A computer never reaches the items behind "Jahr beenden"; should its
         // pass count ever overtake them, the turn simply ends.
         if (!human && choice > menu.endYear) choice = menu.endYear;
@@ -239,33 +240,33 @@ void playTurn(int& endFlag) {
         // opening the wrong screen.
         // A choice of 0 (Esc) never names an item, and `level` is read anew at
         // every test, as a screen before may have changed it.
-        const int32_t* level = game.buildingLevel[cur];
+        const int32_t* level = w.game.buildingLevel[cur];
         auto is = [choice](int item) { return item != 0 && choice == item; };
-        if (is(menu.buildings)) buyBuildings();
-        if (is(menu.buyUnits) && level[Spaceport] > 3) buyUnits();
-        if (is(menu.developUnits) && level[TrainingCamp] > 3 && level[Spaceport] > 3) developUnits();
-        if (is(researchItem) && (level[TechCenter] > 3 || level[BattleStation] > 3)) doResearch();
-        if (is(spyItem) && level[SpyCenter] > 3) spyOn();
+        if (is(menu.buildings)) buyBuildings(w);
+        if (is(menu.buyUnits) && level[Spaceport] > 3) buyUnits(w);
+        if (is(menu.developUnits) && level[TrainingCamp] > 3 && level[Spaceport] > 3) developUnits(w);
+        if (is(researchItem) && (level[TechCenter] > 3 || level[BattleStation] > 3)) doResearch(w);
+        if (is(spyItem) && level[SpyCenter] > 3) spyOn(w);
         if (is(menu.attack)) {
-            if (game.year > game.attackLockYear)
-                attackPlanet();
+            if (w.game.year > w.game.attackLockYear)
+                attackPlanet(w);
             else
-                refuseEarlyAttack();
+                refuseEarlyAttack(w);
         }
         if (is(menu.endYear)) {
             turnOver = 1;
             endFlag = 0;
         }
-        if (is(menu.unitList)) showUnitList();
-        if (is(menu.ranking)) showRanking();
-        if (is(menu.save)) saveGame();
+        if (is(menu.unitList)) showUnitList(w);
+        if (is(menu.ranking)) showRanking(w);
+        if (is(menu.save)) saveGame(w);
         // A loaded game goes on with the next pass, which shows its own
         // currentPlayer in its own year.
-        if (is(menu.load)) (void)loadFromOrdersMenu();
+        if (is(menu.load)) (void)loadFromOrdersMenu(w);
         if (is(menu.quit) || choice == 0) {
-            if (confirmQuit()) {
+            if (confirmQuit(w)) {
                 endFlag = 1;
-                game.currentPlayer = GameOverPlayer;
+                w.game.currentPlayer = GameOverPlayer;
             }
         }
         if (endFlag == 1 || turnOver == 1) return;

@@ -1,9 +1,10 @@
 #pragma once
+#include "state/World.h"
 
 namespace korvalis {
 
 // Plays currentPlayer's turn; endFlag becomes 1 when the game was ended.
-void playTurn(int& endFlag);
+void playTurn(World& w, int& endFlag);
 
 // Where the items of one pass's orders menu stand (0 = not in the menu). The
 // first five depend on the buildings; the seven after them are always there,
@@ -26,9 +27,9 @@ struct OrdersMenu {
 
 // The orders menu of participant p, built from its buildings; fills menuText
 // too unless withTexts is false (a computer's turn shows no menu).
-OrdersMenu buildOrdersMenu(int p, bool withTexts = true);
+OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts = true);
 
 // The status screen of participant p (drawn on a cleared screen).
-void drawStatusScreen(int p);
+void drawStatusScreen(World& w, int p);
 
 }  // namespace korvalis

@@ -67,29 +67,29 @@ constexpr int32_t Forbidden = 1000;
 // Levels raised by events stop at the largest value instead of wrapping.
 void raise(int32_t& level, int32_t by) { addAmount(level, by); }
 
-void showEventMessage(int i, const EventResult& result) {
+void showEventMessage(World& w, int i, const EventResult& result) {
     const EventText& e = events[static_cast<std::size_t>(i)];
-    useBackground(0);
-    clearScreen();
-    drawHeader("Ereigniss"_cp);
-    moveCursor(5, 5);
-    useColour(e.kind == EventKind::Loss ? 2 : 1);
-    writeText("> %s", e.headline);
-    useColour(9);
-    moveCursor(15, 8);
+    useBackground(w, 0);
+    clearScreen(w);
+    drawHeader(w, "Ereigniss"_cp);
+    moveCursor(w, 5, 5);
+    useColour(w, e.kind == EventKind::Loss ? 2 : 1);
+    writeText(w, "> %s", e.headline);
+    useColour(w, 9);
+    moveCursor(w, 15, 8);
     if (i == VanishingUnits) {
         // The names come with every recompute; filled here too, so the message
         // never depends on one having run.
-        fillTextTables();
+        fillTextTables(w);
         const int k = result.unitKind;
-        writeText(e.line, k >= 0 && k < UnitKindCount ? session.unitName[k] : "");
+        writeText(w, e.line, k >= 0 && k < UnitKindCount ? w.session.unitName[k] : "");
     } else {
-        writeText("%s", e.line);
+        writeText(w, "%s", e.line);
     }
-    useColour(2);
-    moveCursor(30, 11);
-    writeText("weiter");
-    (void)readKey();
+    useColour(w, 2);
+    moveCursor(w, 30, 11);
+    writeText(w, "weiter");
+    (void)readKey(w);
 }
 
 }  // namespace
@@ -110,15 +110,15 @@ int32_t eventDivisor(int32_t fewerEvents, int32_t eventChance) {
     return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 
-EventResult applyEvent(int i) {
+EventResult applyEvent(World& w, int i) {
     EventResult result;
-    const int cur = game.currentPlayer;
+    const int cur = w.game.currentPlayer;
     if (cur < 0 || cur >= MaxParticipants || i < 0 || i >= EventCount) return result;
     result.kind = events[static_cast<std::size_t>(i)].kind;
 
-    int32_t* res = game.resources[cur];
-    int32_t* building = game.buildingLevel[cur];
-    int32_t* research = game.researchLevel[cur];
+    int32_t* res = w.game.resources[cur];
+    int32_t* building = w.game.buildingLevel[cur];
+    int32_t* research = w.game.researchLevel[cur];
     switch (i) {
         case 0: res[Stone] = 0; break;
         case 1: res[Wood] = 0; break;
@@ -132,9 +132,9 @@ EventResult applyEvent(int i) {
         case 9: building[DefenceShield] = 0; break;
         case 10: building[MainHouse] = 0; break;
         case 11: {
-            const int k = randomBelow(UnitKindCount);
+            const int k = randomBelow(w.random, UnitKindCount);
             if (k >= 0 && k < UnitKindCount) {
-                game.unitCount[cur][k] = 0;
+                w.game.unitCount[cur][k] = 0;
                 result.unitKind = k;
             }
             break;
@@ -147,21 +147,21 @@ EventResult applyEvent(int i) {
         case 13: building[MainHouse] = 40; break;
         case 14: building[MainHouse] = 0; break;
         case 15: addAmount(res[Population], 1000); break;
-        case 16: game.attacksThisTurn = Unlimited; break;
+        case 16: w.game.attacksThisTurn = Unlimited; break;
         case 17: building[TrainingCamp] = 40; break;
         case 18: building[DefenceShield] = 0; break;
         case 19:
-            std::memset(game.unitDevLevel[cur], 0, sizeof game.unitDevLevel[cur]);
-            std::memset(game.unitDevLevelWork[cur], 0, sizeof game.unitDevLevelWork[cur]);
+            std::memset(w.game.unitDevLevel[cur], 0, sizeof w.game.unitDevLevel[cur]);
+            std::memset(w.game.unitDevLevelWork[cur], 0, sizeof w.game.unitDevLevelWork[cur]);
             break;
         case 20: addAmount(res[Population], res[Population] / 3); break;
-        case 21: game.attacksThisTurn = Forbidden; break;
-        case 22: game.spiesThisTurn = Unlimited; break;
-        case 23: game.spiesThisTurn = Forbidden; break;
+        case 21: w.game.attacksThisTurn = Forbidden; break;
+        case 22: w.game.spiesThisTurn = Unlimited; break;
+        case 23: w.game.spiesThisTurn = Forbidden; break;
         case 24:
             // Every building loses 1..5 levels, but none falls below 1.
             for (int b = 0; b < BuildingCount; ++b) {
-                const int64_t level = int64_t{building[b]} - randomBelow(5) - 1;
+                const int64_t level = int64_t{building[b]} - randomBelow(w.random, 5) - 1;
                 building[b] = level < 1 ? 1 : static_cast<int32_t>(level);
             }
             break;
@@ -171,28 +171,28 @@ EventResult applyEvent(int i) {
             research[GeneralDefence] = 0;
             break;
         case 26:
-            for (int r = Stone; r <= Titan; ++r) addAmount(res[r], randomBelow(1000));
+            for (int r = Stone; r <= Titan; ++r) addAmount(res[r], randomBelow(w.random, 1000));
             break;
         case 27: raise(research[GeneralAttack], 10); break;
         case 28:
             // Never fewer than no inhabitants at all.
             res[Population] = res[Population] < 10 ? 0 : res[Population] - 10;
             break;
-        case 29: game.unitCount[cur][DeathStar] = 1; break;
+        case 29: w.game.unitCount[cur][DeathStar] = 1; break;
         default: break;
     }
     return result;
 }
 
-void drawRandomEvent() {
-    const int cur = game.currentPlayer;
+void drawRandomEvent(World& w) {
+    const int cur = w.game.currentPlayer;
     if (cur < 0 || cur >= MaxParticipants) return;
-    const int32_t d = eventDivisor(game.researchLevel[cur][FewerEvents], game.eventChance);
+    const int32_t d = eventDivisor(w.game.researchLevel[cur][FewerEvents], w.game.eventChance);
     if (d <= 0) return;
-    const int i = randomBelow(d);
+    const int i = randomBelow(w.random, d);
     if (i >= EventCount) return;
-    const EventResult result = applyEvent(i);
-    if (game.control[cur] == Human && result.kind != EventKind::None) showEventMessage(i, result);
+    const EventResult result = applyEvent(w, i);
+    if (w.game.control[cur] == Human && result.kind != EventKind::None) showEventMessage(w, i, result);
 }
 
 }  // namespace korvalis

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "state/World.h"
+
 namespace korvalis {
 
 // May strike currentPlayer's planet with one of the 30 events.
-void drawRandomEvent();
+void drawRandomEvent(World& w);
 
 // ---- the rules behind it, without console ----
 
@@ -29,6 +31,6 @@ struct EventResult {
 
 // Applies event i (0..29) to currentPlayer, with the extra draws the event
 // makes (event 11 one, event 24 thirteen, event 26 four). Nothing is shown.
-EventResult applyEvent(int i);
+EventResult applyEvent(World& w, int i);
 
 }  // namespace korvalis

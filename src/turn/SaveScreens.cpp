@@ -7,22 +7,22 @@
 
 namespace korvalis {
 
-void saveGame() {
-    const SaveSlot slot = slotOf(game);
-    if (!writeGameToSlot(slot)) {
-        showMessage("Speicherung fehlgeschlagen");
+void saveGame(World& w) {
+    const SaveSlot slot = slotOf(w.game);
+    if (!writeGameToSlot(w, slot)) {
+        showMessage(w, "Speicherung fehlgeschlagen");
         return;
     }
-    clearMessageArea();
-    useColour(1);
-    writeAt(15, 12, "\"%s\" erfolgreich gespeichert!", session.savePath[2 * slot]);
-    writeAt(15, 14, "\"%s\" erfolgreich gespeichert!", session.savePath[2 * slot + 1]);
-    (void)readKey();
+    clearMessageArea(w);
+    useColour(w, 1);
+    writeAt(w, 15, 12, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot]);
+    writeAt(w, 15, 14, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot + 1]);
+    (void)readKey(w);
 }
 
-bool loadFromOrdersMenu() {
-    if (loadGame(slotOf(game))) return true;
-    showMessage("Laden fehlgeschlagen");
+bool loadFromOrdersMenu(World& w) {
+    if (loadGame(w, slotOf(w.game))) return true;
+    showMessage(w, "Laden fehlgeschlagen");
     return false;
 }
 

@@ -28,8 +28,7 @@ int64_t tenLevelStep(int32_t level) { return (int64_t{level} + 10) / 10; }
 int64_t times(int64_t a, int64_t b) {
     constexpr int64_t limit = int64_t{1} << 62;
     int64_t r = 0;
-    if (__builtin_mul_overflow(a, b, &r) || r > limit || r < -limit)
-        return (a < 0) != (b < 0) ? -limit : limit;
+    if (__builtin_mul_overflow(a, b, &r) || r > limit || r < -limit) return (a < 0) != (b < 0) ? -limit : limit;
     return r;
 }
 
@@ -48,74 +47,74 @@ struct FieldText {
 };
 
 // One report row: "label old + yield" in slot 5, " = new" in slot 3.
-void reportLine(int row, const char* label, int32_t old, uint32_t yield, int32_t now, int slotAfter) {
-    moveCursor(15, row);
-    useColour(5);
-    writeText(label, old);
-    writeText(" + %lu", yield);
-    useColour(3);
-    writeText(" = %lu", now);
-    useColour(slotAfter);
+void reportLine(World& w, int row, const char* label, int32_t old, uint32_t yield, int32_t now, int slotAfter) {
+    moveCursor(w, 15, row);
+    useColour(w, 5);
+    writeText(w, label, old);
+    writeText(w, " + %lu", yield);
+    useColour(w, 3);
+    writeText(w, " = %lu", now);
+    useColour(w, slotAfter);
 }
 
-void drawReportHeading(int cur) {
-    useBackground(0);
-    clearScreen();
-    drawFrame(12);
-    drawSeparator(4);
-    moveCursor(5, 2);
-    useColour(1);
-    writeText("Jahresbericht von Spieler ");
-    useColour(2);
-    writeText("%s ( %s )", FieldText(game.playerName[cur]).text, FieldText(game.planetName[cur]).text);
-    moveCursor(55, 3);
-    useColour(1);
-    writeText(" im Jahr ");
-    useColour(2);
-    writeText("%d / %d", int64_t{game.year} - 1, game.year);
-    useColour(5);
+void drawReportHeading(World& w, int cur) {
+    useBackground(w, 0);
+    clearScreen(w);
+    drawFrame(w, 12);
+    drawSeparator(w, 4);
+    moveCursor(w, 5, 2);
+    useColour(w, 1);
+    writeText(w, "Jahresbericht von Spieler ");
+    useColour(w, 2);
+    writeText(w, "%s ( %s )", FieldText(w.game.playerName[cur]).text, FieldText(w.game.planetName[cur]).text);
+    moveCursor(w, 55, 3);
+    useColour(w, 1);
+    writeText(w, " im Jahr ");
+    useColour(w, 2);
+    writeText(w, "%d / %d", int64_t{w.game.year} - 1, w.game.year);
+    useColour(w, 5);
 }
 
-void drawProgressLine(int cur) {
-    moveCursor(20, 2);
-    useColour(2);
-    writeText("Simulation läft ..."_cp);
-    moveCursor(30, 5);
-    useColour(1);
-    writeText("%d / %d", int64_t{game.year} - 1, game.year);
-    useColour(9);
-    moveCursor(10, 8);
-    clearToLineEnd();
-    writeText("CPU %d: %s ( %s )", game.ruler[cur], FieldText(game.playerName[cur]).text,
-              FieldText(game.planetName[cur]).text);
+void drawProgressLine(World& w, int cur) {
+    moveCursor(w, 20, 2);
+    useColour(w, 2);
+    writeText(w, "Simulation läft ..."_cp);
+    moveCursor(w, 30, 5);
+    useColour(w, 1);
+    writeText(w, "%d / %d", int64_t{w.game.year} - 1, w.game.year);
+    useColour(w, 9);
+    moveCursor(w, 10, 8);
+    clearToLineEnd(w);
+    writeText(w, "CPU %d: %s ( %s )", w.game.ruler[cur], FieldText(w.game.playerName[cur]).text,
+              FieldText(w.game.planetName[cur]).text);
 }
 
-void showAttackNotice(int cur) {
-    const int outcome = game.attackOutcome[cur];
+void showAttackNotice(World& w, int cur) {
+    const int outcome = w.game.attackOutcome[cur];
     if (outcome != AttackedLost && outcome != AttackedDefended) return;
     // An attacker index outside the table (a damaged save) names nobody.
     static const char nobody[20] = {};
-    const int a = game.lastAttacker[cur];
-    const FieldText attacker(isTableRow(a) ? game.playerName[a] : nobody);
+    const int a = w.game.lastAttacker[cur];
+    const FieldText attacker(isTableRow(a) ? w.game.playerName[a] : nobody);
 
-    useBackground(0);
-    clearScreen();
-    drawHeader("Angriff");
+    useBackground(w, 0);
+    clearScreen(w);
+    drawHeader(w, "Angriff");
     if (outcome == AttackedLost) {
-        useColour(2);
-        moveCursor(10, 10);
-        writeText("Du wurdest angegriffen von %s und hast verloren!", attacker.text);
-        useColour(5);
-        moveCursor(15, 13);
-        writeText("hier ist nur der Angeführt, der als letzter Angegriffen hat,"_cp);
-        moveCursor(15, 14);
-        writeText("dh. es ist möglich, das du von mehreren angegriffen wurdest."_cp);
+        useColour(w, 2);
+        moveCursor(w, 10, 10);
+        writeText(w, "Du wurdest angegriffen von %s und hast verloren!", attacker.text);
+        useColour(w, 5);
+        moveCursor(w, 15, 13);
+        writeText(w, "hier ist nur der Angeführt, der als letzter Angegriffen hat,"_cp);
+        moveCursor(w, 15, 14);
+        writeText(w, "dh. es ist möglich, das du von mehreren angegriffen wurdest."_cp);
     } else {
-        useColour(1);
-        moveCursor(10, 10);
-        writeText("Du wurdest angegriffen von %s und hast gewonnen!", attacker.text);
+        useColour(w, 1);
+        moveCursor(w, 10, 10);
+        writeText(w, "Du wurdest angegriffen von %s und hast gewonnen!", attacker.text);
     }
-    (void)readKey();
+    (void)readKey(w);
 }
 
 }  // namespace
@@ -130,77 +129,77 @@ Yield yieldFor(const YieldInputs& in, int32_t growthDraw) {
     y.amount[Population] = amountOf(int64_t{growthDraw} + in.cloneLab + 5);
     y.amount[Stone] = amountOf(times(times(tenLevelStep(in.stonePit), int64_t{in.stonePit} + 1), 52));
     y.amount[Wood] = amountOf(times(times(tenLevelStep(in.sawmill), int64_t{in.sawmill} + 1), 52));
-    y.amount[Metal] = amountOf(times(tenLevelStep(in.metalWorks),
-                                     times(int64_t{in.metalWorks} + 1, int64_t{in.metalResearch} + 41)));
+    y.amount[Metal] =
+        amountOf(times(tenLevelStep(in.metalWorks), times(int64_t{in.metalWorks} + 1, int64_t{in.metalResearch} + 41)));
     y.amount[Titan] = amountOf(int64_t{in.titanFactory} * 21);
     y.populationEstimate = amountOf((int64_t{in.population} + 100) / 100 + in.cloneLab + 4);
     return y;
 }
 
-void computeYearlyYield() {
-    const int cur = game.currentPlayer;
+void computeYearlyYield(World& w) {
+    const int cur = w.game.currentPlayer;
     if (!isTableRow(cur)) {
         // No participant to produce for (the game has ended); the draw is still
         // made, as every call makes exactly one.
-        (void)randomBelow(1);
-        for (uint32_t& a : session.yearlyYield) a = 0;
-        session.populationEstimate = 0;
+        (void)randomBelow(w.random, 1);
+        for (uint32_t& a : w.session.yearlyYield) a = 0;
+        w.session.populationEstimate = 0;
         return;
     }
     YieldInputs in;
-    in.population = game.resources[cur][Population];
-    in.stonePit = game.buildingLevel[cur][StonePit];
-    in.sawmill = game.buildingLevel[cur][Sawmill];
-    in.metalWorks = game.buildingLevel[cur][MetalWorks];
-    in.titanFactory = game.buildingLevel[cur][TitanFactory];
-    in.cloneLab = game.buildingLevel[cur][CloneLab];
-    in.metalResearch = game.researchLevel[cur][MetalResearch];
-    const int32_t draw = randomBelow(populationGrowthRange(in.population));
+    in.population = w.game.resources[cur][Population];
+    in.stonePit = w.game.buildingLevel[cur][StonePit];
+    in.sawmill = w.game.buildingLevel[cur][Sawmill];
+    in.metalWorks = w.game.buildingLevel[cur][MetalWorks];
+    in.titanFactory = w.game.buildingLevel[cur][TitanFactory];
+    in.cloneLab = w.game.buildingLevel[cur][CloneLab];
+    in.metalResearch = w.game.researchLevel[cur][MetalResearch];
+    const int32_t draw = randomBelow(w.random, populationGrowthRange(in.population));
     const Yield y = yieldFor(in, draw);
-    for (int r = 0; r < ResourceCount; ++r) session.yearlyYield[r] = y.amount[r];
-    session.populationEstimate = y.populationEstimate;
+    for (int r = 0; r < ResourceCount; ++r) w.session.yearlyYield[r] = y.amount[r];
+    w.session.populationEstimate = y.populationEstimate;
 }
 
-void runYearEnd() {
-    const int cur = game.currentPlayer;
-    computeYearlyYield();
-    game.wasAttacked = 0;
+void runYearEnd(World& w) {
+    const int cur = w.game.currentPlayer;
+    computeYearlyYield(w);
+    w.game.wasAttacked = 0;
     if (!isTableRow(cur)) return;
 
-    const bool human = game.control[cur] == Human;
-    if (human) drawReportHeading(cur);
+    const bool human = w.game.control[cur] == Human;
+    if (human) drawReportHeading(w, cur);
 
     int32_t old[ResourceCount];
     for (int r = 0; r < ResourceCount; ++r) {
-        old[r] = game.resources[cur][r];
+        old[r] = w.game.resources[cur][r];
         // Stops at 2,147,483,647 instead of wrapping into a negative stock.
-        addAmount(game.resources[cur][r], session.yearlyYield[r]);
+        addAmount(w.game.resources[cur][r], w.session.yearlyYield[r]);
     }
-    const int32_t* now = game.resources[cur];
+    const int32_t* now = w.game.resources[cur];
 
     if (!human) {
-        if (game.attackOutcome[cur] > 0) game.wasAttacked = 1;
-        game.attackOutcome[cur] = NotAttacked;
-        drawProgressLine(cur);
+        if (w.game.attackOutcome[cur] > 0) w.game.wasAttacked = 1;
+        w.game.attackOutcome[cur] = NotAttacked;
+        drawProgressLine(w, cur);
         return;
     }
 
-    const uint32_t* yield = session.yearlyYield;
-    reportLine(5, "Einwohner: %lu", old[Population], yield[Population], now[Population], 5);
-    reportLine(7, "Steine:    %lu", old[Stone], yield[Stone], now[Stone], 5);
-    reportLine(8, "Holz:      %lu", old[Wood], yield[Wood], now[Wood], 5);
-    reportLine(9, "Metall:    %lu", old[Metal], yield[Metal], now[Metal], 5);
-    reportLine(11, "Titan:     %lu", old[Titan], yield[Titan], now[Titan], 2);
-    moveCursor(35, 13);
-    writeText("- weiter -");
-    pause(10);
-    pause(50);
-    (void)readKey();
+    const uint32_t* yield = w.session.yearlyYield;
+    reportLine(w, 5, "Einwohner: %lu", old[Population], yield[Population], now[Population], 5);
+    reportLine(w, 7, "Steine:    %lu", old[Stone], yield[Stone], now[Stone], 5);
+    reportLine(w, 8, "Holz:      %lu", old[Wood], yield[Wood], now[Wood], 5);
+    reportLine(w, 9, "Metall:    %lu", old[Metal], yield[Metal], now[Metal], 5);
+    reportLine(w, 11, "Titan:     %lu", old[Titan], yield[Titan], now[Titan], 2);
+    moveCursor(w, 35, 13);
+    writeText(w, "- weiter -");
+    pause(w, 10);
+    pause(w, 50);
+    (void)readKey(w);
 
-    showAttackNotice(cur);
+    showAttackNotice(w, cur);
 
-    if (game.attackOutcome[cur] > 0) game.wasAttacked = 1;
-    game.attackOutcome[cur] = NotAttacked;
+    if (w.game.attackOutcome[cur] > 0) w.game.wasAttacked = 1;
+    w.game.attackOutcome[cur] = NotAttacked;
 }
 
 }  // namespace korvalis

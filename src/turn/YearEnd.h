@@ -3,15 +3,16 @@
 #include <cstdint>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis {
 
 // Fills session.yearlyYield and session.populationEstimate for currentPlayer
 // (one random draw).
-void computeYearlyYield();
+void computeYearlyYield(World& w);
 // Adds this year's production for currentPlayer and shows the report (human)
 // or the progress line (computer), then the attack notice.
-void runYearEnd();
+void runYearEnd(World& w);
 
 // ---- the production rule, without generator or record ----
 

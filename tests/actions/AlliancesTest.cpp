@@ -168,18 +168,18 @@ class AllianceScreens : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.gameType = Alliances;
+        w.game.gameType = Alliances;
     }
     void TearDown() override {
         keys.onKeyAwaited(nullptr);
-        installGameKeyHooks(GameKeyHooks{});
-        installAllianceNamer(nullptr);
+        installGameKeyHooks(w, GameKeyHooks{});
+        installAllianceNamer(w, nullptr);
         HeadlessTest::TearDown();
     }
-    static void nameAlliances(std::initializer_list<const char*> names) {
+    void nameAlliances(std::initializer_list<const char*> names) {
         int a = 0;
-        for (const char* name : names) copyText(game.allianceName[a++], name);
-        game.allianceCount = a;
+        for (const char* name : names) copyText(w.game.allianceName[a++], name);
+        w.game.allianceCount = a;
     }
     // MessageBox texts shown while keys were awaited.
     std::vector<std::string> messages;
@@ -197,27 +197,27 @@ protected:
 TEST_F(AllianceScreens, TheListShowsEveryAllianceWithItsRulers) {
     seatParticipants(1, 4, 0);
     nameAlliances({"alpha", "beta", "gamma"});
-    game.alliance[1] = game.alliance[2] = 0;
-    game.ruler[4] = 3;  // a colony: alliance 2 has one ruler with two planets
-    game.alliance[3] = game.alliance[4] = 2;
-    recomputeCostTable();
-    writeAt(2, 15, "Rest vom Bildschirm davor");
+    w.game.alliance[1] = w.game.alliance[2] = 0;
+    w.game.ruler[4] = 3;  // a colony: alliance 2 has one ruler with two planets
+    w.game.alliance[3] = w.game.alliance[4] = 2;
+    recomputeCostTable(w);
+    writeAt(w, 2, 15, "Rest vom Bildschirm davor");
     std::vector<std::array<std::string, 4>> shown;
     std::vector<std::array<int, 3>> colours;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         shown.push_back({at(5, 1, 29), row(5), row(6), row(7)});
-        colours.push_back({colourAt(20, 5), colourAt(20, 6), colourAt(46, 7)});
+        colours.push_back({colourAt(w, 20, 5), colourAt(w, 20, 6), colourAt(w, 46, 7)});
         EXPECT_EQ(row(15), "");
         EXPECT_EQ(row(8), "");
     });
     type("<Down><Enter>");
-    EXPECT_EQ(joinAlliance(), 1);
+    EXPECT_EQ(joinAlliance(w), 1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0][0], "- Korvalis 4 - Alli beitreten");
     EXPECT_EQ(shown[0][1], "                   0 - alpha (Spieleranzahl 2)");
     EXPECT_EQ(shown[0][2], "                   1 - beta (Spieleranzahl 0)");
     EXPECT_EQ(shown[0][3], "                   2 - gamma (Spieleranzahl 1)");
-    const int hi = session.colourScheme[9], lo = session.colourScheme[1];
+    const int hi = w.session.colourScheme[9], lo = w.session.colourScheme[1];
     EXPECT_EQ(colours[0], (std::array<int, 3>{hi, lo, lo}));
     EXPECT_EQ(colours[1], (std::array<int, 3>{lo, hi, lo}));
 }
@@ -238,19 +238,19 @@ TEST_F(AllianceScreens, ArrowsMoveWithinTheListAndEnterOrEscEndIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        resetDefaults();
-        game.gameType = Alliances;
+        resetDefaults(w);
+        w.game.gameType = Alliances;
         seatParticipants(1, 2, 0);
         nameAlliances({"Nord", "Ost", "West"});
-        game.alliance[1] = 1;
+        w.game.alliance[1] = 1;
         int highlighted = -2;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             for (int a = 0; a < 3; ++a)
-                if (colourAt(20, 5 + a) == session.colourScheme[9]) highlighted = a;
+                if (colourAt(w, 20, 5 + a) == w.session.colourScheme[9]) highlighted = a;
         });
         type(c.keys);
-        EXPECT_EQ(joinAlliance(), c.result);
-        EXPECT_EQ(game.alliance[0], c.result);
+        EXPECT_EQ(joinAlliance(w), c.result);
+        EXPECT_EQ(w.game.alliance[0], c.result);
         if (c.result >= 0) {
             EXPECT_EQ(highlighted, c.result);
         }
@@ -260,19 +260,19 @@ TEST_F(AllianceScreens, ArrowsMoveWithinTheListAndEnterOrEscEndIt) {
 
 TEST_F(AllianceScreens, ARulerOfThreePlanetsJoinsAsOneMemberWithThreePlanets) {
     seatParticipants(1, 4, 0);
-    game.ruler[3] = game.ruler[4] = 0;  // two colonies of participant 0
+    w.game.ruler[3] = w.game.ruler[4] = 0;  // two colonies of participant 0
     nameAlliances({"Nord", "Ost"});
-    game.alliance[1] = 1;
-    recomputeCostTable();
-    ASSERT_EQ(game.allianceMembers[1], 1);
-    ASSERT_EQ(game.alliancePlanets[1], 1);
+    w.game.alliance[1] = 1;
+    recomputeCostTable(w);
+    ASSERT_EQ(w.game.allianceMembers[1], 1);
+    ASSERT_EQ(w.game.alliancePlanets[1], 1);
     type("<Down><Enter>");
-    allianceKey('1');
-    for (int p : {0, 3, 4}) EXPECT_EQ(game.alliance[p], 1) << p;
-    EXPECT_EQ(game.alliance[2], NoAlliance);
-    EXPECT_EQ(game.allianceMembers[1], 2);
-    EXPECT_EQ(game.alliancePlanets[1], 4);
-    EXPECT_EQ(game.allianceMembers[0], 0);
+    allianceKey(w, '1');
+    for (int p : {0, 3, 4}) EXPECT_EQ(w.game.alliance[p], 1) << p;
+    EXPECT_EQ(w.game.alliance[2], NoAlliance);
+    EXPECT_EQ(w.game.allianceMembers[1], 2);
+    EXPECT_EQ(w.game.alliancePlanets[1], 4);
+    EXPECT_EQ(w.game.allianceMembers[0], 0);
 }
 
 TEST_F(AllianceScreens, AFullAllianceIsRefusedAndTheHumanStaysInTheList) {
@@ -289,13 +289,13 @@ TEST_F(AllianceScreens, AFullAllianceIsRefusedAndTheHumanStaysInTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        resetDefaults();
-        game.gameType = Alliances;
+        resetDefaults(w);
+        w.game.gameType = Alliances;
         seatParticipants(1, 11, 0);
         nameAlliances({"Voll", "Offen"});
-        for (int p = 1; p <= 10; ++p) game.alliance[p] = 0;  // ten rulers
-        game.alliance[11] = 1;
-        recomputeCostTable();
+        for (int p = 1; p <= 10; ++p) w.game.alliance[p] = 0;  // ten rulers
+        w.game.alliance[11] = 1;
+        recomputeCostTable(w);
         messages.clear();
         std::string kinds;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
@@ -307,8 +307,8 @@ TEST_F(AllianceScreens, AFullAllianceIsRefusedAndTheHumanStaysInTheList) {
             }
         });
         type(c.keys);
-        EXPECT_EQ(joinAlliance(), c.result);
-        EXPECT_EQ(game.alliance[0], c.result);
+        EXPECT_EQ(joinAlliance(w), c.result);
+        EXPECT_EQ(w.game.alliance[0], c.result);
         EXPECT_EQ(kinds, c.screens);
         for (const std::string& m : messages) EXPECT_EQ(m, messageRow("Alli ist voll!"));
         EXPECT_EQ(keys.keysLeft(), 0u);
@@ -318,37 +318,37 @@ TEST_F(AllianceScreens, AFullAllianceIsRefusedAndTheHumanStaysInTheList) {
 TEST_F(AllianceScreens, EscTakesEveryPlanetOfTheRulerOut) {
     seatParticipants(1, 5, 0);
     nameAlliances({"Nord", "Ost"});
-    game.ruler[5] = 0;  // a colony of 0 that is still in alliance 1
-    game.alliance[5] = 1;
-    game.alliance[2] = 1;
+    w.game.ruler[5] = 0;  // a colony of 0 that is still in alliance 1
+    w.game.alliance[5] = 1;
+    w.game.alliance[2] = 1;
     type("<Esc>");
-    allianceKey('1');
-    EXPECT_EQ(game.alliance[0], NoAlliance);
-    EXPECT_EQ(game.alliance[5], NoAlliance);
-    EXPECT_EQ(game.alliance[2], 1);
+    allianceKey(w, '1');
+    EXPECT_EQ(w.game.alliance[0], NoAlliance);
+    EXPECT_EQ(w.game.alliance[5], NoAlliance);
+    EXPECT_EQ(w.game.alliance[2], 1);
 }
 
 TEST_F(AllianceScreens, KeyOneLeavesAloneAndTheColoniesStay) {
     seatParticipants(1, 4, 0);
     nameAlliances({"Nord", "Ost"});
-    game.ruler[3] = 0;
-    game.alliance[0] = game.alliance[3] = 1;
-    const uint32_t before = randomState();
-    allianceKey('1');  // no key is queued: leaving asks nothing
-    EXPECT_EQ(game.alliance[0], NoAlliance);
-    EXPECT_EQ(game.alliance[3], 1);
-    EXPECT_EQ(game.allianceCount, 2);
-    EXPECT_EQ(randomState(), before);
+    w.game.ruler[3] = 0;
+    w.game.alliance[0] = w.game.alliance[3] = 1;
+    const uint32_t before = w.random.state;
+    allianceKey(w, '1');  // no key is queued: leaving asks nothing
+    EXPECT_EQ(w.game.alliance[0], NoAlliance);
+    EXPECT_EQ(w.game.alliance[3], 1);
+    EXPECT_EQ(w.game.allianceCount, 2);
+    EXPECT_EQ(w.random.state, before);
 }
 
 TEST_F(AllianceScreens, KeyOneWithoutAnyAllianceSaysSo) {
     seatParticipants(1, 1, 0);
     watch();
     type("x");
-    allianceKey('1');
+    allianceKey(w, '1');
     EXPECT_EQ(messages, (std::vector<std::string>{messageRow("Es gibt noch keine Alli!")}));
-    EXPECT_EQ(game.alliance[0], NoAlliance);
-    EXPECT_EQ(game.allianceCount, 0);
+    EXPECT_EQ(w.game.alliance[0], NoAlliance);
+    EXPECT_EQ(w.game.allianceCount, 0);
     EXPECT_EQ(keys.keysLeft(), 0u);
 }
 
@@ -367,35 +367,35 @@ TEST_F(AllianceScreens, KeyTwoFoundsUnderATypedName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        resetDefaults();
-        game.gameType = Alliances;
+        resetDefaults(w);
+        w.game.gameType = Alliances;
         seatParticipants(2, 1, 1);
-        game.allianceCount = c.countBefore;
-        for (int a = 0; a < MaxAlliances; ++a) copyText(game.allianceName[a], "alt");
-        game.alliance[1] = c.allianceBefore;
-        writeAt(2, 4, "Rest vom Bildschirm davor");
+        w.game.allianceCount = c.countBefore;
+        for (int a = 0; a < MaxAlliances; ++a) copyText(w.game.allianceName[a], "alt");
+        w.game.alliance[1] = c.allianceBefore;
+        writeAt(w, 2, 4, "Rest vom Bildschirm davor");
         std::string prompt, leftOver;
         int promptColour = -1;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             if (promptColour != -1) return;  // the screen before the first key
             prompt = at(20, 10, 31);
-            promptColour = colourAt(20, 10);
+            promptColour = colourAt(w, 20, 10);
             leftOver = row(4);
         });
         type(std::string(c.typed) + "<Enter>");
-        allianceKey('2');
+        allianceKey(w, '2');
         EXPECT_EQ(prompt, "Wie soll die neue Alli heisen: ");
-        EXPECT_EQ(promptColour, session.colourScheme[9]);
+        EXPECT_EQ(promptColour, w.session.colourScheme[9]);
         EXPECT_EQ(leftOver, "");
-        EXPECT_STREQ(game.allianceName[c.countBefore], c.kept);
-        EXPECT_EQ(game.alliance[1], c.countBefore);
-        EXPECT_EQ(game.allianceCount, c.countBefore + 1);
-        EXPECT_EQ(game.alliance[0], NoAlliance);
+        EXPECT_STREQ(w.game.allianceName[c.countBefore], c.kept);
+        EXPECT_EQ(w.game.alliance[1], c.countBefore);
+        EXPECT_EQ(w.game.allianceCount, c.countBefore + 1);
+        EXPECT_EQ(w.game.alliance[0], NoAlliance);
         if (c.countBefore > 0) {
-            EXPECT_STREQ(game.allianceName[c.countBefore - 1], "alt");
+            EXPECT_STREQ(w.game.allianceName[c.countBefore - 1], "alt");
         }
         if (c.countBefore < 9) {
-            EXPECT_STREQ(game.allianceName[c.countBefore + 1], "alt");
+            EXPECT_STREQ(w.game.allianceName[c.countBefore + 1], "alt");
         }
     }
 }
@@ -404,19 +404,19 @@ TEST_F(AllianceScreens, TheEleventhFoundingIsRefused) {
     seatParticipants(1, 0, 0);
     for (int k = 0; k < MaxAlliances; ++k) {
         type("Bund " + std::to_string(k) + "<Enter>");
-        allianceKey('2');
+        allianceKey(w, '2');
     }
-    ASSERT_EQ(game.allianceCount, 10);
-    ASSERT_EQ(game.alliance[0], 9);
-    EXPECT_STREQ(game.allianceName[0], "Bund 0");
-    EXPECT_STREQ(game.allianceName[9], "Bund 9");
+    ASSERT_EQ(w.game.allianceCount, 10);
+    ASSERT_EQ(w.game.alliance[0], 9);
+    EXPECT_STREQ(w.game.allianceName[0], "Bund 0");
+    EXPECT_STREQ(w.game.allianceName[9], "Bund 9");
     watch();
     type("x");
-    allianceKey('2');
+    allianceKey(w, '2');
     EXPECT_EQ(messages, (std::vector<std::string>{messageRow("Es gibt bereits zu viele Allis!")}));
-    EXPECT_EQ(game.allianceCount, 10);
-    EXPECT_EQ(game.alliance[0], 9);
-    EXPECT_STREQ(game.allianceName[9], "Bund 9");
+    EXPECT_EQ(w.game.allianceCount, 10);
+    EXPECT_EQ(w.game.alliance[0], 9);
+    EXPECT_STREQ(w.game.allianceName[9], "Bund 9");
     EXPECT_EQ(keys.keysLeft(), 0u);
 }
 
@@ -427,24 +427,24 @@ TEST_F(AllianceScreens, AComputerGivesUpOnFullAlliancesWithEscOnTheSixthTry) {
     // is in it with its colony 22.
     seatParticipants(0, 23, 21);
     nameAlliances({"Nord", "Ost"});
-    for (int p = 1; p <= 10; ++p) game.alliance[p] = 0;
-    for (int p = 11; p <= 20; ++p) game.alliance[p] = 1;
-    game.ruler[22] = 21;
-    game.alliance[21] = game.alliance[22] = 1;
-    recomputeCostTable();
-    ASSERT_EQ(game.allianceMembers[0], 10);
-    ASSERT_EQ(game.allianceMembers[1], 11);
+    for (int p = 1; p <= 10; ++p) w.game.alliance[p] = 0;
+    for (int p = 11; p <= 20; ++p) w.game.alliance[p] = 1;
+    w.game.ruler[22] = 21;
+    w.game.alliance[21] = w.game.alliance[22] = 1;
+    recomputeCostTable(w);
+    ASSERT_EQ(w.game.allianceMembers[0], 10);
+    ASSERT_EQ(w.game.allianceMembers[1], 11);
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);  // the second time none of its planets has an alliance
-        const uint32_t start = randomState();
-        EXPECT_EQ(joinAlliance(), -1);  // no key queued: a computer reads none
-        EXPECT_EQ(randomState(), stateAfter(start, 6));
-        EXPECT_EQ(game.alliance[21], NoAlliance);
-        EXPECT_EQ(game.alliance[22], NoAlliance);
-        EXPECT_EQ(game.alliance[20], 1);
-        EXPECT_EQ(game.allianceMembers[1], 10);
-        EXPECT_EQ(game.alliancePlanets[1], 10);
+        const uint32_t start = w.random.state;
+        EXPECT_EQ(joinAlliance(w), -1);  // no key queued: a computer reads none
+        EXPECT_EQ(w.random.state, stateAfter(start, 6));
+        EXPECT_EQ(w.game.alliance[21], NoAlliance);
+        EXPECT_EQ(w.game.alliance[22], NoAlliance);
+        EXPECT_EQ(w.game.alliance[20], 1);
+        EXPECT_EQ(w.game.allianceMembers[1], 10);
+        EXPECT_EQ(w.game.alliancePlanets[1], 10);
     }
 }
 
@@ -458,23 +458,23 @@ TEST_F(AllianceScreens, AComputerTakesTheFirstOpenAllianceItDraws) {
     const Case cases[] = {{1, 2}, {2, 2}, {4, 2}, {5, 2}, {6, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tries);
-        resetDefaults();
-        game.gameType = Alliances;
+        resetDefaults(w);
+        w.game.gameType = Alliances;
         seatParticipants(0, 23, 22);
         nameAlliances({"Nord", "Ost", "West"});
-        for (int p = 1; p <= 20; ++p) game.alliance[p] = p <= 10 ? 0 : 1;
-        game.alliance[21] = 2;
-        recomputeCostTable();
+        for (int p = 1; p <= 20; ++p) w.game.alliance[p] = p <= 10 ? 0 : 1;
+        w.game.alliance[21] = 2;
+        recomputeCostTable(w);
         const uint32_t start = stateWhere([&](Lcg& g) {
             for (int k = 1; k < c.tries; ++k)
                 if (g.next() % 3 == 2) return false;
             return g.next() % 3 == 2;
         });
-        setRandomState(start);
-        EXPECT_EQ(joinAlliance(), c.result);
-        EXPECT_EQ(game.alliance[22], c.result);
-        EXPECT_EQ(randomState(), stateAfter(start, c.tries));
-        EXPECT_EQ(game.allianceMembers[2], c.result == 2 ? 2 : 1);
+        w.random.state = start;
+        EXPECT_EQ(joinAlliance(w), c.result);
+        EXPECT_EQ(w.game.alliance[22], c.result);
+        EXPECT_EQ(w.random.state, stateAfter(start, c.tries));
+        EXPECT_EQ(w.game.allianceMembers[2], c.result == 2 ? 2 : 1);
     }
 }
 
@@ -482,38 +482,38 @@ TEST_F(AllianceScreens, AComputerTakesTheFirstOpenAllianceItDraws) {
 
 TEST_F(AllianceScreens, TheMainMenuConnectsTheKeysAndTheNamesToTheGame) {
     type("x<Esc>y");  // banner, leave the menu, farewell
-    mainMenu();
+    mainMenu(w);
     ASSERT_EQ(keys.keysLeft(), 0u);
 
     // Key 1 in any menu of an alliance game opens the list.
-    resetDefaults();
-    game.gameType = Alliances;
+    resetDefaults(w);
+    w.game.gameType = Alliances;
     seatParticipants(1, 1, 0);
     nameAlliances({"Nord"});
-    setMenuText(0, "Liste");
-    setMenuText(1, "eins");
-    setMenuText(2, "zurück"_cp);
-    session.menuMode = MenuPlain;
+    setMenuText(w, 0, "Liste");
+    setMenuText(w, 1, "eins");
+    setMenuText(w, 2, "zurück"_cp);
+    w.session.menuMode = MenuPlain;
     std::vector<std::string> listRows;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { listRows.push_back(row(5)); });
     type("1<Enter>");
-    EXPECT_EQ(runSelectionMenu(2, 1), 3);
-    session.menuMode = MenuNone;
+    EXPECT_EQ(runSelectionMenu(w, 2, 1), 3);
+    w.session.menuMode = MenuNone;
     ASSERT_EQ(listRows.size(), 2u);
     EXPECT_EQ(listRows[1], "                   0 - Nord (Spieleranzahl 0)");
-    EXPECT_EQ(game.alliance[0], 0);
+    EXPECT_EQ(w.game.alliance[0], 0);
     keys.onKeyAwaited(nullptr);
 
     // A founding computer names its alliance from the name table: a draw of
     // 0 out of 50, then pool name 3.
-    game.currentPlayer = 1;
-    copyText(game.playerName[1], "Rechner");
-    setRandomState(stateWhere([](Lcg& g) { return g.next() % 50 == 0 && g.next() % 20 == 3; }));
+    w.game.currentPlayer = 1;
+    copyText(w.game.playerName[1], "Rechner");
+    w.random.state = (stateWhere([](Lcg& g) { return g.next() % 50 == 0 && g.next() % 20 == 3; }));
     type("x");
-    computerFoundStep();
-    EXPECT_STREQ(game.allianceName[1], "Planet Hunters");
-    EXPECT_EQ(game.alliance[1], 1);
-    EXPECT_EQ(game.allianceCount, 2);
+    computerFoundStep(w);
+    EXPECT_STREQ(w.game.allianceName[1], "Planet Hunters");
+    EXPECT_EQ(w.game.alliance[1], 1);
+    EXPECT_EQ(w.game.allianceCount, 2);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -36,7 +37,7 @@ using Counts = std::array<int32_t, UnitKindCount>;
 
 // The generator `draws` steps after `state`, without taking the steps one by
 // one: the step x -> 22695477 x + 1 composed with itself by squaring.
-uint32_t stateAfterDraws(uint32_t state, uint64_t draws) {
+uint32_t stateAfterDraws(World&, uint32_t state, uint64_t draws) {
     uint32_t mul = 22695477u, add = 1u;     // the step, squared as we go
     uint32_t totalMul = 1u, totalAdd = 0u;  // the steps taken so far
     for (; draws; draws >>= 1) {
@@ -51,11 +52,13 @@ uint32_t stateAfterDraws(uint32_t state, uint64_t draws) {
 }
 
 TEST(GeneratorJump, MatchesDrawingStepByStep) {
+    test::OwnWorld own;
+    World& w = own.w;
     for (uint32_t start : {0u, 1u, 12345u, 0xFFFFFFFFu}) {
         Lcg g{start};
         for (uint64_t k = 1; k <= 300; ++k) {
             g.next();
-            ASSERT_EQ(stateAfterDraws(start, k), g.state) << start << " " << k;
+            ASSERT_EQ(stateAfterDraws(w, start, k), g.state) << start << " " << k;
         }
     }
 }
@@ -138,36 +141,42 @@ TEST(ShieldRange, LevelTimesPowerPlusTenHeldWithinADraw) {
 
 // Picks a generator state whose first draws meet `wanted` and puts the
 // generator there; gives the state.
-uint32_t startAt(const std::function<bool(Lcg&)>& wanted) {
+uint32_t startAt(World& w, const std::function<bool(Lcg&)>& wanted) {
     const uint32_t s = stateWhere(wanted);
-    setRandomState(s);
+    w.random.state = s;
     return s;
 }
 
 TEST(Combat, AttackerWithoutUnitsLosesWithoutAnExchange) {
-    seedRandom(5);
-    const uint32_t before = randomState();
-    const CombatResult r = fightCombat({0, 0, 0}, {500, 40, 30}, 5, 3);
+    test::OwnWorld own;
+    World& w = own.w;
+    seedRandom(w.random, 5);
+    const uint32_t before = w.random.state;
+    const CombatResult r = fightCombat(w, {0, 0, 0}, {500, 40, 30}, 5, 3);
     EXPECT_FALSE(r.attackerWins);
     EXPECT_EQ(r.exchanges, 0);
     EXPECT_EQ(r.defenderLife, 500) << "the defender's life is untouched";
-    EXPECT_EQ(randomState(), before) << "no draw";
+    EXPECT_EQ(w.random.state, before) << "no draw";
 }
 
 TEST(Combat, DefenderWithoutUnitsLosesAtOnce) {
-    seedRandom(5);
-    const uint32_t before = randomState();
-    const CombatResult r = fightCombat({500, 40, 30}, {0, 0, 0}, 5, 3);
+    test::OwnWorld own;
+    World& w = own.w;
+    seedRandom(w.random, 5);
+    const uint32_t before = w.random.state;
+    const CombatResult r = fightCombat(w, {500, 40, 30}, {0, 0, 0}, 5, 3);
     EXPECT_TRUE(r.attackerWins);
     EXPECT_EQ(r.exchanges, 0);
     EXPECT_EQ(r.attackerLife, 500);
-    EXPECT_EQ(randomState(), before);
+    EXPECT_EQ(w.random.state, before);
 
-    const CombatResult none = fightCombat({0, 0, 0}, {0, 0, 0}, 0, 0);
+    const CombatResult none = fightCombat(w, {0, 0, 0}, {0, 0, 0}, 0, 0);
     EXPECT_FALSE(none.attackerWins) << "nobody against nobody: the defender holds";
 }
 
 TEST(Combat, OneExchangeDrawsHitShieldHitInThisOrder) {
+    test::OwnWorld own;
+    World& w = own.w;
     // Both sides life 1, attack 0, defence 0: each hit is 0 or 1 (range 2).
     struct Case {
         const char* name;
@@ -182,29 +191,31 @@ TEST(Combat, OneExchangeDrawsHitShieldHitInThisOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t s = startAt([&](Lcg& g) {
+        const uint32_t s = startAt(w, [&](Lcg& g) {
             const int first = g.next() % 2;
             g.next();
             return first == c.attackerHit && g.next() % 2 == c.defenderHit;
         });
-        const CombatResult r = fightCombat({1, 0, 0}, {1, 0, 0}, 0, 0);
+        const CombatResult r = fightCombat(w, {1, 0, 0}, {1, 0, 0}, 0, 0);
         EXPECT_EQ(r.attackerWins, c.attackerWins);
         EXPECT_EQ(r.exchanges, 1);
         EXPECT_EQ(r.attackerLife, c.attackerLife);
         EXPECT_EQ(r.defenderLife, c.defenderLife);
-        EXPECT_EQ(randomState(), stateAfterDraws(s, 3)) << "three draws, the shield's included";
+        EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3)) << "three draws, the shield's included";
     }
 }
 
 TEST(Combat, ShieldHitLandsOnTheAttackerAfterTheDefendersHit) {
+    test::OwnWorld own;
+    World& w = own.w;
     // Shield 1, power 0: range 10. The shield's draw is the second of the exchange.
-    const uint32_t s = startAt([](Lcg& g) {
+    const uint32_t s = startAt(w, [](Lcg& g) {
         g.next();
         return g.next() % 10 == 5 && g.next() % 2 == 1;
     });
     Lcg g{s};
     const int first = g.next();
-    const CombatResult r = fightCombat({6, 0, 0}, {1000, 0, 0}, 1, 0);
+    const CombatResult r = fightCombat(w, {6, 0, 0}, {1000, 0, 0}, 1, 0);
     EXPECT_EQ(r.exchanges, 1);
     EXPECT_EQ(r.attackerLife, 6 - 1 - 5);
     EXPECT_EQ(r.defenderLife, 1000 - first % 2);
@@ -212,22 +223,24 @@ TEST(Combat, ShieldHitLandsOnTheAttackerAfterTheDefendersHit) {
 }
 
 TEST(Combat, WithoutAShieldTheShieldDrawIsStillMadeAndHitsNothing) {
+    test::OwnWorld own;
+    World& w = own.w;
     // First draw fells the defender, the defender's own hit misses; the second
     // draw would hit with a shield.
-    const uint32_t s = startAt([](Lcg& g) {
+    const uint32_t s = startAt(w, [](Lcg& g) {
         const bool fells = g.next() % 2 == 1;
         const bool shieldWouldHit = g.next() % 10 >= 1;
         return fells && shieldWouldHit && g.next() % 2 == 0;
     });
-    const CombatResult without = fightCombat({1, 0, 0}, {1, 0, 0}, 0, 7);
+    const CombatResult without = fightCombat(w, {1, 0, 0}, {1, 0, 0}, 0, 7);
     EXPECT_TRUE(without.attackerWins);
     EXPECT_EQ(without.attackerLife, 1);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
 
-    setRandomState(s);
-    const CombatResult with = fightCombat({1, 0, 0}, {1, 0, 0}, 1, 0);
+    w.random.state = s;
+    const CombatResult with = fightCombat(w, {1, 0, 0}, {1, 0, 0}, 1, 0);
     EXPECT_FALSE(with.attackerWins) << "the same draws with a shield fell the attacker too";
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
 }
 
 // The exchanges as the rule tells them, drawn from the generator model.
@@ -250,6 +263,8 @@ CombatResult replayCombat(uint32_t state, FleetSums a, FleetSums t, int shield, 
 }
 
 TEST(Combat, LongFightsFollowTheRuleDrawForDraw) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         FleetSums a, t;
         int shield, power;
@@ -265,28 +280,30 @@ TEST(Combat, LongFightsFollowTheRuleDrawForDraw) {
         for (uint32_t seed = 1; seed <= 25; ++seed) {
             SCOPED_TRACE(testing::Message()
                          << "life " << c.a.life << " vs " << c.t.life << ", shield " << c.shield << ", seed " << seed);
-            setRandomState(seed);
-            const CombatResult got = fightCombat(c.a, c.t, c.shield, c.power);
+            w.random.state = seed;
+            const CombatResult got = fightCombat(w, c.a, c.t, c.shield, c.power);
             const CombatResult want = replayCombat(seed, c.a, c.t, c.shield, c.power);
             ASSERT_EQ(got.exchanges, want.exchanges);
             ASSERT_EQ(got.attackerLife, want.attackerLife);
             ASSERT_EQ(got.defenderLife, want.defenderLife);
             ASSERT_EQ(got.attackerWins, want.attackerWins);
-            ASSERT_EQ(randomState(), stateAfterDraws(seed, 3 * uint64_t(want.exchanges)));
+            ASSERT_EQ(w.random.state, stateAfterDraws(w, seed, 3 * uint64_t(want.exchanges)));
             ASSERT_LT(got.exchanges, MaxExchanges / 100) << "real fleets end long before the combat is broken off";
         }
     }
 }
 
 TEST(Combat, FleetsThatCannotHurtEachOtherAreBrokenOffAndTheDefenderHolds) {
+    test::OwnWorld own;
+    World& w = own.w;
     // Only a damaged record has such fleets: both ranges below 1, no shield.
-    setRandomState(77);
-    const CombatResult r = fightCombat({1000, -20, 0}, {1000, -20, 0}, 0, 0);
+    w.random.state = 77;
+    const CombatResult r = fightCombat(w, {1000, -20, 0}, {1000, -20, 0}, 0, 0);
     EXPECT_EQ(r.exchanges, MaxExchanges);
     EXPECT_FALSE(r.attackerWins);
     EXPECT_EQ(r.attackerLife, 1000);
     EXPECT_EQ(r.defenderLife, 1000);
-    EXPECT_EQ(randomState(), stateAfterDraws(77, 3 * uint64_t(MaxExchanges)));
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, 77, 3 * uint64_t(MaxExchanges)));
 }
 
 // --------------------------------------------------------------- survivors ----
@@ -415,17 +432,21 @@ TEST(ColonyChance, FivePercentPerStationLevel) {
 }
 
 TEST(Colonization, StationTwentyWithFiftyThousandTitanAlwaysSucceeds) {
+    test::OwnWorld own;
+    World& w = own.w;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
-        seedRandom(seed);
-        const uint32_t before = randomState();
+        seedRandom(w.random, seed);
+        const uint32_t before = w.random.state;
         int32_t titan = 50000;
-        ASSERT_EQ(attemptColony(20, titan, false), ColonyAttempt::Settled) << seed;
+        ASSERT_EQ(attemptColony(w, 20, titan, false), ColonyAttempt::Settled) << seed;
         ASSERT_EQ(titan, 0);
-        ASSERT_EQ(randomState(), stateAfterDraws(before, 1)) << "the roll is drawn even when it cannot fail";
+        ASSERT_EQ(w.random.state, stateAfterDraws(w, before, 1)) << "the roll is drawn even when it cannot fail";
     }
 }
 
 TEST(Colonization, RollStationAndPriceInThisOrder) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         const char* name;
         int32_t level;
@@ -450,11 +471,11 @@ TEST(Colonization, RollStationAndPriceInThisOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint32_t s = startAt([&](Lcg& g) { return (g.next() % c.range == 0) == c.rollHits; });
+        const uint32_t s = startAt(w, [&](Lcg& g) { return (g.next() % c.range == 0) == c.rollHits; });
         int32_t titan = c.titan;
-        EXPECT_EQ(attemptColony(c.level, titan, c.computer), c.result);
+        EXPECT_EQ(attemptColony(w, c.level, titan, c.computer), c.result);
         EXPECT_EQ(titan, c.titanAfter);
-        EXPECT_EQ(randomState(), stateAfterDraws(s, 1));
+        EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 1));
     }
 }
 
@@ -484,57 +505,57 @@ protected:
         HeadlessTest::SetUp();
         // 0 human, 1 computer, 2 computer (the attacker), 3 human
         seatParticipants(1, 2, 2);
-        game.humanCount = 1;
-        game.cpuCount = 3;
-        game.control[3] = Human;
-        game.aggressiveness = 3;
+        w.game.humanCount = 1;
+        w.game.cpuCount = 3;
+        w.game.control[3] = Human;
+        w.game.aggressiveness = 3;
     }
 };
 
 TEST_F(ComputerTarget, NoAttackUnlessTheAggressivenessDrawIsZero) {
-    const uint32_t s = startAt([](Lcg& g) { return g.next() % 3 != 0; });
-    EXPECT_EQ(chooseComputerTarget(2), -1);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 1));
+    const uint32_t s = startAt(w, [](Lcg& g) { return g.next() % 3 != 0; });
+    EXPECT_EQ(chooseComputerTarget(w, 2), -1);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 1));
 }
 
 TEST_F(ComputerTarget, TheFirstPlanetNotRejectedIsTaken) {
-    game.gameType = CpuVsHuman;
-    game.ruler[3] = 2;  // a colony of the attacker
+    w.game.gameType = CpuVsHuman;
+    w.game.ruler[3] = 2;  // a colony of the attacker
     // draws: aggressiveness, then 1 (a computer in "Cpu vs Mensch"), 2 (itself),
     // 3 (same ruler), 0 (a human of its own)
-    const uint32_t s = startAt([](Lcg& g) {
+    const uint32_t s = startAt(w, [](Lcg& g) {
         return g.next() % 3 == 0 && g.next() % 4 == 1 && g.next() % 4 == 2 && g.next() % 4 == 3 && g.next() % 4 == 0;
     });
-    EXPECT_EQ(chooseComputerTarget(2), 0);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 5));
+    EXPECT_EQ(chooseComputerTarget(w, 2), 0);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 5));
 
-    game.gameType = Normal;  // the same draws: a computer is fair game now
-    setRandomState(s);
-    EXPECT_EQ(chooseComputerTarget(2), 1);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 2));
+    w.game.gameType = Normal;  // the same draws: a computer is fair game now
+    w.random.state = s;
+    EXPECT_EQ(chooseComputerTarget(w, 2), 1);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 2));
 }
 
 TEST_F(ComputerTarget, AlliesAreRejectedPlanetsWithoutAllianceAreNot) {
-    game.gameType = Alliances;
-    game.alliance[0] = 4;
-    game.alliance[2] = 4;
+    w.game.gameType = Alliances;
+    w.game.alliance[0] = 4;
+    w.game.alliance[2] = 4;
     // draws: aggressiveness, 0 (an ally), 1 (in no alliance)
-    const uint32_t s = startAt([](Lcg& g) { return g.next() % 3 == 0 && g.next() % 4 == 0 && g.next() % 4 == 1; });
-    EXPECT_EQ(chooseComputerTarget(2), 1);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
+    const uint32_t s = startAt(w, [](Lcg& g) { return g.next() % 3 == 0 && g.next() % 4 == 0 && g.next() % 4 == 1; });
+    EXPECT_EQ(chooseComputerTarget(w, 2), 1);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
 
-    game.alliance[1] = -1;
-    game.alliance[2] = -1;  // both without alliance: that is no common alliance
-    setRandomState(s);
-    EXPECT_EQ(chooseComputerTarget(2), 0);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 2));
+    w.game.alliance[1] = -1;
+    w.game.alliance[2] = -1;  // both without alliance: that is no common alliance
+    w.random.state = s;
+    EXPECT_EQ(chooseComputerTarget(w, 2), 0);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 2));
 }
 
 TEST_F(ComputerTarget, AfterNRejectionsOneMoreNumberIsDrawnAndThrownAway) {
-    for (int p = 0; p < 4; ++p) game.ruler[p] = 2;  // every planet is its own
-    const uint32_t s = startAt([](Lcg& g) { return g.next() % 3 == 0; });
-    EXPECT_EQ(chooseComputerTarget(2), -1);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 1 + 4 + 1));
+    for (int p = 0; p < 4; ++p) w.game.ruler[p] = 2;  // every planet is its own
+    const uint32_t s = startAt(w, [](Lcg& g) { return g.next() % 3 == 0; });
+    EXPECT_EQ(chooseComputerTarget(w, 2), -1);
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 1 + 4 + 1));
 }
 
 // ------------------------------------------------------------------ screens ----
@@ -544,19 +565,19 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 2, 0);
-        game.year = 2230;
+        w.game.year = 2230;
         const char* names[] = {"Anna", "Bert", "Cora"};
         const char* planets[] = {"Erde", "Mars", "Venus"};
         for (int p = 0; p < 3; ++p) {
-            copyText(game.playerName[p], names[p]);
-            copyText(game.planetName[p], planets[p]);
-            game.planetCount[p] = 1;
+            copyText(w.game.playerName[p], names[p]);
+            copyText(w.game.planetName[p], planets[p]);
+            w.game.planetCount[p] = 1;
         }
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
             Shot shot;
             for (int y = 1; y <= 25; ++y) {
-                shot.rows.push_back(rowText(y));
-                for (int x = 1; x <= 80; ++x) shot.colour[y - 1][x - 1] = colourAt(x, y);
+                shot.rows.push_back(rowText(w, y));
+                for (int x = 1; x <= 80; ++x) shot.colour[y - 1][x - 1] = colourAt(w, x, y);
             }
             shots.push_back(shot);
         });
@@ -600,48 +621,48 @@ protected:
         return nullptr;
     }
 
-    int slot(int s) const { return session.colourScheme[s]; }
+    int slot(int s) const { return w.session.colourScheme[s]; }
 
     std::vector<Shot> shots;
 };
 
 TEST_F(AttackScreen, HumanAttackEndsInPlunderWithTheExactStocks) {
-    game.unitCount[0][DeathStar] = 1;
-    game.unitDevLevel[0][DeathStar] = 1;  // life 12000, attack 12000, defence 6000
-    game.unitCount[1][SmallShuttle] = 1;  // life 12, attack 4, defence 2
+    w.game.unitCount[0][DeathStar] = 1;
+    w.game.unitDevLevel[0][DeathStar] = 1;  // life 12000, attack 12000, defence 6000
+    w.game.unitCount[1][SmallShuttle] = 1;  // life 12, attack 4, defence 2
     const int32_t attackerStock[ResourceCount] = {500, 100, 200, 300, 1234};
     const int32_t defenderStock[ResourceCount] = {800, 7, 0, 1001, 50000};
-    std::memcpy(game.resources[0], attackerStock, sizeof attackerStock);
-    std::memcpy(game.resources[1], defenderStock, sizeof defenderStock);
+    std::memcpy(w.game.resources[0], attackerStock, sizeof attackerStock);
+    std::memcpy(w.game.resources[1], defenderStock, sizeof defenderStock);
     // Ranges: 12003 / 3 + 12020 / 20 = 4602 for the attacker, 6005 / 6001 + 24 / 20 = 2
     // for the defender. The first draw fells the shuttle: one exchange.
-    const uint32_t s = startAt([](Lcg& g) { return g.next() % 4602 >= 12; });
+    const uint32_t s = startAt(w, [](Lcg& g) { return g.next() % 4602 >= 12; });
 
     type(pick(1) + "<Enter>" + "x" + "<Enter>" + "<Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
 
     const int32_t attackerAfter[ResourceCount] = {500, 103, 200, 800, 26234};
     const int32_t defenderAfter[ResourceCount] = {800, 3, 0, 500, 25000};
     for (int r = 0; r < ResourceCount; ++r) {
-        EXPECT_EQ(game.resources[0][r], attackerAfter[r]) << r;
-        EXPECT_EQ(game.resources[1][r], defenderAfter[r]) << r;
+        EXPECT_EQ(w.game.resources[0][r], attackerAfter[r]) << r;
+        EXPECT_EQ(w.game.resources[1][r], defenderAfter[r]) << r;
     }
-    EXPECT_EQ(game.unitCount[0][DeathStar], 1);
-    EXPECT_EQ(game.unitCount[1][SmallShuttle], 0);
-    EXPECT_EQ(game.victories[0], 1);
-    EXPECT_EQ(game.defeats[1], 1);
-    EXPECT_EQ(game.victories[1], 0);
-    EXPECT_EQ(game.defeats[0], 0);
-    EXPECT_EQ(game.attackOutcome[1], AttackedLost);
-    EXPECT_EQ(game.lastAttacker[1], 0);
-    EXPECT_EQ(game.attacksThisTurn, 1);
-    EXPECT_EQ(game.attackedThisTurn[1], 1);
-    EXPECT_EQ(game.attackedThisTurn[2], 0);
-    EXPECT_EQ(game.currentPlayer, 0);
-    EXPECT_EQ(game.unitStats[DeathStar][Life], 12000) << "after a won attack the table is the attacker's";
-    EXPECT_EQ(session.menuMode, MenuNone);
+    EXPECT_EQ(w.game.unitCount[0][DeathStar], 1);
+    EXPECT_EQ(w.game.unitCount[1][SmallShuttle], 0);
+    EXPECT_EQ(w.game.victories[0], 1);
+    EXPECT_EQ(w.game.defeats[1], 1);
+    EXPECT_EQ(w.game.victories[1], 0);
+    EXPECT_EQ(w.game.defeats[0], 0);
+    EXPECT_EQ(w.game.attackOutcome[1], AttackedLost);
+    EXPECT_EQ(w.game.lastAttacker[1], 0);
+    EXPECT_EQ(w.game.attacksThisTurn, 1);
+    EXPECT_EQ(w.game.attackedThisTurn[1], 1);
+    EXPECT_EQ(w.game.attackedThisTurn[2], 0);
+    EXPECT_EQ(w.game.currentPlayer, 0);
+    EXPECT_EQ(w.game.unitStats[DeathStar][Life], 12000) << "after a won attack the table is the attacker's";
+    EXPECT_EQ(w.session.menuMode, MenuNone);
 
     // list, list, confirmation, progress bar, follow-up menu, outcome
     ASSERT_EQ(shots.size(), 6u);
@@ -684,14 +705,14 @@ TEST_F(AttackScreen, HumanAttackEndsInPlunderWithTheExactStocks) {
 }
 
 TEST_F(AttackScreen, FleetTableShowsTheDefendersShieldAndTheColonyChance) {
-    game.frameStyle = FrameNone;  // no separator line over row 17
-    game.unitCount[0][Rocket] = 4;
-    game.unitCount[0][SmallShuttle] = 2;
-    game.buildingLevel[0][ColonyStation] = 12;
-    game.resources[0][Titan] = 777;
-    game.buildingLevel[1][DefenceShield] = 3;
+    w.game.frameStyle = FrameNone;  // no separator line over row 17
+    w.game.unitCount[0][Rocket] = 4;
+    w.game.unitCount[0][SmallShuttle] = 2;
+    w.game.buildingLevel[0][ColonyStation] = 12;
+    w.game.resources[0][Titan] = 777;
+    w.game.buildingLevel[1][DefenceShield] = 3;
     type(pick(1) + "<Enter>x<Esc>");
-    attackPlanet();
+    attackPlanet(w);
     ASSERT_EQ(shots.size(), 5u);
     const Shot& won = shots[4];
     EXPECT_EQ(won.shown(60, 17, "Abwehrschild: 3"), "Abwehrschild: 3");
@@ -702,38 +723,38 @@ TEST_F(AttackScreen, FleetTableShowsTheDefendersShieldAndTheColonyChance) {
     EXPECT_EQ(won.shown(40, 8, "4 / 4 "), "4 / 4 ");
     EXPECT_EQ(won.shown(20, 8, "Rakete:"), "Rakete:");
     // Esc on the follow-up spares the planet: nothing more happens.
-    EXPECT_EQ(game.resources[0][Titan], 777);
-    EXPECT_EQ(game.ruler[1], 1);
+    EXPECT_EQ(w.game.resources[0][Titan], 777);
+    EXPECT_EQ(w.game.ruler[1], 1);
     EXPECT_EQ(keys.keysLeft(), 0u);
 }
 
 TEST_F(AttackScreen, LostAttackShowsTheLooserAndWipesTheAttackersFleet) {
-    game.unitCount[0][SmallShuttle] = 1;  // development 2: life 16, attack 6, defence 4
-    game.unitDevLevel[0][SmallShuttle] = 2;
-    game.unitCount[2][DeathStar] = 1;
-    game.unitCount[2][SmallShuttle] = 2;
-    game.unitDevLevelWork[2][DeathStar] = 9;  // stale; the recompute for the defender renews it
+    w.game.unitCount[0][SmallShuttle] = 1;  // development 2: life 16, attack 6, defence 4
+    w.game.unitDevLevel[0][SmallShuttle] = 2;
+    w.game.unitCount[2][DeathStar] = 1;
+    w.game.unitCount[2][SmallShuttle] = 2;
+    w.game.unitDevLevelWork[2][DeathStar] = 9;  // stale; the recompute for the defender renews it
     // Defender: attack 11008 against defence 4: 11013 / 5 + 11028 / 20 = 2202 + 551 = 2753.
     // Attacker: attack 6 against defence 5504: 1 + 1 = 2. The third draw fells the shuttle.
-    const uint32_t s = startAt([](Lcg& g) {
+    const uint32_t s = startAt(w, [](Lcg& g) {
         g.next();
         g.next();
         return g.next() % 2753 >= 16;
     });
     type(pick(2) + "<Enter>x<Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
-    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[0][u], 0) << u;
-    EXPECT_EQ(game.unitCount[2][DeathStar], 1);
-    EXPECT_EQ(game.unitCount[2][SmallShuttle], 2) << "life 11024 less a hit of at most 1: two sweeps";
-    EXPECT_EQ(game.victories[2], 1);
-    EXPECT_EQ(game.defeats[0], 1);
-    EXPECT_EQ(game.attackOutcome[2], AttackedDefended);
-    EXPECT_EQ(game.lastAttacker[2], 0);
-    EXPECT_EQ(game.currentPlayer, 0);
-    EXPECT_EQ(game.unitDevLevelWork[2][DeathStar], 0);
-    EXPECT_EQ(game.unitStats[SmallShuttle][Life], 12) << "the table still holds the defender's values";
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
+    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[0][u], 0) << u;
+    EXPECT_EQ(w.game.unitCount[2][DeathStar], 1);
+    EXPECT_EQ(w.game.unitCount[2][SmallShuttle], 2) << "life 11024 less a hit of at most 1: two sweeps";
+    EXPECT_EQ(w.game.victories[2], 1);
+    EXPECT_EQ(w.game.defeats[0], 1);
+    EXPECT_EQ(w.game.attackOutcome[2], AttackedDefended);
+    EXPECT_EQ(w.game.lastAttacker[2], 0);
+    EXPECT_EQ(w.game.currentPlayer, 0);
+    EXPECT_EQ(w.game.unitDevLevelWork[2][DeathStar], 0);
+    EXPECT_EQ(w.game.unitStats[SmallShuttle][Life], 12) << "the table still holds the defender's values";
 
     ASSERT_EQ(shots.size(), 6u);  // list x3, confirmation, progress bar, "weiter"
     const Shot& lost = shots[5];
@@ -747,22 +768,22 @@ TEST_F(AttackScreen, LostAttackShowsTheLooserAndWipesTheAttackersFleet) {
 TEST_F(AttackScreen, GeschwindigkeitZeroAllowsOneAttackAYear) {
     const std::string lostAttack = "<Enter>x<Enter>";  // confirm, progress bar, "weiter"
     type(pick(1) + lostAttack);
-    attackPlanet();
-    ASSERT_EQ(game.attacksThisTurn, 1);
+    attackPlanet(w);
+    ASSERT_EQ(w.game.attacksThisTurn, 1);
 
     shots.clear();
     type(pick(2) + "x");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(shotsShowing("> du darfst dieses Jahr nicht mehr angreifen! <"), 1);
     EXPECT_EQ(shotsShowing("schon diesen Spieler"), 0);
-    EXPECT_EQ(game.attacksThisTurn, 1);
-    EXPECT_EQ(game.attackedThisTurn[2], 0);
-    EXPECT_EQ(game.defeats[0], 1) << "the refused attack changes nothing";
+    EXPECT_EQ(w.game.attacksThisTurn, 1);
+    EXPECT_EQ(w.game.attackedThisTurn[2], 0);
+    EXPECT_EQ(w.game.defeats[0], 1) << "the refused attack changes nothing";
 
     shots.clear();
     type(pick(1) + "xx");  // the first target again: both messages in turn
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(shots.size(), 4u);
     EXPECT_TRUE(shots[2].shows("> du darfst dieses Jahr nicht mehr angreifen! <"));
@@ -770,64 +791,64 @@ TEST_F(AttackScreen, GeschwindigkeitZeroAllowsOneAttackAYear) {
 }
 
 TEST_F(AttackScreen, GeschwindigkeitOneAllowsASecondTargetButNotTheFirstAgain) {
-    game.researchLevel[0][Speed] = 1;
+    w.game.researchLevel[0][Speed] = 1;
     const std::string lostAttack = "<Enter>x<Enter>";
     type(pick(1) + lostAttack);
-    attackPlanet();
+    attackPlanet(w);
 
     shots.clear();
     type(pick(1) + "x");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(shotsShowing("> Du hast dieses Jahr schon diesen Spieler angegriffen! <"), 1);
     EXPECT_EQ(shotsShowing("nicht mehr angreifen"), 0);
-    EXPECT_EQ(game.attacksThisTurn, 1);
+    EXPECT_EQ(w.game.attacksThisTurn, 1);
 
     shots.clear();
     type(pick(2) + lostAttack);
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(game.attacksThisTurn, 2);
-    EXPECT_EQ(game.attackedThisTurn[2], 1);
-    EXPECT_EQ(game.attackOutcome[2], AttackedDefended);
+    EXPECT_EQ(w.game.attacksThisTurn, 2);
+    EXPECT_EQ(w.game.attackedThisTurn[2], 1);
+    EXPECT_EQ(w.game.attackOutcome[2], AttackedDefended);
     EXPECT_NE(firstShowing("2. Angriff auf Cora"), nullptr);
 }
 
 TEST_F(AttackScreen, AlliesAreRefusedOwnPlanetsSilentlyShownAgain) {
-    game.gameType = Alliances;
-    game.humanCount = 1;
-    game.cpuCount = 3;
-    game.control[3] = Computer;
-    game.alliance[0] = 1;
-    game.alliance[1] = 1;  // an ally under another ruler
-    game.ruler[2] = 0;     // a colony of the attacker
-    game.alliance[3] = 1;
-    game.ruler[3] = 0;  // a colony in the alliance: no message either
-    seedRandom(4);
-    const uint32_t before = randomState();
+    w.game.gameType = Alliances;
+    w.game.humanCount = 1;
+    w.game.cpuCount = 3;
+    w.game.control[3] = Computer;
+    w.game.alliance[0] = 1;
+    w.game.alliance[1] = 1;  // an ally under another ruler
+    w.game.ruler[2] = 0;     // a colony of the attacker
+    w.game.alliance[3] = 1;
+    w.game.ruler[3] = 0;  // a colony in the alliance: no message either
+    seedRandom(w.random, 4);
+    const uint32_t before = w.random.state;
     type(pick(1) + "x" + pick(2) + pick(3) + pick(0) + "<Esc>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(shotsShowing("> Idiot, der gehört doch zu dir! <"), 1);
     EXPECT_EQ(shotsShowing("FALSCH!!"), 1);
-    EXPECT_EQ(game.attacksThisTurn, 0);
-    for (int p = 0; p < 4; ++p) EXPECT_EQ(game.attackedThisTurn[p], 0) << p;
-    EXPECT_EQ(randomState(), before);
+    EXPECT_EQ(w.game.attacksThisTurn, 0);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(w.game.attackedThisTurn[p], 0) << p;
+    EXPECT_EQ(w.random.state, before);
 }
 
 TEST_F(AttackScreen, ChangingYourMindChangesNothing) {
     for (const char* answer : {"<Down><Enter>", "<Esc>"}) {
         SCOPED_TRACE(answer);
-        const GameState before = game;
+        const GameState before = w.game;
         type(pick(1) + answer);
-        attackPlanet();
+        attackPlanet(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
-        EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof w.game), 0);
     }
-    const GameState before = game;
+    const GameState before = w.game;
     type("<Esc>");  // leaving the list
-    attackPlanet();
-    EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0);
+    attackPlanet(w);
+    EXPECT_EQ(std::memcmp(&w.game, &before, sizeof w.game), 0);
 }
 
 // A won attack with the attacker's DeathStar against an empty planet: no
@@ -836,45 +857,45 @@ class WonAttack : public AttackScreen {
 protected:
     void SetUp() override {
         AttackScreen::SetUp();
-        game.unitCount[0][DeathStar] = 1;
+        w.game.unitCount[0][DeathStar] = 1;
     }
     static std::string reachFollowUp() { return pick(1) + "<Enter>x"; }
 };
 
 TEST_F(WonAttack, ColonyAsksNameAndSettlersUntilTheCountFits) {
-    game.buildingLevel[0][ColonyStation] = 20;
-    game.resources[0][Population] = 100;
-    game.resources[0][Titan] = 50000;
-    game.resources[1][Population] = 700;
-    game.resources[1][Stone] = 321;
-    game.victories[1] = 3;
-    game.defeats[1] = 4;
-    game.buildingLevel[1][MainHouse] = 6;
+    w.game.buildingLevel[0][ColonyStation] = 20;
+    w.game.resources[0][Population] = 100;
+    w.game.resources[0][Titan] = 50000;
+    w.game.resources[1][Population] = 700;
+    w.game.resources[1][Stone] = 321;
+    w.game.victories[1] = 3;
+    w.game.defeats[1] = 4;
+    w.game.buildingLevel[1][MainHouse] = 6;
     const std::string longName(60, 'N');
-    seedRandom(8);
-    const uint32_t s = randomState();
+    seedRandom(w.random, 8);
+    const uint32_t s = w.random.state;
     type(reachFollowUp() + "<Down><Enter>" + "<Enter>" + longName + "<Enter>" +
          "0<Enter>101<Enter>abc<Enter>40<Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 1)) << "the roll";
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 1)) << "the roll";
 
-    EXPECT_EQ(game.ruler[1], 0);
-    EXPECT_EQ(game.control[1], Human);
-    EXPECT_EQ(game.alliance[1], game.alliance[0]);
-    EXPECT_EQ(game.victories[1], 0);
-    EXPECT_EQ(game.defeats[1], 0);
-    EXPECT_EQ(game.attackOutcome[1], NotAttacked);
-    EXPECT_EQ(game.planetCount[0], 2);
-    EXPECT_EQ(game.planetCount[1], 0);
-    EXPECT_EQ(std::string(game.planetName[1]), std::string(49, 'N'));
-    EXPECT_EQ(std::string(game.playerName[1]), "Anna");
-    EXPECT_EQ(game.resources[0][Population], 60);
-    EXPECT_EQ(game.resources[1][Population], 40);
-    EXPECT_EQ(game.resources[0][Titan], 0);
-    EXPECT_EQ(game.resources[1][Stone], 321) << "a colony keeps its materials";
-    EXPECT_EQ(game.buildingLevel[1][MainHouse], 6);
-    EXPECT_EQ(game.victories[0], 1);
+    EXPECT_EQ(w.game.ruler[1], 0);
+    EXPECT_EQ(w.game.control[1], Human);
+    EXPECT_EQ(w.game.alliance[1], w.game.alliance[0]);
+    EXPECT_EQ(w.game.victories[1], 0);
+    EXPECT_EQ(w.game.defeats[1], 0);
+    EXPECT_EQ(w.game.attackOutcome[1], NotAttacked);
+    EXPECT_EQ(w.game.planetCount[0], 2);
+    EXPECT_EQ(w.game.planetCount[1], 0);
+    EXPECT_EQ(std::string(w.game.planetName[1]), std::string(49, 'N'));
+    EXPECT_EQ(std::string(w.game.playerName[1]), "Anna");
+    EXPECT_EQ(w.game.resources[0][Population], 60);
+    EXPECT_EQ(w.game.resources[1][Population], 40);
+    EXPECT_EQ(w.game.resources[0][Titan], 0);
+    EXPECT_EQ(w.game.resources[1][Stone], 321) << "a colony keeps its materials";
+    EXPECT_EQ(w.game.buildingLevel[1][MainHouse], 6);
+    EXPECT_EQ(w.game.victories[0], 1);
 
     const Shot* outcome = firstShowing("Koloversuch erfolgreich");
     ASSERT_NE(outcome, nullptr);
@@ -896,29 +917,29 @@ TEST_F(WonAttack, ColonyAsksNameAndSettlersUntilTheCountFits) {
 }
 
 TEST_F(WonAttack, ColonyWithoutInhabitantsToSendAsksNoNumber) {
-    game.buildingLevel[0][ColonyStation] = 20;
-    game.resources[0][Population] = 0;
-    game.resources[0][Titan] = 50000;
-    game.resources[1][Population] = 700;
+    w.game.buildingLevel[0][ColonyStation] = 20;
+    w.game.resources[0][Population] = 0;
+    w.game.resources[0][Titan] = 50000;
+    w.game.resources[1][Population] = 700;
     type(reachFollowUp() + "<Down><Enter><Enter>" + "Neu<Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(game.ruler[1], 0);
-    EXPECT_EQ(std::string(game.planetName[1]), "Neu");
-    EXPECT_EQ(game.resources[0][Population], 0);
-    EXPECT_EQ(game.resources[1][Population], 0);
+    EXPECT_EQ(w.game.ruler[1], 0);
+    EXPECT_EQ(std::string(w.game.planetName[1]), "Neu");
+    EXPECT_EQ(w.game.resources[0][Population], 0);
+    EXPECT_EQ(w.game.resources[1][Population], 0);
 }
 
 TEST_F(WonAttack, TooPoorForAColonyIsToldAndPaysNothing) {
-    game.buildingLevel[0][ColonyStation] = 20;
-    game.resources[0][Titan] = 49999;
+    w.game.buildingLevel[0][ColonyStation] = 20;
+    w.game.resources[0][Titan] = 49999;
     type(reachFollowUp() + "<Down><Enter>" + "x" + "<Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(game.resources[0][Titan], 49999);
-    EXPECT_EQ(game.ruler[1], 1);
-    EXPECT_EQ(game.planetCount[0], 1);
-    EXPECT_EQ(game.attackOutcome[1], AttackedLost);
+    EXPECT_EQ(w.game.resources[0][Titan], 49999);
+    EXPECT_EQ(w.game.ruler[1], 1);
+    EXPECT_EQ(w.game.planetCount[0], 1);
+    EXPECT_EQ(w.game.attackOutcome[1], AttackedLost);
     EXPECT_EQ(shotsShowing("> du bist zu Arm! <"), 1);
     const Shot& last = shots.back();
     EXPECT_EQ(last.shown(10, 10, "Koloversuch fehlgeschlagen"), "Koloversuch fehlgeschlagen");
@@ -940,46 +961,46 @@ class Extermination : public WonAttack, public ::testing::WithParamInterface<Ext
 
 TEST_P(Extermination, NeedsMoreAttackThanTheDefendersPoints) {
     const ExterminationCase& c = GetParam();
-    game.unitCount[0][DeathStar] = 0;
-    game.unitCount[0][SmallShuttle] = c.shuttles;
-    game.buildingLevel[1][MainHouse] = c.mainHouse;
-    game.researchLevel[1][MorePower] = 5;
-    game.unitDevLevel[1][Rocket] = 3;
-    game.unitDevLevelWork[1][Rocket] = 3;
-    game.control[1] = Human;
-    game.ruler[1] = 2;
-    game.alliance[1] = 4;
+    w.game.unitCount[0][DeathStar] = 0;
+    w.game.unitCount[0][SmallShuttle] = c.shuttles;
+    w.game.buildingLevel[1][MainHouse] = c.mainHouse;
+    w.game.researchLevel[1][MorePower] = 5;
+    w.game.unitDevLevel[1][Rocket] = 3;
+    w.game.unitDevLevelWork[1][Rocket] = 3;
+    w.game.control[1] = Human;
+    w.game.ruler[1] = 2;
+    w.game.alliance[1] = 4;
     const int32_t stock[ResourceCount] = {5000, 11, 12, 13, 14};
-    std::memcpy(game.resources[1], stock, sizeof stock);
+    std::memcpy(w.game.resources[1], stock, sizeof stock);
     type(reachFollowUp() + "<Down><Down><Enter><Enter>");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_FALSE(shots.empty());
     const Shot& last = shots.back();
     if (c.wiped) {
         EXPECT_EQ(last.shown(10, 10, "Gegner Vernichtet!"), "Gegner Vernichtet!");
         EXPECT_EQ(last.colourAt(10, 10), slot(1));
-        EXPECT_EQ(game.playerName[1][0], 0);
-        EXPECT_EQ(game.control[1], Computer);
-        EXPECT_EQ(game.buildingLevel[1][MainHouse], 0);
-        EXPECT_EQ(game.researchLevel[1][MorePower], 0);
-        EXPECT_EQ(game.unitDevLevel[1][Rocket], 0);
-        EXPECT_EQ(game.unitDevLevelWork[1][Rocket], 0);
-        EXPECT_EQ(game.resources[1][Population], 1000);
+        EXPECT_EQ(w.game.playerName[1][0], 0);
+        EXPECT_EQ(w.game.control[1], Computer);
+        EXPECT_EQ(w.game.buildingLevel[1][MainHouse], 0);
+        EXPECT_EQ(w.game.researchLevel[1][MorePower], 0);
+        EXPECT_EQ(w.game.unitDevLevel[1][Rocket], 0);
+        EXPECT_EQ(w.game.unitDevLevelWork[1][Rocket], 0);
+        EXPECT_EQ(w.game.resources[1][Population], 1000);
     } else {
         EXPECT_EQ(last.shown(10, 10, "Vernichtung fehlgeschlagen!"), "Vernichtung fehlgeschlagen!");
         EXPECT_EQ(last.colourAt(10, 10), slot(2));
-        EXPECT_EQ(std::string(game.playerName[1]), "Bert");
-        EXPECT_EQ(game.control[1], Human);
-        EXPECT_EQ(game.buildingLevel[1][MainHouse], c.mainHouse);
-        EXPECT_EQ(game.unitDevLevel[1][Rocket], 3);
-        EXPECT_EQ(game.resources[1][Population], 5000);
+        EXPECT_EQ(std::string(w.game.playerName[1]), "Bert");
+        EXPECT_EQ(w.game.control[1], Human);
+        EXPECT_EQ(w.game.buildingLevel[1][MainHouse], c.mainHouse);
+        EXPECT_EQ(w.game.unitDevLevel[1][Rocket], 3);
+        EXPECT_EQ(w.game.resources[1][Population], 5000);
     }
     // what an extermination leaves alone either way
-    for (int r = Stone; r < ResourceCount; ++r) EXPECT_EQ(game.resources[1][r], stock[r]) << r;
-    EXPECT_EQ(game.ruler[1], 2);
-    EXPECT_EQ(game.alliance[1], 4);
-    EXPECT_EQ(game.planetCount[1], 1);
+    for (int r = Stone; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[1][r], stock[r]) << r;
+    EXPECT_EQ(w.game.ruler[1], 2);
+    EXPECT_EQ(w.game.alliance[1], 4);
+    EXPECT_EQ(w.game.planetCount[1], 1);
 }
 
 // MainHouse 10 gives 10 × 20 / 10 = 20 points; a shuttle attacks with 4.
@@ -987,12 +1008,12 @@ const ExterminationCase exterminationCases[] = {{5, 10, false}, {6, 10, true}, {
 INSTANTIATE_TEST_SUITE_P(Points, Extermination, ::testing::ValuesIn(exterminationCases));
 
 TEST_F(WonAttack, SparingEndsTheAttackOnACleanScreen) {
-    game.resources[1][Stone] = 900;
+    w.game.resources[1][Stone] = 900;
     type(reachFollowUp() + "<Up><Enter>");  // up from the first item: "Verschohnen"
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(game.resources[1][Stone], 900);
-    EXPECT_EQ(game.attackOutcome[1], AttackedLost);
+    EXPECT_EQ(w.game.resources[1][Stone], 900);
+    EXPECT_EQ(w.game.attackOutcome[1], AttackedLost);
     EXPECT_EQ(row(4), "") << screen();
 }
 
@@ -1004,14 +1025,14 @@ protected:
         AttackScreen::SetUp();
         // 0 human (the target), 1 computer attacker
         seatParticipants(1, 1, 1);
-        copyText(game.playerName[1], "Robo");
-        copyText(game.planetName[1], "Robotia");
-        game.aggressiveness = 1;  // always attacks
-        game.unitCount[1][DeathStar] = 1;
+        copyText(w.game.playerName[1], "Robo");
+        copyText(w.game.planetName[1], "Robotia");
+        w.game.aggressiveness = 1;  // always attacks
+        w.game.unitCount[1][DeathStar] = 1;
     }
     // The target draw picks participant 0; the aggressiveness draw is always 0.
-    static uint32_t targetZero() {
-        return startAt([](Lcg& g) {
+    uint32_t targetZero() {
+        return startAt(w, [](Lcg& g) {
             g.next();
             return g.next() % 2 == 0;
         });
@@ -1020,36 +1041,36 @@ protected:
 
 TEST_F(ComputerAttack, PlundersSilently) {
     const int32_t stock[ResourceCount] = {900, 7, 8, 9, 10};
-    std::memcpy(game.resources[0], stock, sizeof stock);
-    game.resources[1][Stone] = 1;
+    std::memcpy(w.game.resources[0], stock, sizeof stock);
+    w.game.resources[1][Stone] = 1;
     const uint32_t s = targetZero();
-    EXPECT_NO_THROW(attackPlanet()) << "nothing waits for a key";
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 2));
-    EXPECT_EQ(game.resources[1][Stone], 4);
-    EXPECT_EQ(game.resources[0][Stone], 3);
-    EXPECT_EQ(game.resources[0][Titan], 5);
-    EXPECT_EQ(game.resources[0][Population], 900);
-    EXPECT_EQ(game.attackOutcome[0], AttackedLost);
-    EXPECT_EQ(game.lastAttacker[0], 1);
+    EXPECT_NO_THROW(attackPlanet(w)) << "nothing waits for a key";
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 2));
+    EXPECT_EQ(w.game.resources[1][Stone], 4);
+    EXPECT_EQ(w.game.resources[0][Stone], 3);
+    EXPECT_EQ(w.game.resources[0][Titan], 5);
+    EXPECT_EQ(w.game.resources[0][Population], 900);
+    EXPECT_EQ(w.game.attackOutcome[0], AttackedLost);
+    EXPECT_EQ(w.game.lastAttacker[0], 1);
     EXPECT_TRUE(shots.empty());
 }
 
 TEST_F(ComputerAttack, ColonyIsAnnouncedToTheConsole) {
-    game.buildingLevel[1][ColonyStation] = 12;
-    game.resources[1][Titan] = 25000;  // the gift makes up the rest
-    game.resources[1][Population] = 3000;
-    game.resources[0][Population] = 444;
-    game.planetCount[1] = 1;
-    game.alliance[1] = 3;
+    w.game.buildingLevel[1][ColonyStation] = 12;
+    w.game.resources[1][Titan] = 25000;  // the gift makes up the rest
+    w.game.resources[1][Population] = 3000;
+    w.game.resources[0][Population] = 444;
+    w.game.planetCount[1] = 1;
+    w.game.alliance[1] = 3;
     // aggressiveness, target 0, then the roll: 1 in 101 - 60 = 41
-    const uint32_t s = startAt([](Lcg& g) {
+    const uint32_t s = startAt(w, [](Lcg& g) {
         g.next();
         return g.next() % 2 == 0 && g.next() % 41 == 0;
     });
     type("x");
-    attackPlanet();
+    attackPlanet(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(randomState(), stateAfterDraws(s, 3));
+    EXPECT_EQ(w.random.state, stateAfterDraws(w, s, 3));
 
     ASSERT_EQ(shots.size(), 1u);
     const Shot& news = shots[0];
@@ -1059,43 +1080,43 @@ TEST_F(ComputerAttack, ColonyIsAnnouncedToTheConsole) {
     EXPECT_EQ(news.shown(20, 7, "wurde von Spieler Robo Kolonialisiert!"), "wurde von Spieler Robo Kolonialisiert!");
     EXPECT_EQ(news.shown(37, 10, "weiter"), "weiter");
     EXPECT_EQ(news.colourAt(37, 10), slot(2));
-    EXPECT_EQ(session.menuMode, MenuNone);
+    EXPECT_EQ(w.session.menuMode, MenuNone);
 
-    EXPECT_EQ(std::string(game.planetName[0]), "Robotia 2");
-    EXPECT_EQ(std::string(game.playerName[0]), "Robo");
-    EXPECT_EQ(game.ruler[0], 1);
-    EXPECT_EQ(game.control[0], Computer);
-    EXPECT_EQ(game.alliance[0], 3);
-    EXPECT_EQ(game.planetCount[1], 2);
-    EXPECT_EQ(game.planetCount[0], 0);
-    EXPECT_EQ(game.resources[1][Titan], 0);
-    EXPECT_EQ(game.resources[1][Population], 3000 - 1001);
-    EXPECT_EQ(game.resources[0][Population], 1001);
-    EXPECT_EQ(game.attackOutcome[0], NotAttacked);
+    EXPECT_EQ(std::string(w.game.planetName[0]), "Robotia 2");
+    EXPECT_EQ(std::string(w.game.playerName[0]), "Robo");
+    EXPECT_EQ(w.game.ruler[0], 1);
+    EXPECT_EQ(w.game.control[0], Computer);
+    EXPECT_EQ(w.game.alliance[0], 3);
+    EXPECT_EQ(w.game.planetCount[1], 2);
+    EXPECT_EQ(w.game.planetCount[0], 0);
+    EXPECT_EQ(w.game.resources[1][Titan], 0);
+    EXPECT_EQ(w.game.resources[1][Population], 3000 - 1001);
+    EXPECT_EQ(w.game.resources[0][Population], 1001);
+    EXPECT_EQ(w.game.attackOutcome[0], NotAttacked);
     EXPECT_EQ(row(5), "") << "the page is cleared after the key";
 }
 
 TEST_F(ComputerAttack, LongPlanetNameIsCutToTheField) {
-    game.buildingLevel[1][ColonyStation] = 20;
-    game.resources[1][Titan] = 50000;
-    game.resources[1][Population] = 3000;
-    copyText(game.planetName[1], std::string(49, 'R').c_str());
-    game.planetCount[1] = 9;
+    w.game.buildingLevel[1][ColonyStation] = 20;
+    w.game.resources[1][Titan] = 50000;
+    w.game.resources[1][Population] = 3000;
+    copyText(w.game.planetName[1], std::string(49, 'R').c_str());
+    w.game.planetCount[1] = 9;
     targetZero();
     type("x");
-    attackPlanet();
-    EXPECT_EQ(std::string(game.planetName[0]), std::string(49, 'R'));
-    copyText(game.planetName[1], std::string(47, 'R').c_str());
-    game.planetCount[1] = 41;
-    game.planetCount[0] = 1;
-    game.ruler[0] = 0;
-    game.unitCount[1][DeathStar] = 1;
-    game.attackedThisTurn[0] = 0;
-    game.researchLevel[1][Speed] = 5;
+    attackPlanet(w);
+    EXPECT_EQ(std::string(w.game.planetName[0]), std::string(49, 'R'));
+    copyText(w.game.planetName[1], std::string(47, 'R').c_str());
+    w.game.planetCount[1] = 41;
+    w.game.planetCount[0] = 1;
+    w.game.ruler[0] = 0;
+    w.game.unitCount[1][DeathStar] = 1;
+    w.game.attackedThisTurn[0] = 0;
+    w.game.researchLevel[1][Speed] = 5;
     targetZero();
     type("x");
-    attackPlanet();
-    EXPECT_EQ(std::string(game.planetName[0]), std::string(47, 'R') + " 4");
+    attackPlanet(w);
+    EXPECT_EQ(std::string(w.game.planetName[0]), std::string(47, 'R') + " 4");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -73,6 +74,8 @@ TEST(ResearchRules, ItemsAfterTheTechCenterTopicsStartAtTopicFive) {
 }
 
 TEST(ResearchRules, ComputerChoiceRedirectsOnPositionsAndLeavesAfterItsPasses) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         int itemCount;
         int pick;  // position the draw gives
@@ -114,11 +117,12 @@ TEST(ResearchRules, ComputerChoiceRedirectsOnPositionsAndLeavesAfterItsPasses) {
                                         << ", events " << c.eventChance << ", metal " << c.metal << ", pass " << c.pass
                                         << ", difficulty " << c.difficulty);
         const uint32_t state = test::stateWhere([&](Lcg& g) { return g.next() % (c.itemCount - 1) + 1 == c.pick; });
-        setRandomState(state);
-        EXPECT_EQ(computerResearchChoice(c.itemCount, c.pass, c.difficulty, c.speed, c.eventChance, c.metal), c.choice);
+        w.random.state = state;
+        EXPECT_EQ(computerResearchChoice(w, c.itemCount, c.pass, c.difficulty, c.speed, c.eventChance, c.metal),
+                  c.choice);
         Lcg g{state};
         g.next();
-        EXPECT_EQ(randomState(), g.state) << "one draw";
+        EXPECT_EQ(w.random.state, g.state) << "one draw";
     }
 }
 
@@ -129,24 +133,24 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 1, 0);
-        game.year = 2230;
-        recomputeCostTable();
+        w.game.year = 2230;
+        recomputeCostTable(w);
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
             Snapshot shot;
             for (int y = 1; y <= 25; ++y) shot.rows.push_back(row(y));
-            shot.menuMode = session.menuMode;
-            shot.title = toUtf8(session.menuText[0]);
+            shot.menuMode = w.session.menuMode;
+            shot.title = toUtf8(w.session.menuText[0]);
             for (int i = 1; i <= 11; ++i) shot.items.push_back(test::trimRight(at(test::cellX(i), test::cellY(i), 20)));
             shots.push_back(shot);
         });
     }
 
-    static void setLevels(int32_t techCenter, int32_t battleStation) {
-        game.buildingLevel[0][TechCenter] = techCenter;
-        game.buildingLevel[0][BattleStation] = battleStation;
+    void setLevels(int32_t techCenter, int32_t battleStation) {
+        w.game.buildingLevel[0][TechCenter] = techCenter;
+        w.game.buildingLevel[0][BattleStation] = battleStation;
     }
-    static void setStock(const int32_t (&amounts)[ResourceCount]) {
-        for (int r = 0; r < ResourceCount; ++r) game.resources[0][r] = amounts[r];
+    void setStock(const int32_t (&amounts)[ResourceCount]) {
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = amounts[r];
     }
     static std::string choose(int k) { return test::keysToItem(k); }
     static int64_t shownPrice(const std::string& row) { return test::shownPrice(row); }
@@ -181,7 +185,7 @@ TEST_F(ResearchScreen, ListsTechCenterTopicsThenBattleStationTopicsThenBack) {
         shots.clear();
         setLevels(c.techCenter, c.battleStation);
         type("<Esc>");
-        doResearch();
+        doResearch(w);
         ASSERT_EQ(shots.size(), 1u);
         const std::size_t n = c.topics.size() + 1;
         for (std::size_t i = 0; i < 11; ++i) {
@@ -190,11 +194,11 @@ TEST_F(ResearchScreen, ListsTechCenterTopicsThenBattleStationTopicsThenBack) {
         }
         int techTopics = 0;
         for (int t : c.topics) techTopics += t < 5 ? 1 : 0;
-        EXPECT_EQ(session.researchTopicCount, techTopics);
+        EXPECT_EQ(w.session.researchTopicCount, techTopics);
         EXPECT_EQ(shots[0].title, "Forschen");
         EXPECT_TRUE(shows(shots[0].rows, "- Korvalis 4 - Forschen")) << screen();
         EXPECT_EQ(shots[0].menuMode, MenuResearch);
-        EXPECT_EQ(session.menuMode, MenuNone);
+        EXPECT_EQ(w.session.menuMode, MenuNone);
     }
 }
 
@@ -210,19 +214,19 @@ TEST_F(ResearchScreen, EachItemRaisesItsTopicByThePriceThePaneShowed) {
                                         << ", item " << c.item);
         shots.clear();
         setLevels(c.techCenter, c.battleStation);
-        for (int t = 0; t < TopicCount; ++t) game.researchLevel[0][t] = 2;
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[0][t] = 2;
         const int32_t before[ResourceCount] = {50000, 500000, 500000, 500000, 50000};
         setStock(before);
         type(choose(c.item) + "<Esc>");
-        doResearch();
+        doResearch(w);
         ASSERT_FALSE(shots.empty());
         // The last key wait of the first pass is the one Enter was pressed on.
         const Snapshot& chosen = shots[shots.size() - 2];
         EXPECT_TRUE(shows(chosen.rows, std::string("> ") + topicDisplayName[c.topic] + " (stufe 2)")) << screen();
-        for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(game.researchLevel[0][t], t == c.topic ? 3 : 2) << t;
+        for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(w.game.researchLevel[0][t], t == c.topic ? 3 : 2) << t;
         for (int r = 0; r < ResourceCount; ++r)
-            EXPECT_EQ(game.resources[0][r], before[r] - shownPrice(chosen.rows[costRows[r] - 1])) << r;
-        EXPECT_LT(game.resources[0][Stone], before[Stone]) << "every topic costs stone";
+            EXPECT_EQ(w.game.resources[0][r], before[r] - shownPrice(chosen.rows[costRows[r] - 1])) << r;
+        EXPECT_LT(w.game.resources[0][Stone], before[Stone]) << "every topic costs stone";
     }
 }
 
@@ -232,10 +236,10 @@ TEST_F(ResearchScreen, GeneralLifeAtLevelZeroCostsItsListedPrice) {
     const int32_t before[ResourceCount] = {10, 20000, 20000, 20000, 10};
     setStock(before);
     type("<Enter><Esc>");
-    doResearch();
+    doResearch(w);
     const int32_t after[ResourceCount] = {10, 10000, 5000, 15000, 10};
-    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], after[r]) << r;
-    EXPECT_EQ(game.researchLevel[0][GeneralLife], 1);
+    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], after[r]) << r;
+    EXPECT_EQ(w.game.researchLevel[0][GeneralLife], 1);
 }
 
 TEST_F(ResearchScreen, UnaffordableIsRefusedExactStockIsEnough) {
@@ -245,18 +249,18 @@ TEST_F(ResearchScreen, UnaffordableIsRefusedExactStockIsEnough) {
         SCOPED_TRACE(lacking);
         shots.clear();
         setLevels(4, 0);
-        game.researchLevel[0][Speed] = 0;
+        w.game.researchLevel[0][Speed] = 0;
         int32_t stock[ResourceCount];
         for (int r = 0; r < ResourceCount; ++r) stock[r] = price[r] - (r == lacking ? 1 : 0);
         setStock(stock);
         type(std::string("<Enter>") + (lacking >= 0 ? "x" : "") + "<Esc>");
-        doResearch();
+        doResearch(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         bool refused = false;
         for (const Snapshot& s : shots) refused = refused || shows(s.rows, "> Kannst du dir nicht leisten! <");
         EXPECT_EQ(refused, lacking >= 0);
-        EXPECT_EQ(game.researchLevel[0][Speed], lacking < 0 ? 1 : 0);
-        for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], lacking < 0 ? 0 : stock[r]) << r;
+        EXPECT_EQ(w.game.researchLevel[0][Speed], lacking < 0 ? 1 : 0);
+        for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], lacking < 0 ? 0 : stock[r]) << r;
     }
 }
 
@@ -264,13 +268,13 @@ TEST_F(ResearchScreen, NextPassHighlightsThePreviousChoiceAndAHumanVisitDrawsNot
     setLevels(20, 16);
     const int32_t plenty[ResourceCount] = {0, 1000000, 1000000, 1000000, 0};
     setStock(plenty);
-    seedRandom(17);
-    const uint32_t before = randomState();
+    seedRandom(w.random, 17);
+    const uint32_t before = w.random.state;
     type(choose(8) + "<Enter><Esc>");
-    doResearch();
-    EXPECT_EQ(game.researchLevel[0][GeneralDefence], 2);
-    EXPECT_EQ(game.researchLevel[0][Speed], 0);
-    EXPECT_EQ(randomState(), before);
+    doResearch(w);
+    EXPECT_EQ(w.game.researchLevel[0][GeneralDefence], 2);
+    EXPECT_EQ(w.game.researchLevel[0][Speed], 0);
+    EXPECT_EQ(w.random.state, before);
 }
 
 // ------------------------------------------------------- computer branch ----
@@ -279,18 +283,18 @@ class ComputerResearch : public ResearchScreen {
 protected:
     void SetUp() override {
         ResearchScreen::SetUp();
-        game.control[0] = Computer;
+        w.game.control[0] = Computer;
         // Prices the test controls: one of each resource but inhabitants, the
         // table as it stood when the computer came in.
         for (int t = 0; t < TopicCount; ++t)
-            for (int r = 0; r < ResourceCount; ++r) game.researchCost[t][r] = r == Population ? 0 : 1;
+            for (int r = 0; r < ResourceCount; ++r) w.game.researchCost[t][r] = r == Population ? 0 : 1;
         const int32_t stock[ResourceCount] = {0, 100000, 100000, 100000, 100000};
         setStock(stock);
     }
 
-    static int64_t levelSum() {
+    int64_t levelSum() {
         int64_t sum = 0;
-        for (int32_t l : game.researchLevel[0]) sum += l;
+        for (int32_t l : w.game.researchLevel[0]) sum += l;
         return sum;
     }
 };
@@ -307,11 +311,11 @@ TEST_F(ComputerResearch, VisitsReplayTheGeneratorDrawForDraw) {
                          << "TechCenter " << c.techCenter << ", BattleStation " << c.battleStation << ", difficulty "
                          << c.difficulty << ", events " << c.eventChance << ", seed " << seed);
             setLevels(c.techCenter, c.battleStation);
-            for (int32_t& l : game.researchLevel[0]) l = 0;
-            game.difficulty = c.difficulty;
-            game.eventChance = c.eventChance;
-            game.resources[0][Stone] = 100000;
-            seedRandom(seed);
+            for (int32_t& l : w.game.researchLevel[0]) l = 0;
+            w.game.difficulty = c.difficulty;
+            w.game.eventChance = c.eventChance;
+            w.game.resources[0][Stone] = 100000;
+            seedRandom(w.random, seed);
 
             // The visit as the rule tells it: the menu's topics, then per pass a
             // position, its redirections, and the topic it stands for.
@@ -320,7 +324,7 @@ TEST_F(ComputerResearch, VisitsReplayTheGeneratorDrawForDraw) {
             for (int i = 0; i < 4 && 4 * i + 3 < c.battleStation; ++i) topics.push_back(5 + i);
             const int n = static_cast<int>(topics.size()) + 1;
             int32_t levels[TopicCount] = {};
-            Lcg g{randomState()};
+            Lcg g{w.random.state};
             for (int pass = 1;; ++pass) {
                 int pick = g.next() % (n - 1) + 1;
                 if (pick == 1 && levels[0] > 5) pick = n - 1;
@@ -330,12 +334,12 @@ TEST_F(ComputerResearch, VisitsReplayTheGeneratorDrawForDraw) {
                 ++levels[topics[pick - 1]];
             }
 
-            doResearch();
-            for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(game.researchLevel[0][t], levels[t]) << t;
-            EXPECT_EQ(randomState(), g.state) << "the same draws in the same order";
+            doResearch(w);
+            for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(w.game.researchLevel[0][t], levels[t]) << t;
+            EXPECT_EQ(w.random.state, g.state) << "the same draws in the same order";
             EXPECT_EQ(levelSum(), 5 * c.difficulty + 2) << "every attempt affordable";
-            EXPECT_EQ(game.resources[0][Stone], 100000 - levelSum());
-            EXPECT_EQ(session.menuMode, MenuNone);
+            EXPECT_EQ(w.game.resources[0][Stone], 100000 - levelSum());
+            EXPECT_EQ(w.session.menuMode, MenuNone);
             if (HasFailure()) return;
         }
     }
@@ -348,17 +352,17 @@ TEST_F(ComputerResearch, RedirectedPositionsAllGoToTheLastTopic) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         setLevels(8, 8);
-        for (int32_t& l : game.researchLevel[0]) l = 0;
-        game.researchLevel[0][Speed] = 6;
-        game.researchLevel[0][MetalResearch] = 3;
-        game.eventChance = 0;
-        game.difficulty = 5;
-        seedRandom(seed);
-        doResearch();
-        EXPECT_EQ(game.researchLevel[0][GeneralAttack], 27);
-        EXPECT_EQ(game.researchLevel[0][Speed], 6);
-        EXPECT_EQ(game.researchLevel[0][FewerEvents], 0);
-        EXPECT_EQ(game.researchLevel[0][GeneralLife], 0);
+        for (int32_t& l : w.game.researchLevel[0]) l = 0;
+        w.game.researchLevel[0][Speed] = 6;
+        w.game.researchLevel[0][MetalResearch] = 3;
+        w.game.eventChance = 0;
+        w.game.difficulty = 5;
+        seedRandom(w.random, seed);
+        doResearch(w);
+        EXPECT_EQ(w.game.researchLevel[0][GeneralAttack], 27);
+        EXPECT_EQ(w.game.researchLevel[0][Speed], 6);
+        EXPECT_EQ(w.game.researchLevel[0][FewerEvents], 0);
+        EXPECT_EQ(w.game.researchLevel[0][GeneralLife], 0);
     }
 }
 
@@ -368,14 +372,14 @@ TEST_F(ComputerResearch, WithoutTheRedirectionsEveryListedTopicIsReached) {
     int64_t raised[TopicCount] = {};
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         setLevels(8, 8);
-        for (int32_t& l : game.researchLevel[0]) l = 0;
-        game.researchLevel[0][Speed] = 5;
-        game.researchLevel[0][MetalResearch] = 2;
-        game.eventChance = 1;
-        game.difficulty = 1;
-        seedRandom(seed);
-        doResearch();
-        for (int t = 0; t < TopicCount; ++t) raised[t] += game.researchLevel[0][t];
+        for (int32_t& l : w.game.researchLevel[0]) l = 0;
+        w.game.researchLevel[0][Speed] = 5;
+        w.game.researchLevel[0][MetalResearch] = 2;
+        w.game.eventChance = 1;
+        w.game.difficulty = 1;
+        seedRandom(w.random, seed);
+        doResearch(w);
+        for (int t = 0; t < TopicCount; ++t) raised[t] += w.game.researchLevel[0][t];
     }
     for (int t : {int{Speed}, int{FewerEvents}, int{GeneralLife}, int{GeneralAttack}})
         EXPECT_GT(raised[t], 0) << topicDisplayName[t];
@@ -383,16 +387,16 @@ TEST_F(ComputerResearch, WithoutTheRedirectionsEveryListedTopicIsReached) {
 
 TEST_F(ComputerResearch, UnaffordableAttemptsCostNothingAndStillCount) {
     setLevels(20, 16);
-    game.difficulty = 2;
-    game.eventChance = 10;
-    for (int r = Stone; r < ResourceCount; ++r) game.resources[0][r] = 0;
-    seedRandom(9);
-    Lcg g{randomState()};
+    w.game.difficulty = 2;
+    w.game.eventChance = 10;
+    for (int r = Stone; r < ResourceCount; ++r) w.game.resources[0][r] = 0;
+    seedRandom(w.random, 9);
+    Lcg g{w.random.state};
     for (int d = 0; d < 5 * 2 + 2 + 1; ++d) g.next();  // twelve attempts and the pass that leaves
-    doResearch();
-    EXPECT_EQ(randomState(), g.state);
+    doResearch(w);
+    EXPECT_EQ(w.random.state, g.state);
     EXPECT_EQ(levelSum(), 0);
-    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], 0) << r;
+    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], 0) << r;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -63,6 +64,8 @@ int drawsBetween(uint32_t from, uint32_t to) {
 }
 
 TEST(SpyRules, ComputerSpiesOnceInAHundredAndNeverOnItself) {
+    test::OwnWorld own;
+    World& w = own.w;
     const int self = 2;
     const int n = 5;
     struct Case {
@@ -91,21 +94,23 @@ TEST(SpyRules, ComputerSpiesOnceInAHundredAndNeverOnItself) {
         Lcg g{start};
         int last = 0;
         for (int k = 0; k < c.draws; ++k) last = g.next();
-        setRandomState(start);
-        const int target = computerSpyTarget(self, n);
+        w.random.state = start;
+        const int target = computerSpyTarget(w, self, n);
         EXPECT_EQ(target, c.spies ? last % n : -1);
         EXPECT_NE(target, self);
-        EXPECT_EQ(drawsBetween(start, randomState()), c.draws);
+        EXPECT_EQ(drawsBetween(start, w.random.state), c.draws);
     }
 }
 
 TEST(SpyRules, AloneThereIsNobodyToSpyOn) {
+    test::OwnWorld own;
+    World& w = own.w;
     const uint32_t hit = stateWhere([](Lcg& g) { return g.next() % 100 == 0; });
     for (int n : {1, 0, -3}) {
         SCOPED_TRACE(n);
-        setRandomState(hit);
-        EXPECT_EQ(computerSpyTarget(0, n), -1);
-        EXPECT_EQ(drawsBetween(hit, randomState()), 1) << "only the 1-in-100 draw";
+        w.random.state = hit;
+        EXPECT_EQ(computerSpyTarget(w, 0, n), -1);
+        EXPECT_EQ(drawsBetween(hit, w.random.state), 1) << "only the 1-in-100 draw";
     }
 }
 
@@ -129,7 +134,7 @@ protected:
         return false;
     }
     static int fg(const ScreenModel& m, int x, int y) { return m.cells[y - 1][x - 1].fg; }
-    static int slot(int s) { return session.colourScheme[s]; }
+    int slot(int s) { return w.session.colourScheme[s]; }
 
     std::vector<ScreenModel> shots;
 };
@@ -140,10 +145,10 @@ class ParticipantList : public SpyScreen {
 protected:
     void SetUp() override {
         SpyScreen::SetUp();
-        seat(2, 28, 0);                          // humans 0 and 1
-        game.buildingLevel[29][MainHouse] = 10;  // 20 points
-        game.buildingLevel[1][StonePit] = 5;     // 1 + 7 points
-        recomputeCostTable();
+        seat(2, 28, 0);                            // humans 0 and 1
+        w.game.buildingLevel[29][MainHouse] = 10;  // 20 points
+        w.game.buildingLevel[1][StonePit] = 5;     // 1 + 7 points
+        recomputeCostTable(w);
     }
     static std::string downs(int k) {
         std::string s;
@@ -154,7 +159,7 @@ protected:
 
 TEST_F(ParticipantList, StartsWithParticipant0OnTheCursorRow) {
     type("<Esc>");
-    EXPECT_EQ(selectParticipant("Spionieren"), -1);
+    EXPECT_EQ(selectParticipant(w, "Spionieren"), -1);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     EXPECT_NE(line(m, 1).find("Spionieren"), std::string::npos) << line(m, 1);
@@ -169,7 +174,7 @@ TEST_F(ParticipantList, StartsWithParticipant0OnTheCursorRow) {
 
 TEST_F(ParticipantList, ArrowDown29TimesBringsParticipant29AndNoFurther) {
     type(downs(29) + "<Enter>");
-    EXPECT_EQ(selectParticipant("Spionieren"), 29);
+    EXPECT_EQ(selectParticipant(w, "Spionieren"), 29);
     const ScreenModel& m = shots.back();
     EXPECT_EQ(word(m, 15, 15), "Spieler 29");
     EXPECT_EQ(word(m, 5, 15), "20");
@@ -178,13 +183,13 @@ TEST_F(ParticipantList, ArrowDown29TimesBringsParticipant29AndNoFurther) {
 
     shots.clear();
     type(downs(31) + "<Enter>");
-    EXPECT_EQ(selectParticipant("Spionieren"), 29);
+    EXPECT_EQ(selectParticipant(w, "Spionieren"), 29);
     EXPECT_EQ(word(shots.back(), 15, 15), "Spieler 29");
 }
 
 TEST_F(ParticipantList, ArrowUpStopsAtParticipant0) {
     type("<Up><Down><Down><Up><Up><Up><Enter>");
-    EXPECT_EQ(selectParticipant("Angriff"), 0);
+    EXPECT_EQ(selectParticipant(w, "Angriff"), 0);
     const int onCursor[] = {0, 0, 1, 2, 1, 0, 0};
     ASSERT_EQ(shots.size(), std::size(onCursor));
     for (std::size_t k = 0; k < shots.size(); ++k)
@@ -193,13 +198,13 @@ TEST_F(ParticipantList, ArrowUpStopsAtParticipant0) {
 
 TEST_F(ParticipantList, OtherKeysRedrawWithoutMoving) {
     type("<Down>a<Left>7<Enter>");
-    EXPECT_EQ(selectParticipant("Spionieren"), 1);
+    EXPECT_EQ(selectParticipant(w, "Spionieren"), 1);
     EXPECT_EQ(shots.size(), 5u);
 }
 
 TEST_F(ParticipantList, ColoursByControlViewerAndCursorRow) {
     type("<Down><Down><Enter>");
-    EXPECT_EQ(selectParticipant("Spionieren"), 2);
+    EXPECT_EQ(selectParticipant(w, "Spionieren"), 2);
     // Offset 2: participant 0 (the viewer) on row 13, 1 (human) on 14, 2 on
     // the cursor row, 3 (computer) below it.
     const ScreenModel& m = shots.back();
@@ -219,13 +224,13 @@ TEST_F(ParticipantList, AllianceColumnInAllianceGames) {
     for (int32_t gameType : {Alliances, Mission}) {
         SCOPED_TRACE(gameType);
         shots.clear();
-        game.gameType = gameType;
-        copyText(game.allianceName[3], "Ringbund");
-        game.alliance[0] = 3;
-        game.alliance[1] = -1;
-        game.alliance[2] = 11;  // damaged: shown as none
+        w.game.gameType = gameType;
+        copyText(w.game.allianceName[3], "Ringbund");
+        w.game.alliance[0] = 3;
+        w.game.alliance[1] = -1;
+        w.game.alliance[2] = 11;  // damaged: shown as none
         type("<Esc>");
-        EXPECT_EQ(selectParticipant("Angriff"), -1);
+        EXPECT_EQ(selectParticipant(w, "Angriff"), -1);
         const ScreenModel& m = shots[0];
         EXPECT_EQ(word(m, 60, 15), "Ringbund");
         EXPECT_EQ(text(m, 60, 16, 3), " - ");
@@ -235,12 +240,12 @@ TEST_F(ParticipantList, AllianceColumnInAllianceGames) {
 }
 
 TEST_F(ParticipantList, ALongAllianceNameStopsBeforeTheFrame) {
-    game.gameType = Alliances;
-    game.frameStyle = FrameDouble;
-    copyText(game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
-    game.alliance[0] = 0;
+    w.game.gameType = Alliances;
+    w.game.frameStyle = FrameDouble;
+    copyText(w.game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
+    w.game.alliance[0] = 0;
     type("<Esc>");
-    EXPECT_EQ(selectParticipant("Angriff"), -1);
+    EXPECT_EQ(selectParticipant(w, "Angriff"), -1);
     const ScreenModel& m = shots[0];
     EXPECT_EQ(text(m, 60, 15, 21), "Bund der neunundzwan║") << line(m, 15);
     EXPECT_EQ(text(m, 1, 16, 23), "║   8         Spieler 1") << "the next row keeps its frame";
@@ -253,18 +258,18 @@ protected:
     void SetUp() override {
         SpyScreen::SetUp();
         seat(1, 2, 0);
-        game.buildingLevel[0][SpyCenter] = 4;
-        recomputeCostTable();
+        w.game.buildingLevel[0][SpyCenter] = 4;
+        recomputeCostTable(w);
         // Planet 1, as the spy sees it.
         for (int i = 0; i < UnitKindCount; ++i) {
-            game.unitCount[1][i] = 10 + i;
-            game.unitDevLevelWork[1][i] = i;
-            game.unitDevLevel[1][i] = 50 + i;  // saved, not the working copy
+            w.game.unitCount[1][i] = 10 + i;
+            w.game.unitDevLevelWork[1][i] = i;
+            w.game.unitDevLevel[1][i] = 50 + i;  // saved, not the working copy
         }
-        for (int r = 0; r < ResourceCount; ++r) game.resources[1][r] = 100 * (r + 1);
-        game.resources[1][Stone] = -5;
-        for (int t = 0; t < TopicCount; ++t) game.researchLevel[1][t] = 20 + t;
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[1][b] = 30 + b;
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[1][r] = 100 * (r + 1);
+        w.game.resources[1][Stone] = -5;
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[1][t] = 20 + t;
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[1][b] = 30 + b;
     }
 
     // Picks participant 1 in the list and reads the report with one key.
@@ -284,7 +289,7 @@ protected:
 
 TEST_F(Spying, SpyCenter4ShowsNameAndOneLineOfUnitsResourcesAndBuildings) {
     type(spyOnOne);
-    spyOn();
+    spyOn(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(shots.size(), 3u);
     const ScreenModel& m = shots[2];
@@ -302,7 +307,7 @@ TEST_F(Spying, SpyCenter4ShowsNameAndOneLineOfUnitsResourcesAndBuildings) {
     EXPECT_EQ(word(m, 35, 25), "weiter");
     EXPECT_EQ(fg(m, 35, 25), slot(2));
     EXPECT_EQ(line(m, 15), "") << "the list is gone";
-    EXPECT_EQ(game.spiesThisTurn, 1);
+    EXPECT_EQ(w.game.spiesThisTurn, 1);
 }
 
 TEST_F(Spying, EveryLineUpToTheSpyCenterLevel) {
@@ -314,10 +319,10 @@ TEST_F(Spying, EveryLineUpToTheSpyCenterLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         shots.clear();
-        game.spiesThisTurn = 0;
-        game.buildingLevel[0][SpyCenter] = c.level;
+        w.game.spiesThisTurn = 0;
+        w.game.buildingLevel[0][SpyCenter] = c.level;
         type(spyOnOne);
-        spyOn();
+        spyOn(w);
         ASSERT_EQ(shots.size(), 3u);
         const ScreenModel& m = shots[2];
         for (int i = 0; i < UnitKindCount; ++i) {
@@ -338,49 +343,49 @@ TEST_F(Spying, EveryLineUpToTheSpyCenterLevel) {
             const std::string expected = "Gebaude " + std::to_string(b + 1) + ": " + std::to_string(30 + b);
             EXPECT_EQ(word(m, 5, 6 + b), b < c.buildings ? expected : "") << b;
         }
-        EXPECT_EQ(game.spiesThisTurn, 1);
+        EXPECT_EQ(w.game.spiesThisTurn, 1);
     }
 }
 
 TEST_F(Spying, EspionageLevelKGivesKPlusOneReports) {
     for (int32_t level : {0, 1, 2}) {
         SCOPED_TRACE(level);
-        game.researchLevel[0][Espionage] = level;
-        game.spiesThisTurn = 0;
+        w.game.researchLevel[0][Espionage] = level;
+        w.game.spiesThisTurn = 0;
         for (int attempt = 0; attempt <= level + 1; ++attempt) {
             SCOPED_TRACE(attempt);
             shots.clear();
             type(spyOnOne);
-            spyOn();
+            spyOn(w);
             EXPECT_EQ(keys.keysLeft(), 0u);
             const bool allowed = attempt <= level;
             EXPECT_EQ(reports(), allowed ? 1 : 0);
             EXPECT_EQ(refusals(), allowed ? 0 : 1);
-            EXPECT_EQ(game.spiesThisTurn, allowed ? attempt + 1 : level + 1);
+            EXPECT_EQ(w.game.spiesThisTurn, allowed ? attempt + 1 : level + 1);
         }
     }
 }
 
 TEST_F(Spying, EventsLiftOrForbidTheAllowance) {
-    game.spiesThisTurn = -1000;
+    w.game.spiesThisTurn = -1000;
     type(spyOnOne);
-    spyOn();
+    spyOn(w);
     EXPECT_EQ(reports(), 1);
-    EXPECT_EQ(game.spiesThisTurn, -999);
+    EXPECT_EQ(w.game.spiesThisTurn, -999);
 
     shots.clear();
-    game.spiesThisTurn = 1000;
-    game.researchLevel[0][Espionage] = 999;
+    w.game.spiesThisTurn = 1000;
+    w.game.researchLevel[0][Espionage] = 999;
     type(spyOnOne);
-    spyOn();
+    spyOn(w);
     EXPECT_EQ(reports(), 0);
     EXPECT_EQ(refusals(), 1);
-    EXPECT_EQ(game.spiesThisTurn, 1000);
+    EXPECT_EQ(w.game.spiesThisTurn, 1000);
 }
 
 TEST_F(Spying, ChoosingOneselfShowsTheListAgain) {
     type("<Enter><Down><Down><Enter>x");
-    spyOn();
+    spyOn(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(shots.size(), 5u);
     // After Enter on itself the list starts over, participant 0 on the cursor row.
@@ -389,27 +394,27 @@ TEST_F(Spying, ChoosingOneselfShowsTheListAgain) {
     EXPECT_EQ(word(shots[4], 4, 4), "Spieler 2");
     EXPECT_EQ(word(shots[4], 40, 4), "Schiff 1: 0 (stufe 0)");
     EXPECT_EQ(refusals(), 0);
-    EXPECT_EQ(game.spiesThisTurn, 1);
+    EXPECT_EQ(w.game.spiesThisTurn, 1);
 }
 
 TEST_F(Spying, EscLeavesWithoutAMessage) {
     for (const char* script : {"<Esc>", "<Enter><Esc>", "<Down><Up><Enter><Esc>"}) {
         SCOPED_TRACE(script);
         shots.clear();
-        const GameState before = game;
+        const GameState before = w.game;
         type(script);
-        spyOn();
+        spyOn(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(reports(), 0);
         EXPECT_EQ(refusals(), 0);
-        EXPECT_EQ(std::memcmp(&before, &game, sizeof game), 0) << "nothing changes";
+        EXPECT_EQ(std::memcmp(&before, &w.game, sizeof w.game), 0) << "nothing changes";
     }
 }
 
 TEST_F(Spying, EscAfterTheAllowanceIsUsedUpShowsNoMessageEither) {
-    game.spiesThisTurn = 1;
+    w.game.spiesThisTurn = 1;
     type("<Esc>");
-    spyOn();
+    spyOn(w);
     EXPECT_EQ(refusals(), 0);
     EXPECT_EQ(shots.size(), 1u);
 }
@@ -420,7 +425,7 @@ class ComputerSpy : public Spying {
 protected:
     void SetUp() override {
         Spying::SetUp();
-        game.control[0] = Computer;
+        w.game.control[0] = Computer;
     }
 };
 
@@ -440,18 +445,18 @@ TEST_F(ComputerSpy, MakesOnlyTheDrawsAndChangesNothing) {
     for (int32_t spies : {0, 5}) {  // an allowance left, and one used up
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", spiesThisTurn " << spies);
-            game.spiesThisTurn = spies;
+            w.game.spiesThisTurn = spies;
             const uint32_t start = stateWhere(c.wanted);
-            setRandomState(start);
-            const GameState before = game;
-            const ScreenModel screenBefore = screenModel();
-            EXPECT_NO_THROW(spyOn()) << "a computer reads no key";
-            EXPECT_EQ(drawsBetween(start, randomState()), c.draws);
-            EXPECT_EQ(std::memcmp(&before, &game, sizeof game), 0);
+            w.random.state = start;
+            const GameState before = w.game;
+            const ScreenModel screenBefore = screenModel(w);
+            EXPECT_NO_THROW(spyOn(w)) << "a computer reads no key";
+            EXPECT_EQ(drawsBetween(start, w.random.state), c.draws);
+            EXPECT_EQ(std::memcmp(&before, &w.game, sizeof w.game), 0);
             bool same = true;
             for (int y = 0; y < ScreenHeight; ++y)
                 for (int x = 0; x < ScreenWidth; ++x)
-                    same = same && screenBefore.cells[y][x] == screenModel().cells[y][x];
+                    same = same && screenBefore.cells[y][x] == screenModel(w).cells[y][x];
             EXPECT_TRUE(same) << "nothing drawn" << screen();
             EXPECT_TRUE(shots.empty());
         }
@@ -461,9 +466,9 @@ TEST_F(ComputerSpy, MakesOnlyTheDrawsAndChangesNothing) {
 TEST_F(ComputerSpy, AloneInTheGameItStopsAfterOneDraw) {
     seat(0, 1, 0);
     const uint32_t start = stateWhere([](Lcg& g) { return g.next() % 100 == 0; });
-    setRandomState(start);
-    EXPECT_NO_THROW(spyOn());
-    EXPECT_EQ(drawsBetween(start, randomState()), 1);
+    w.random.state = start;
+    EXPECT_NO_THROW(spyOn(w));
+    EXPECT_EQ(drawsBetween(start, w.random.state), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -26,8 +27,8 @@ const char* const unitDisplayName[UnitKindCount] = {"kl. Shuttle",   "Rakete",  
                                                     "R. Enterprise", "Todesstern"};
 
 // The generator state after `draws` further draws from the present one.
-uint32_t stateAfterDraws(int draws) {
-    Lcg g{randomState()};
+uint32_t stateAfterDraws(World& w, int draws) {
+    Lcg g{w.random.state};
     for (int d = 0; d < draws; ++d) g.next();
     return g.state;
 }
@@ -46,6 +47,8 @@ TEST(UnitRules, GatingLevelListsOneKindEveryFourLevels) {
 }
 
 TEST(UnitRules, PlannedPurchasesAreOneDrawModTenPlusDifficultyTimesFive) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         int32_t difficulty;
         int32_t used;  // the difficulty the plan is made with
@@ -56,18 +59,20 @@ TEST(UnitRules, PlannedPurchasesAreOneDrawModTenPlusDifficultyTimesFive) {
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 2u, 77u, 4242u, 99999u}) {
             SCOPED_TRACE(testing::Message() << "difficulty " << c.difficulty << ", seed " << seed);
-            seedRandom(seed);
-            Lcg g{randomState()};
+            seedRandom(w.random, seed);
+            Lcg g{w.random.state};
             const int draw = g.next();
-            EXPECT_EQ(plannedUnitPurchases(c.difficulty), (draw % 10 + c.used) * 5);
-            EXPECT_EQ(randomState(), g.state) << "exactly one draw";
+            EXPECT_EQ(plannedUnitPurchases(w, c.difficulty), (draw % 10 + c.used) * 5);
+            EXPECT_EQ(w.random.state, g.state) << "exactly one draw";
         }
     }
-    seedRandom(3);
-    EXPECT_LT(plannedUnitPurchases(INT32_MIN), 1) << "no overflow into a positive plan";
+    seedRandom(w.random, 3);
+    EXPECT_LT(plannedUnitPurchases(w, INT32_MIN), 1) << "no overflow into a positive plan";
 }
 
 TEST(UnitRules, ComputerPurchaseLeavesPastThePlanOrBelow800Inhabitants) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         int itemCount;
         int32_t pass;
@@ -84,17 +89,19 @@ TEST(UnitRules, ComputerPurchaseLeavesPastThePlanOrBelow800Inhabitants) {
         for (uint32_t seed = 1; seed <= 60; ++seed) {
             SCOPED_TRACE(testing::Message() << "n " << c.itemCount << ", pass " << c.pass << ", planned " << c.planned
                                             << ", population " << c.population << ", seed " << seed);
-            seedRandom(seed);
-            Lcg g{randomState()};
+            seedRandom(w.random, seed);
+            Lcg g{w.random.state};
             const int draw = g.next();
             const int expected = c.leaves ? c.itemCount : draw % (c.itemCount - 1) + 1;
-            ASSERT_EQ(computerUnitPurchaseChoice(c.itemCount, c.pass, c.planned, c.population), expected);
-            ASSERT_EQ(randomState(), g.state) << "one draw, also when it leaves";
+            ASSERT_EQ(computerUnitPurchaseChoice(w, c.itemCount, c.pass, c.planned, c.population), expected);
+            ASSERT_EQ(w.random.state, g.state) << "one draw, also when it leaves";
         }
     }
 }
 
 TEST(UnitRules, ComputerDevelopmentLeavesAfterFiveTimesDifficultyPasses) {
+    test::OwnWorld own;
+    World& w = own.w;
     struct Case {
         int itemCount;
         int32_t pass;
@@ -108,12 +115,12 @@ TEST(UnitRules, ComputerDevelopmentLeavesAfterFiveTimesDifficultyPasses) {
         for (uint32_t seed = 1; seed <= 60; ++seed) {
             SCOPED_TRACE(testing::Message() << "n " << c.itemCount << ", pass " << c.pass << ", difficulty "
                                             << c.difficulty << ", seed " << seed);
-            seedRandom(seed);
-            Lcg g{randomState()};
+            seedRandom(w.random, seed);
+            Lcg g{w.random.state};
             const int draw = g.next();
             const int expected = c.leaves ? c.itemCount : draw % (c.itemCount - 1) + 1;
-            ASSERT_EQ(computerUnitDevelopmentChoice(c.itemCount, c.pass, c.difficulty), expected);
-            ASSERT_EQ(randomState(), g.state);
+            ASSERT_EQ(computerUnitDevelopmentChoice(w, c.itemCount, c.pass, c.difficulty), expected);
+            ASSERT_EQ(w.random.state, g.state);
         }
     }
 }
@@ -125,19 +132,19 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 1, 0);
-        game.year = 2230;
-        recomputeCostTable();  // the turn leaves the table current for the screens
+        w.game.year = 2230;
+        recomputeCostTable(w);  // the turn leaves the table current for the screens
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
             Snapshot shot;
             for (int y = 1; y <= 25; ++y) shot.rows.push_back(row(y));
-            shot.menuMode = session.menuMode;
+            shot.menuMode = w.session.menuMode;
             for (int i = 1; i <= 11; ++i) shot.items.push_back(test::trimRight(at(test::cellX(i), test::cellY(i), 20)));
             shots.push_back(shot);
         });
     }
 
-    static void setStock(const int32_t (&amounts)[ResourceCount]) {
-        for (int r = 0; r < ResourceCount; ++r) game.resources[0][r] = amounts[r];
+    void setStock(const int32_t (&amounts)[ResourceCount]) {
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = amounts[r];
     }
 
     static int64_t shownPrice(const std::string& row) { return test::shownPrice(row); }
@@ -173,10 +180,10 @@ TEST_F(UnitsScreen, BothScreensListTheKindsOfTheirGatingBuildingThenBack) {
         SCOPED_TRACE(testing::Message() << (c.buying ? "buying" : "developing") << ", level " << c.level);
         shots.clear();
         // The other building stands high, so only the gating one can limit the list.
-        game.buildingLevel[0][Spaceport] = c.buying ? c.level : 40;
-        game.buildingLevel[0][TrainingCamp] = c.buying ? 40 : c.level;
+        w.game.buildingLevel[0][Spaceport] = c.buying ? c.level : 40;
+        w.game.buildingLevel[0][TrainingCamp] = c.buying ? 40 : c.level;
         type("<Esc>");
-        c.buying ? buyUnits() : developUnits();
+        c.buying ? buyUnits(w) : developUnits(w);
         ASSERT_EQ(shots.size(), 1u);
         for (int i = 0; i < 11; ++i) {
             const std::string expected = i < c.kinds ? unitDisplayName[i] : i == c.kinds ? "zurück" : "";
@@ -186,7 +193,7 @@ TEST_F(UnitsScreen, BothScreensListTheKindsOfTheirGatingBuildingThenBack) {
         const std::string title = c.buying ? "Einheiten kaufen" : "Einheiten entwickel";
         EXPECT_TRUE(shows(shots[0].rows, "- Korvalis 4 - " + title)) << "the header names the screen" << screen();
         EXPECT_EQ(shots[0].menuMode, c.buying ? MenuUnitPurchase : MenuUnitDevelopment);
-        EXPECT_EQ(session.menuMode, MenuNone);
+        EXPECT_EQ(w.session.menuMode, MenuNone);
     }
 }
 
@@ -199,25 +206,25 @@ TEST_F(UnitsScreen, BuyingOneMovesTheStockByExactlyThePriceThePaneShowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cheapProduction);
         shots.clear();
-        game.buildingLevel[0][Spaceport] = 4;
-        game.unitCount[0][SmallShuttle] = 0;
-        game.researchLevel[0][CheapProduction] = c.cheapProduction;
+        w.game.buildingLevel[0][Spaceport] = 4;
+        w.game.unitCount[0][SmallShuttle] = 0;
+        w.game.researchLevel[0][CheapProduction] = c.cheapProduction;
         // A table left over from before: the pane refreshes it before the player chooses.
-        for (auto& row : game.unitCost)
+        for (auto& row : w.game.unitCost)
             for (int32_t& amount : row) amount = 7;
         const int32_t before[ResourceCount] = {100, 500, 500, 500, 10};
         setStock(before);
         type("<Enter><Esc>");
-        buyUnits();
+        buyUnits(w);
         ASSERT_EQ(shots.size(), 2u);
         EXPECT_TRUE(shows(shots[0].rows, "> kl. Shuttle (derzeitige anzahl 0)")) << screen();
         for (int r = 0; r < ResourceCount; ++r) {
             SCOPED_TRACE(r);
             const int64_t shown = shownPrice(shots[0].rows[costRows[r] - 1]);
             EXPECT_EQ(shown, c.price[r]);
-            EXPECT_EQ(game.resources[0][r], before[r] - shown);
+            EXPECT_EQ(w.game.resources[0][r], before[r] - shown);
         }
-        EXPECT_EQ(game.unitCount[0][SmallShuttle], 1);
+        EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 1);
         EXPECT_TRUE(shows(shots[1].rows, "> kl. Shuttle (derzeitige anzahl 1)")) << screen();
     }
 }
@@ -233,100 +240,100 @@ TEST_F(UnitsScreen, UnaffordableIsRefusedAndChangesNothingExactStockIsEnough) {
             if (lacking >= 0 && c.price[lacking] == 0) continue;
             SCOPED_TRACE(testing::Message() << (c.buying ? "buying" : "developing") << ", lacking " << lacking);
             shots.clear();
-            game.buildingLevel[0][Spaceport] = 8;
-            game.buildingLevel[0][TrainingCamp] = 8;
-            game.unitCount[0][Rocket] = 3;
-            game.unitDevLevel[0][Rocket] = 0;
+            w.game.buildingLevel[0][Spaceport] = 8;
+            w.game.buildingLevel[0][TrainingCamp] = 8;
+            w.game.unitCount[0][Rocket] = 3;
+            w.game.unitDevLevel[0][Rocket] = 0;
             int32_t stock[ResourceCount];
             for (int r = 0; r < ResourceCount; ++r) stock[r] = c.price[r] - (r == lacking ? 1 : 0);
             setStock(stock);
             type(std::string("<Down><Enter>") + (lacking >= 0 ? "x" : "") + "<Esc>");
-            c.buying ? buyUnits() : developUnits();
+            c.buying ? buyUnits(w) : developUnits(w);
             EXPECT_EQ(keys.keysLeft(), 0u);
             const std::string refusal = c.buying ? "> zu wenig Rohstoffe! <" : "> Rohstoffe fehlen! <";
             const int32_t count = c.buying && lacking < 0 ? 4 : 3;
             const int32_t developed = !c.buying && lacking < 0 ? 1 : 0;
             EXPECT_EQ(anyShotShows(refusal), lacking >= 0);
-            EXPECT_EQ(game.unitCount[0][Rocket], count);
-            EXPECT_EQ(game.unitDevLevel[0][Rocket], developed);
-            for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], lacking < 0 ? 0 : stock[r]) << r;
+            EXPECT_EQ(w.game.unitCount[0][Rocket], count);
+            EXPECT_EQ(w.game.unitDevLevel[0][Rocket], developed);
+            for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], lacking < 0 ? 0 : stock[r]) << r;
         }
     }
 }
 
 TEST_F(UnitsScreen, DevelopmentRaisesLevelAndWorkingCopyByOneAndKeepsTheCount) {
-    game.buildingLevel[0][Spaceport] = 8;
-    game.buildingLevel[0][TrainingCamp] = 8;
-    game.unitCount[0][Rocket] = 5;
-    game.unitDevLevel[0][Rocket] = 3;
-    game.unitDevLevelWork[0][Rocket] = 3;
+    w.game.buildingLevel[0][Spaceport] = 8;
+    w.game.buildingLevel[0][TrainingCamp] = 8;
+    w.game.unitCount[0][Rocket] = 5;
+    w.game.unitDevLevel[0][Rocket] = 3;
+    w.game.unitDevLevelWork[0][Rocket] = 3;
     const int32_t before[ResourceCount] = {1000, 100000, 100000, 100000, 100};
     setStock(before);
     type("<Down><Enter><Esc>");
-    developUnits();
-    EXPECT_EQ(game.unitDevLevel[0][Rocket], 4);
-    EXPECT_EQ(game.unitDevLevelWork[0][Rocket], 4);
-    EXPECT_EQ(game.unitCount[0][Rocket], 5);
-    EXPECT_EQ(game.unitDevLevel[0][SmallShuttle], 0);
+    developUnits(w);
+    EXPECT_EQ(w.game.unitDevLevel[0][Rocket], 4);
+    EXPECT_EQ(w.game.unitDevLevelWork[0][Rocket], 4);
+    EXPECT_EQ(w.game.unitCount[0][Rocket], 5);
+    EXPECT_EQ(w.game.unitDevLevel[0][SmallShuttle], 0);
     // Rocket at development level 3: 400 × 3 + 5000 Stone, 400 × 3 + 1000 Wood, 100 × 3 + 2000 Metal.
     const int32_t paid[ResourceCount] = {0, 6200, 2200, 2300, 0};
-    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], before[r] - paid[r]) << r;
+    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], before[r] - paid[r]) << r;
     ASSERT_EQ(shots.size(), 3u);
     EXPECT_TRUE(shows(shots[1].rows, "> Rakete (stufe 3)")) << screen();
     EXPECT_TRUE(shows(shots[2].rows, "> Rakete (stufe 4)")) << screen();
 }
 
 TEST_F(UnitsScreen, NextPassHighlightsThePreviousChoice) {
-    game.buildingLevel[0][Spaceport] = 12;
+    w.game.buildingLevel[0][Spaceport] = 12;
     const int32_t plenty[ResourceCount] = {100000, 100000, 100000, 100000, 100000};
     setStock(plenty);
     // Item 3 is chosen, and the second Enter takes the item the menu comes back on.
     type("<Down><Down><Enter><Enter><Esc>");
-    buyUnits();
-    EXPECT_EQ(game.unitCount[0][Battleship], 2);
-    EXPECT_EQ(game.unitCount[0][SmallShuttle], 0);
-    EXPECT_EQ(game.unitCount[0][Rocket], 0);
+    buyUnits(w);
+    EXPECT_EQ(w.game.unitCount[0][Battleship], 2);
+    EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 0);
+    EXPECT_EQ(w.game.unitCount[0][Rocket], 0);
 }
 
 TEST_F(UnitsScreen, LeavingTheMenuThroughAnAllianceKeyBuysNothing) {
-    game.gameType = Alliances;
-    game.allianceCount = 2;
-    game.alliance[0] = 1;
-    game.buildingLevel[0][Spaceport] = 8;
+    w.game.gameType = Alliances;
+    w.game.allianceCount = 2;
+    w.game.alliance[0] = 1;
+    w.game.buildingLevel[0][Spaceport] = 8;
     const int32_t plenty[ResourceCount] = {100000, 100000, 100000, 100000, 100000};
     setStock(plenty);
     // On item 2, "1" leaves the alliance and the menu; it comes back on item 1.
     type("<Down>1<Enter><Esc>");
-    buyUnits();
-    EXPECT_EQ(game.alliance[0], -1);
-    EXPECT_EQ(game.unitCount[0][SmallShuttle], 1);
-    for (int k = Rocket; k < UnitKindCount; ++k) EXPECT_EQ(game.unitCount[0][k], 0) << unitDisplayName[k];
-    EXPECT_EQ(game.resources[0][Population], 100000 - 1);
+    buyUnits(w);
+    EXPECT_EQ(w.game.alliance[0], -1);
+    EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 1);
+    for (int k = Rocket; k < UnitKindCount; ++k) EXPECT_EQ(w.game.unitCount[0][k], 0) << unitDisplayName[k];
+    EXPECT_EQ(w.game.resources[0][Population], 100000 - 1);
 }
 
 TEST_F(UnitsScreen, HumanPurchaseVisitDrawsThePlanDevelopmentDrawsNothing) {
-    game.buildingLevel[0][Spaceport] = 40;
-    game.buildingLevel[0][TrainingCamp] = 40;
-    seedRandom(31);
-    uint32_t expected = stateAfterDraws(1);
+    w.game.buildingLevel[0][Spaceport] = 40;
+    w.game.buildingLevel[0][TrainingCamp] = 40;
+    seedRandom(w.random, 31);
+    uint32_t expected = stateAfterDraws(w, 1);
     type("<Esc>");
-    buyUnits();
-    EXPECT_EQ(randomState(), expected);
+    buyUnits(w);
+    EXPECT_EQ(w.random.state, expected);
 
-    expected = randomState();
+    expected = w.random.state;
     type("<Esc>");
-    developUnits();
-    EXPECT_EQ(randomState(), expected);
+    developUnits(w);
+    EXPECT_EQ(w.random.state, expected);
 }
 
 TEST_F(UnitsScreen, CountAtTheLargestValueStaysThere) {
-    game.buildingLevel[0][Spaceport] = 4;
-    game.unitCount[0][SmallShuttle] = INT32_MAX;
+    w.game.buildingLevel[0][Spaceport] = 4;
+    w.game.unitCount[0][SmallShuttle] = INT32_MAX;
     const int32_t before[ResourceCount] = {10, 0, 50, 100, 0};
     setStock(before);
     type("<Enter><Esc>");
-    buyUnits();
-    EXPECT_EQ(game.unitCount[0][SmallShuttle], INT32_MAX);
+    buyUnits(w);
+    EXPECT_EQ(w.game.unitCount[0][SmallShuttle], INT32_MAX);
 }
 
 // ------------------------------------------------------- computer branch ----
@@ -335,14 +342,14 @@ class ComputerUnits : public UnitsScreen {
 protected:
     void SetUp() override {
         UnitsScreen::SetUp();
-        game.control[0] = Computer;
+        w.game.control[0] = Computer;
         // Prices the test controls: a computer pays the table as it stood when
         // it came in, never a recomputed one. Kind k costs 1 inhabitant and
         // k + 1 of each other resource.
         for (int k = 0; k < UnitKindCount; ++k)
             for (int r = 0; r < ResourceCount; ++r) {
-                game.unitCost[k][r] = r == Population ? 1 : k + 1;
-                game.unitDevCost[k][r] = r == Population ? 0 : 10 * (k + 1);
+                w.game.unitCost[k][r] = r == Population ? 1 : k + 1;
+                w.game.unitDevCost[k][r] = r == Population ? 0 : 10 * (k + 1);
             }
     }
 
@@ -356,10 +363,10 @@ protected:
     // is told: the plan, then per pass a kind, leaving past the plan or below
     // 800 inhabitants. Every kind is affordable in the resources but the
     // inhabitants.
-    static Visit replayPurchases(int kinds, int32_t difficulty, int32_t population) {
+    Visit replayPurchases(int kinds, int32_t difficulty, int32_t population) {
         Visit v{};
-        for (int k = 0; k < UnitKindCount; ++k) v.counts[k] = game.unitCount[0][k];
-        Lcg g{randomState()};
+        for (int k = 0; k < UnitKindCount; ++k) v.counts[k] = w.game.unitCount[0][k];
+        Lcg g{w.random.state};
         const int planned = (g.next() % 10 + difficulty) * 5;
         for (int pass = 1;; ++pass) {
             const int pick = g.next() % kinds + 1;
@@ -373,9 +380,9 @@ protected:
     }
 
     void setUp(int32_t spaceport, int32_t difficulty, int32_t population) {
-        for (int32_t& c : game.unitCount[0]) c = 0;
-        game.buildingLevel[0][Spaceport] = spaceport;
-        game.difficulty = difficulty;
+        for (int32_t& c : w.game.unitCount[0]) c = 0;
+        w.game.buildingLevel[0][Spaceport] = spaceport;
+        w.game.difficulty = difficulty;
         const int32_t stock[ResourceCount] = {population, 1000000, 1000000, 1000000, 1000000};
         setStock(stock);
     }
@@ -395,21 +402,21 @@ TEST_F(ComputerUnits, PurchaseVisitsReplayTheGeneratorDrawForDraw) {
             SCOPED_TRACE(testing::Message() << "Spaceport " << c.spaceport << ", difficulty " << c.difficulty
                                             << ", population " << c.population << ", seed " << seed);
             setUp(c.spaceport, c.difficulty, c.population);
-            seedRandom(seed);
+            seedRandom(w.random, seed);
             const Visit expected = replayPurchases(c.kinds, c.difficulty, c.population);
-            buyUnits();
+            buyUnits(w);
             int64_t units = 0;
             int64_t paid = 0;
             for (int k = 0; k < UnitKindCount; ++k) {
-                EXPECT_EQ(game.unitCount[0][k], expected.counts[k]) << unitDisplayName[k];
-                units += game.unitCount[0][k];
-                paid += int64_t{game.unitCount[0][k]} * (k + 1);
+                EXPECT_EQ(w.game.unitCount[0][k], expected.counts[k]) << unitDisplayName[k];
+                units += w.game.unitCount[0][k];
+                paid += int64_t{w.game.unitCount[0][k]} * (k + 1);
             }
-            EXPECT_EQ(randomState(), expected.stateAfter) << "the same draws in the same order";
-            EXPECT_EQ(game.resources[0][Population], c.population - units);
-            EXPECT_EQ(game.resources[0][Stone], 1000000 - paid);
-            EXPECT_EQ(game.resources[0][Titan], 1000000 - paid);
-            EXPECT_EQ(session.menuMode, MenuNone);
+            EXPECT_EQ(w.random.state, expected.stateAfter) << "the same draws in the same order";
+            EXPECT_EQ(w.game.resources[0][Population], c.population - units);
+            EXPECT_EQ(w.game.resources[0][Stone], 1000000 - paid);
+            EXPECT_EQ(w.game.resources[0][Titan], 1000000 - paid);
+            EXPECT_EQ(w.session.menuMode, MenuNone);
             if (HasFailure()) return;
         }
     }
@@ -420,13 +427,13 @@ TEST_F(ComputerUnits, With799InhabitantsNothingIsBought) {
         for (uint32_t seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE(testing::Message() << "difficulty " << difficulty << ", seed " << seed);
             setUp(40, difficulty, 799);
-            seedRandom(seed);
-            const uint32_t expected = stateAfterDraws(2);  // the plan, and the pick of the one pass
-            buyUnits();
-            for (int k = 0; k < UnitKindCount; ++k) EXPECT_EQ(game.unitCount[0][k], 0) << unitDisplayName[k];
-            EXPECT_EQ(game.resources[0][Population], 799);
-            EXPECT_EQ(game.resources[0][Stone], 1000000);
-            EXPECT_EQ(randomState(), expected);
+            seedRandom(w.random, seed);
+            const uint32_t expected = stateAfterDraws(w, 2);  // the plan, and the pick of the one pass
+            buyUnits(w);
+            for (int k = 0; k < UnitKindCount; ++k) EXPECT_EQ(w.game.unitCount[0][k], 0) << unitDisplayName[k];
+            EXPECT_EQ(w.game.resources[0][Population], 799);
+            EXPECT_EQ(w.game.resources[0][Stone], 1000000);
+            EXPECT_EQ(w.random.state, expected);
         }
     }
 }
@@ -437,12 +444,12 @@ TEST_F(ComputerUnits, BuyingStopsOnceTheInhabitantsFallBelow800) {
     for (uint32_t seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE(seed);
         setUp(40, 5, 810);
-        seedRandom(seed);
-        buyUnits();
+        seedRandom(w.random, seed);
+        buyUnits(w);
         int64_t units = 0;
-        for (int32_t c : game.unitCount[0]) units += c;
+        for (int32_t c : w.game.unitCount[0]) units += c;
         EXPECT_EQ(units, 11);
-        EXPECT_EQ(game.resources[0][Population], 799);
+        EXPECT_EQ(w.game.resources[0][Population], 799);
     }
 }
 
@@ -456,78 +463,78 @@ TEST_F(ComputerUnits, Difficulty1MakesExactlyFiveDevelopmentAttempts) {
     for (const Case& c : cases) {
         for (uint32_t seed : {1u, 8u, 555u}) {
             SCOPED_TRACE(testing::Message() << "stone " << c.stone << ", seed " << seed);
-            game.difficulty = 1;
-            game.buildingLevel[0][TrainingCamp] = 4;
-            game.unitCount[0][SmallShuttle] = 2;
+            w.game.difficulty = 1;
+            w.game.buildingLevel[0][TrainingCamp] = 4;
+            w.game.unitCount[0][SmallShuttle] = 2;
             // The working copy may differ from the level until the next recompute;
             // each keeps its own value and gains one per development.
-            game.unitDevLevel[0][SmallShuttle] = 3;
-            game.unitDevLevelWork[0][SmallShuttle] = 7;
+            w.game.unitDevLevel[0][SmallShuttle] = 3;
+            w.game.unitDevLevelWork[0][SmallShuttle] = 7;
             const int32_t stock[ResourceCount] = {500, c.stone, 1000, 1000, 1000};
             setStock(stock);
-            seedRandom(seed);
-            const uint32_t expected = stateAfterDraws(6);  // five attempts and the pass that leaves
-            developUnits();
-            EXPECT_EQ(randomState(), expected);
-            EXPECT_EQ(game.unitDevLevel[0][SmallShuttle], 3 + c.raised);
-            EXPECT_EQ(game.unitDevLevelWork[0][SmallShuttle], 7 + c.raised);
-            EXPECT_EQ(game.unitCount[0][SmallShuttle], 2);
-            EXPECT_EQ(game.resources[0][Stone], c.stone - 10 * c.raised);
-            EXPECT_EQ(game.resources[0][Wood], 1000 - 10 * c.raised);
-            EXPECT_EQ(game.resources[0][Population], 500);
+            seedRandom(w.random, seed);
+            const uint32_t expected = stateAfterDraws(w, 6);  // five attempts and the pass that leaves
+            developUnits(w);
+            EXPECT_EQ(w.random.state, expected);
+            EXPECT_EQ(w.game.unitDevLevel[0][SmallShuttle], 3 + c.raised);
+            EXPECT_EQ(w.game.unitDevLevelWork[0][SmallShuttle], 7 + c.raised);
+            EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 2);
+            EXPECT_EQ(w.game.resources[0][Stone], c.stone - 10 * c.raised);
+            EXPECT_EQ(w.game.resources[0][Wood], 1000 - 10 * c.raised);
+            EXPECT_EQ(w.game.resources[0][Population], 500);
         }
     }
 }
 
 TEST_F(ComputerUnits, CostsEqualToTheStockAreAcceptedAndLeaveNothing) {
-    game.difficulty = 1;
-    game.buildingLevel[0][Spaceport] = 4;
-    game.buildingLevel[0][TrainingCamp] = 4;
+    w.game.difficulty = 1;
+    w.game.buildingLevel[0][Spaceport] = 4;
+    w.game.buildingLevel[0][TrainingCamp] = 4;
     const int32_t price[ResourceCount] = {0, 40, 30, 20, 10};
-    for (int r = 0; r < ResourceCount; ++r) game.unitDevCost[SmallShuttle][r] = price[r];
+    for (int r = 0; r < ResourceCount; ++r) w.game.unitDevCost[SmallShuttle][r] = price[r];
     setStock(price);
-    seedRandom(4);
-    developUnits();
-    EXPECT_EQ(game.unitDevLevel[0][SmallShuttle], 1) << "the first attempt pays, the others cannot";
-    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(game.resources[0][r], 0) << r;
+    seedRandom(w.random, 4);
+    developUnits(w);
+    EXPECT_EQ(w.game.unitDevLevel[0][SmallShuttle], 1) << "the first attempt pays, the others cannot";
+    for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], 0) << r;
 }
 
 TEST_F(ComputerUnits, LevelsAtTheLargestValueStayThere) {
-    game.difficulty = 1;
-    game.buildingLevel[0][TrainingCamp] = 4;
-    game.unitDevLevel[0][SmallShuttle] = INT32_MAX;
-    game.unitDevLevelWork[0][SmallShuttle] = INT32_MAX - 2;
+    w.game.difficulty = 1;
+    w.game.buildingLevel[0][TrainingCamp] = 4;
+    w.game.unitDevLevel[0][SmallShuttle] = INT32_MAX;
+    w.game.unitDevLevelWork[0][SmallShuttle] = INT32_MAX - 2;
     const int32_t stock[ResourceCount] = {0, 1000, 1000, 1000, 1000};
     setStock(stock);
-    developUnits();
-    EXPECT_EQ(game.unitDevLevel[0][SmallShuttle], INT32_MAX);
-    EXPECT_EQ(game.unitDevLevelWork[0][SmallShuttle], INT32_MAX);
+    developUnits(w);
+    EXPECT_EQ(w.game.unitDevLevel[0][SmallShuttle], INT32_MAX);
+    EXPECT_EQ(w.game.unitDevLevelWork[0][SmallShuttle], INT32_MAX);
 }
 
 TEST_F(ComputerUnits, ADamagedDifficultyEndsTheVisitAsTheHighestSetting) {
     // Nothing affordable: every pass only draws, and the visit still ends.
     for (int k = 0; k < UnitKindCount; ++k)
-        for (int r = 0; r < ResourceCount; ++r) game.unitCost[k][r] = game.unitDevCost[k][r] = 2000000;
-    game.buildingLevel[0][Spaceport] = 40;
-    game.buildingLevel[0][TrainingCamp] = 40;
-    game.difficulty = INT32_MAX;
+        for (int r = 0; r < ResourceCount; ++r) w.game.unitCost[k][r] = w.game.unitDevCost[k][r] = 2000000;
+    w.game.buildingLevel[0][Spaceport] = 40;
+    w.game.buildingLevel[0][TrainingCamp] = 40;
+    w.game.difficulty = INT32_MAX;
     const int32_t stock[ResourceCount] = {5000, 1000, 1000, 1000, 1000};
     setStock(stock);
 
-    seedRandom(12);
-    Lcg g{randomState()};
+    seedRandom(w.random, 12);
+    Lcg g{w.random.state};
     const int planned = (g.next() % 10 + 100) * 5;
-    buyUnits();
+    buyUnits(w);
     Lcg expected{g.state};
     for (int d = 0; d < planned + 1; ++d) expected.next();
-    EXPECT_EQ(randomState(), expected.state);
+    EXPECT_EQ(w.random.state, expected.state);
 
-    const uint32_t before = randomState();
-    developUnits();
+    const uint32_t before = w.random.state;
+    developUnits(w);
     Lcg dev{before};
     for (int d = 0; d < 500 + 1; ++d) dev.next();
-    EXPECT_EQ(randomState(), dev.state);
-    for (int k = 0; k < UnitKindCount; ++k) EXPECT_EQ(game.unitCount[0][k], 0);
+    EXPECT_EQ(w.random.state, dev.state);
+    for (int k = 0; k < UnitKindCount; ++k) EXPECT_EQ(w.game.unitCount[0][k], 0);
 }
 
 }  // namespace

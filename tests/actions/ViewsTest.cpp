@@ -168,7 +168,7 @@ protected:
         HeadlessTest::SetUp();
         keys.onKeyAwaited([this](const ScreenModel& m, std::size_t) {
             shots.push_back(m);
-            modes.push_back(session.menuMode);
+            modes.push_back(w.session.menuMode);
         });
     }
 
@@ -183,8 +183,8 @@ protected:
     static std::string line(const ScreenModel& m, int y) { return test::trimRight(text(m, 1, y, ScreenWidth)); }
     static int fg(const ScreenModel& m, int x, int y) { return m.cells[y - 1][x - 1].fg; }
     static int bg(const ScreenModel& m, int x, int y) { return m.cells[y - 1][x - 1].bg; }
-    static int slot(int s) { return session.colourScheme[s]; }
-    static int backgroundOfSlot(int s) { return session.colourScheme[s] % 8; }
+    int slot(int s) { return w.session.colourScheme[s]; }
+    int backgroundOfSlot(int s) { return w.session.colourScheme[s] % 8; }
 
     std::vector<ScreenModel> shots;
     std::vector<int> modes;
@@ -204,10 +204,10 @@ TEST_F(UnitList, HeadingsThenOneRowPerKindTheSpaceportOffers) {
     for (int32_t spaceport : {0, 3, 4, 8, 12, 39, 40}) {
         SCOPED_TRACE(spaceport);
         shots.clear();
-        game.buildingLevel[0][Spaceport] = spaceport;
-        recomputeCostTable();
+        w.game.buildingLevel[0][Spaceport] = spaceport;
+        recomputeCostTable(w);
         type("<Enter>");
-        showUnitList();
+        showUnitList(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];
         const int headingX[6] = {5, 20, 30, 45, 55, 65};
@@ -233,24 +233,24 @@ TEST_F(UnitList, HeadingsThenOneRowPerKindTheSpaceportOffers) {
 }
 
 TEST_F(UnitList, RowsShowCountWorkingLevelAndTheViewersStrengths) {
-    game.buildingLevel[0][Spaceport] = 12;  // three kinds
-    game.buildingLevel[0][BattleStation] = 8;
-    game.unitCount[0][SmallShuttle] = 7;
-    game.unitCount[0][Rocket] = 0;
-    game.unitCount[0][Battleship] = 12;
-    game.unitDevLevel[0][SmallShuttle] = 2;
-    game.unitDevLevel[0][Battleship] = 3;
-    game.researchLevel[0][GeneralLife] = 1;
-    game.researchLevel[0][GeneralAttack] = 2;
-    game.researchLevel[0][GeneralDefence] = 0;
-    recomputeCostTable();
+    w.game.buildingLevel[0][Spaceport] = 12;  // three kinds
+    w.game.buildingLevel[0][BattleStation] = 8;
+    w.game.unitCount[0][SmallShuttle] = 7;
+    w.game.unitCount[0][Rocket] = 0;
+    w.game.unitCount[0][Battleship] = 12;
+    w.game.unitDevLevel[0][SmallShuttle] = 2;
+    w.game.unitDevLevel[0][Battleship] = 3;
+    w.game.researchLevel[0][GeneralLife] = 1;
+    w.game.researchLevel[0][GeneralAttack] = 2;
+    w.game.researchLevel[0][GeneralDefence] = 0;
+    recomputeCostTable(w);
     // A level that is saved but not yet copied shows the working copy.
-    game.unitDevLevel[0][SmallShuttle] = 9;
+    w.game.unitDevLevel[0][SmallShuttle] = 9;
     // The viewer's own counts, not another planet's.
-    game.unitCount[1][SmallShuttle] = 555;
+    w.game.unitCount[1][SmallShuttle] = 555;
 
     type("<Enter>");
-    showUnitList();
+    showUnitList(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
 
@@ -285,9 +285,9 @@ TEST_F(UnitList, RowsShowCountWorkingLevelAndTheViewersStrengths) {
 }
 
 TEST_F(UnitList, GeneralFiguresFollowTheBattleStation) {
-    game.researchLevel[0][GeneralLife] = 4;
-    game.researchLevel[0][GeneralAttack] = 5;
-    game.researchLevel[0][GeneralDefence] = 6;
+    w.game.researchLevel[0][GeneralLife] = 4;
+    w.game.researchLevel[0][GeneralAttack] = 5;
+    w.game.researchLevel[0][GeneralDefence] = 6;
     struct Case {
         int32_t battleStation;
         bool life, attack, defence;
@@ -300,10 +300,10 @@ TEST_F(UnitList, GeneralFiguresFollowTheBattleStation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.battleStation);
         shots.clear();
-        game.buildingLevel[0][BattleStation] = c.battleStation;
-        recomputeCostTable();
+        w.game.buildingLevel[0][BattleStation] = c.battleStation;
+        recomputeCostTable(w);
         type("<Esc>");
-        showUnitList();
+        showUnitList(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];
         EXPECT_EQ(word(m, 5, 16), c.life ? "allg. Leben: 4" : "");
@@ -316,11 +316,11 @@ TEST_F(UnitList, GeneralFiguresFollowTheBattleStation) {
 }
 
 TEST_F(UnitList, EndsInAOneItemMenuWithoutPane) {
-    game.buildingLevel[0][Spaceport] = 4;
-    game.unitCount[0][SmallShuttle] = 3;
-    recomputeCostTable();
+    w.game.buildingLevel[0][Spaceport] = 4;
+    w.game.unitCount[0][SmallShuttle] = 3;
+    recomputeCostTable(w);
     type("<Down><Enter>");
-    showUnitList();
+    showUnitList(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(shots.size(), 2u);
     for (std::size_t k = 0; k < shots.size(); ++k) {
@@ -333,18 +333,18 @@ TEST_F(UnitList, EndsInAOneItemMenuWithoutPane) {
         EXPECT_EQ(word(m, 5, 5), "kl. Shuttle") << "the menu keeps the list on screen";
         EXPECT_EQ(word(m, 20, 5), "3");
     }
-    EXPECT_EQ(session.menuMode, MenuNone);
+    EXPECT_EQ(w.session.menuMode, MenuNone);
 }
 
 TEST_F(UnitList, ChangesNothing) {
-    game.buildingLevel[0][Spaceport] = 40;
-    game.buildingLevel[0][BattleStation] = 16;
-    game.unitCount[0][Ufo] = 4;
-    recomputeCostTable();
-    const GameState before = game;
+    w.game.buildingLevel[0][Spaceport] = 40;
+    w.game.buildingLevel[0][BattleStation] = 16;
+    w.game.unitCount[0][Ufo] = 4;
+    recomputeCostTable(w);
+    const GameState before = w.game;
     type("<Esc>");
-    showUnitList();
-    EXPECT_EQ(std::memcmp(&before, &game, sizeof game), 0);
+    showUnitList(w);
+    EXPECT_EQ(std::memcmp(&before, &w.game, sizeof w.game), 0);
 }
 
 // ---- ranking ----
@@ -354,9 +354,9 @@ class RankingScreen : public ViewScreen {};
 TEST_F(RankingScreen, FreshGameRanksByIndex) {
     seat(2, 5, 0);
     // Stale places: the screen works them out again on entry.
-    for (int p = 0; p < 7; ++p) game.rankPlace[p] = 7 - p;
+    for (int p = 0; p < 7; ++p) w.game.rankPlace[p] = 7 - p;
     type("<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     EXPECT_EQ(place(m, 4), "Platz");
@@ -375,19 +375,19 @@ TEST_F(RankingScreen, FreshGameRanksByIndex) {
         EXPECT_EQ(text(m, 55, y, 4), "    ");
     }
     for (int y = 12; y <= 23; ++y) EXPECT_EQ(line(m, y), "") << y;
-    for (int p = 0; p < 7; ++p) EXPECT_EQ(game.rankPlace[p], p + 1);
+    for (int p = 0; p < 7; ++p) EXPECT_EQ(w.game.rankPlace[p], p + 1);
 }
 
 TEST_F(RankingScreen, HigherScoreFirstTiesToTheLowerIndex) {
     seat(1, 4, 0);
     // Points: 0 -> 1; 1 and 3 -> MainHouse 10 gives 10 × 20 / 10 = 20;
     // 2 -> MainHouse 1 + StonePit 5 (5 × 15 / 10 = 7) = 8; 4 -> 1.
-    game.buildingLevel[1][MainHouse] = 10;
-    game.buildingLevel[3][MainHouse] = 10;
-    game.buildingLevel[2][StonePit] = 5;
-    game.ruler[4] = 1;
+    w.game.buildingLevel[1][MainHouse] = 10;
+    w.game.buildingLevel[3][MainHouse] = 10;
+    w.game.buildingLevel[2][StonePit] = 5;
+    w.game.ruler[4] = 1;
     type("<Enter>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     struct Row {
@@ -412,10 +412,10 @@ TEST_F(RankingScreen, RowColoursForViewerRulerAndHumans) {
     // Humans 0..2, computers 3..6; the viewer is 1; planets 4 and 2 are ruled
     // by the viewer's ruler, which is 1 itself.
     seat(3, 4, 1);
-    game.ruler[4] = 1;
-    game.ruler[2] = 1;
+    w.game.ruler[4] = 1;
+    w.game.ruler[2] = 1;
     type("<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     const int expectedSlot[7] = {6, 3, 8, 1, 8, 1, 1};
@@ -428,14 +428,14 @@ TEST_F(RankingScreen, RowColoursForViewerRulerAndHumans) {
 
 TEST_F(RankingScreen, AllianceGameShowsTheColumnAndMarksTheViewersAlliance) {
     seat(1, 5, 0);
-    game.gameType = Alliances;
-    game.allianceCount = 2;
-    copyText(game.allianceName[0], "Nordbund");
-    copyText(game.allianceName[1], "Suedring");
+    w.game.gameType = Alliances;
+    w.game.allianceCount = 2;
+    copyText(w.game.allianceName[0], "Nordbund");
+    copyText(w.game.allianceName[1], "Suedring");
     const int32_t alliances[6] = {1, 0, 1, -1, 1, 12};  // 12: a damaged index
-    for (int p = 0; p < 6; ++p) game.alliance[p] = alliances[p];
+    for (int p = 0; p < 6; ++p) w.game.alliance[p] = alliances[p];
     type("<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     EXPECT_EQ(word(m, 55, 4), "Alli");
@@ -461,12 +461,12 @@ TEST_F(RankingScreen, AllianceGameShowsTheColumnAndMarksTheViewersAlliance) {
 
 TEST_F(RankingScreen, ALongAllianceNameStopsBeforeTheFrame) {
     seat(1, 1, 0);
-    game.gameType = Alliances;
-    game.frameStyle = FrameDouble;
-    copyText(game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
-    game.alliance[0] = 0;
+    w.game.gameType = Alliances;
+    w.game.frameStyle = FrameDouble;
+    copyText(w.game.allianceName[0], "Bund der neunundzwanzig Stern");  // 29 characters
+    w.game.alliance[0] = 0;
     type("<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 1u);
     const ScreenModel& m = shots[0];
     // Columns 55..78 take the name, 79 the blank behind it, 80 is the frame's.
@@ -478,12 +478,12 @@ TEST_F(RankingScreen, MarkedLastRowLeavesNoBackgroundBehind) {
     // 25 participants, the one on row 23 in the viewer's alliance: after a
     // key the list area is cleared in the plain background again.
     seat(1, 24, 0);
-    game.gameType = Alliances;
-    copyText(game.allianceName[4], "Ostkreis");
-    game.alliance[0] = 4;
-    game.alliance[18] = 4;
+    w.game.gameType = Alliances;
+    copyText(w.game.allianceName[4], "Ostkreis");
+    w.game.alliance[0] = 4;
+    w.game.alliance[18] = 4;
     type("a<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(bg(shots[0], 3, 23), backgroundOfSlot(7));
     for (const ScreenModel& m : shots) {
@@ -503,14 +503,14 @@ TEST_F(RankingScreen, NoMarkWithoutAViewerAllianceOrOutsideAllianceGames) {
         SCOPED_TRACE(c.gameType);
         shots.clear();
         seat(1, 3, 0);
-        game.gameType = c.gameType;
-        copyText(game.allianceName[0], "Nordbund");
-        game.alliance[0] = c.viewerAlliance;
-        game.alliance[1] = c.viewerAlliance;
-        game.alliance[2] = -1;
-        game.alliance[3] = 0;
+        w.game.gameType = c.gameType;
+        copyText(w.game.allianceName[0], "Nordbund");
+        w.game.alliance[0] = c.viewerAlliance;
+        w.game.alliance[1] = c.viewerAlliance;
+        w.game.alliance[2] = -1;
+        w.game.alliance[3] = 0;
         type("<Esc>");
-        showRanking();
+        showRanking(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];
         for (int y = 5; y <= 8; ++y) EXPECT_EQ(bg(m, 3, y), backgroundOfSlot(0)) << y;
@@ -523,7 +523,7 @@ TEST_F(RankingScreen, FortyParticipantsScrollByPageAndRow) {
     seat(1, 39, 0);
     // Each key's window, read from its top row's place.
     type("<PgDn><PgDn><Down><Down><Down><PgUp><PgUp><Up><Up><Up>x<Enter>");
-    showRanking();
+    showRanking(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     const int expectedOffset[] = {0, 19, 19, 20, 21, 21, 2, 2, 1, 0, 0, 0};
     ASSERT_EQ(shots.size(), std::size(expectedOffset));
@@ -543,10 +543,10 @@ TEST_F(RankingScreen, ScrollingBackClearsLongerTextsAndSparesTheFrame) {
     // 30 participants: PgDn is refused (0 > 30 - 38); one row down and back
     // up, row 14 goes from place 11 back to place 10, shorter texts on it.
     seat(1, 29, 0);
-    game.frameStyle = FrameDouble;
-    copyText(game.playerName[9], "Ann");
+    w.game.frameStyle = FrameDouble;
+    copyText(w.game.playerName[9], "Ann");
     type("<PgDn><Down><Up><Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 4u);
     EXPECT_EQ(place(shots[1], 5), "1 (0)") << "no page to go to";
     EXPECT_EQ(place(shots[2], 14), "11 (10)");
@@ -563,7 +563,7 @@ TEST_F(RankingScreen, ScrollingBackClearsLongerTextsAndSparesTheFrame) {
 TEST_F(RankingScreen, NineteenParticipantsDoNotScroll) {
     seat(1, 18, 0);
     type("<Down><PgDn><Down>a<Esc>");
-    showRanking();
+    showRanking(w);
     ASSERT_EQ(shots.size(), 5u);
     for (const ScreenModel& m : shots) {
         EXPECT_EQ(place(m, 5), "1 (0)");
@@ -577,7 +577,7 @@ TEST_F(RankingScreen, EnterAndEscLeaveOtherKeysRedraw) {
         shots.clear();
         seat(1, 2, 0);
         type(std::string("q7 ") + leave);
-        showRanking();
+        showRanking(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(shots.size(), 4u);
     }
@@ -585,11 +585,11 @@ TEST_F(RankingScreen, EnterAndEscLeaveOtherKeysRedraw) {
 
 TEST_F(RankingScreen, ComputerViewerRecomputesAndReadsNoKey) {
     seat(1, 3, 2);
-    game.buildingLevel[3][MainHouse] = 5;
-    game.rankPlace[3] = 4;
-    EXPECT_NO_THROW(showRanking());
+    w.game.buildingLevel[3][MainHouse] = 5;
+    w.game.rankPlace[3] = 4;
+    EXPECT_NO_THROW(showRanking(w));
     EXPECT_TRUE(shots.empty());
-    EXPECT_EQ(game.rankPlace[3], 1);
+    EXPECT_EQ(w.game.rankPlace[3], 1);
 }
 
 }  // namespace

@@ -50,11 +50,11 @@ TEST(NumberToText, Cases) {
 class ConsoleScreen : public HeadlessTest {};
 
 TEST_F(ConsoleScreen, WriteTextKnowsItsConversions) {
-    moveCursor(1, 3);
-    writeText("%s|%d|%lu|%c|%li|%li|%d%", "ab", -12, -1, 'x', -1, int32_t{INT32_MIN}, 50);
+    moveCursor(w, 1, 3);
+    writeText(w, "%s|%d|%lu|%c|%li|%li|%d%", "ab", -12, -1, 'x', -1, int32_t{INT32_MIN}, 50);
     EXPECT_EQ(row(3), "ab|-12|4294967295|x|-1|-2147483648|50%");
-    moveCursor(78, 4);
-    writeText("wrap");
+    moveCursor(w, 78, 4);
+    writeText(w, "wrap");
     EXPECT_EQ(at(78, 4, 3), "wra");
     EXPECT_EQ(at(1, 5, 1), "p");
 }
@@ -68,13 +68,13 @@ TEST_F(ConsoleScreen, ClearToLineEndSparesTheRightBorderOnlyWithTheFullFrame) {
     const Case cases[] = {{0, 10, 81}, {1, 10, 79}, {2, 10, 81}, {1, 79, 79}, {1, 80, 79}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style << " from " << c.fromX);
-        game.frameStyle = c.style;
-        moveCursor(1, 6);
-        for (int i = 0; i < 80; ++i) putChar('#');
-        moveCursor(c.fromX, 6);
-        clearToLineEnd();
-        EXPECT_EQ(cursorColumn(), c.fromX);
-        EXPECT_EQ(cursorRow(), 6);
+        w.game.frameStyle = c.style;
+        moveCursor(w, 1, 6);
+        for (int i = 0; i < 80; ++i) putChar(w, '#');
+        moveCursor(w, c.fromX, 6);
+        clearToLineEnd(w);
+        EXPECT_EQ(cursorColumn(w), c.fromX);
+        EXPECT_EQ(cursorRow(w), 6);
         for (int x = 1; x <= 80; ++x) {
             bool cleared = x >= c.fromX && x < c.firstUntouched;
             EXPECT_EQ(at(x, 6, 1), cleared ? " " : "#") << "column " << x;
@@ -83,44 +83,44 @@ TEST_F(ConsoleScreen, ClearToLineEndSparesTheRightBorderOnlyWithTheFullFrame) {
 }
 
 TEST_F(ConsoleScreen, HeaderPlacementFollowsTheFrameStyle) {
-    game.currentPlayer = 0;
-    game.control[0] = Human;
-    session.menuMode = MenuNone;
-    game.frameStyle = FrameLines;
-    drawHeader("Titel");
+    w.game.currentPlayer = 0;
+    w.game.control[0] = Human;
+    w.session.menuMode = MenuNone;
+    w.game.frameStyle = FrameLines;
+    drawHeader(w, "Titel");
     EXPECT_EQ(at(5, 1, 20), "- Korvalis 4 - Titel");
-    EXPECT_EQ(colourAt(5, 1), session.colourScheme[2]);
-    EXPECT_EQ(colourAt(20, 1), session.colourScheme[1]);
+    EXPECT_EQ(colourAt(w, 5, 1), w.session.colourScheme[2]);
+    EXPECT_EQ(colourAt(w, 20, 1), w.session.colourScheme[1]);
     EXPECT_EQ(at(1, 2, 3), " ──");
     EXPECT_EQ(at(79, 2, 2), "─ ");  // 79 characters: column 80 stays
 
-    clearScreen();
-    game.frameStyle = 0;
-    drawHeader("Titel");
+    clearScreen(w);
+    w.game.frameStyle = 0;
+    drawHeader(w, "Titel");
     EXPECT_EQ(at(5, 2, 20), "- Korvalis 4 - Titel");
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(row(3), "");
 }
 
 TEST_F(ConsoleScreen, HeaderIsDrawnForComputersOnlyInTheUpperMenuModes) {
-    game.currentPlayer = 1;
-    game.control[1] = Computer;
+    w.game.currentPlayer = 1;
+    w.game.control[1] = Computer;
     for (int mode = MenuNone; mode <= MenuOrders; ++mode) {
         SCOPED_TRACE(mode);
-        clearScreen();
-        session.menuMode = mode;
-        drawHeader("X");
+        clearScreen(w);
+        w.session.menuMode = mode;
+        drawHeader(w, "X");
         EXPECT_EQ(row(1).empty(), mode < MenuSettings);
     }
 }
 
 TEST_F(ConsoleScreen, MessageBoxShowsAndWaitsForHumansAndOutsideGames) {
-    game.currentPlayer = 0;
-    game.control[0] = Human;
+    w.game.currentPlayer = 0;
+    w.game.control[0] = Human;
     type("x");
-    moveCursor(1, 20);
-    writeText("bleibt");
-    showMessage("kannst du dir nicht leisten!");
+    moveCursor(w, 1, 20);
+    writeText(w, "bleibt");
+    showMessage(w, "kannst du dir nicht leisten!");
     EXPECT_EQ(keys.keysLeft(), 0u);
     // cleared again after the key, the rest of the screen untouched
     EXPECT_EQ(row(9), "");
@@ -133,22 +133,22 @@ TEST_F(ConsoleScreen, MessageBoxShowsAndWaitsForHumansAndOutsideGames) {
         seen12 = row(12);
     });
     type("x");
-    showMessage("kannst du dir nicht leisten!");
+    showMessage(w, "kannst du dir nicht leisten!");
     EXPECT_EQ(seen9, std::string(35, ' ') + "FALSCH!!");
     // centred at 40 - 28 / 2 = 26
     EXPECT_EQ(seen12, std::string(25, ' ') + "> kannst du dir nicht leisten! <");
 
     // no participant in play (main menu): shown as well
-    game.control[0] = Absent;
+    w.game.control[0] = Absent;
     type("x");
-    showMessage("laden fehlgeschlagen");
+    showMessage(w, "laden fehlgeschlagen");
     EXPECT_EQ(keys.keysLeft(), 0u);
 }
 
 TEST_F(ConsoleScreen, MessageBoxIsSilentInAComputerTurn) {
-    game.currentPlayer = 2;
-    game.control[2] = Computer;
-    showMessage("kannst du dir nicht leisten!");  // no key queued: a wait would throw
+    w.game.currentPlayer = 2;
+    w.game.control[2] = Computer;
+    showMessage(w, "kannst du dir nicht leisten!");  // no key queued: a wait would throw
     EXPECT_EQ(row(9), "");
     EXPECT_EQ(row(12), "");
 }
@@ -173,19 +173,19 @@ TEST_F(ConsoleScreen, ReadNumberTakesOnlyWhole32BitNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         type(std::string(c.typed) + "<Enter>");
-        EXPECT_EQ(readNumber(), c.value);
+        EXPECT_EQ(readNumber(w), c.value);
     }
 }
 
 TEST_F(ConsoleScreen, ReadLineEchoesAndTakesBackspace) {
-    moveCursor(10, 5);
+    moveCursor(w, 10, 5);
     type("Ha<Bksp>ölle<Up><Enter>");
-    EXPECT_EQ(toUtf8(readLine()), "Hölle");
+    EXPECT_EQ(toUtf8(readLine(w)), "Hölle");
     EXPECT_EQ(at(10, 5, 6), "Hölle ");
     // a line longer than the screen is read whole
-    moveCursor(1, 25);
+    moveCursor(w, 1, 25);
     type(std::string(200, 'z') + "<Enter>");
-    EXPECT_EQ(readLine().size(), 200u);
+    EXPECT_EQ(readLine(w).size(), 200u);
 }
 
 TEST_F(ConsoleScreen, ReadLineEchoesOnlyOnItsRowBeforeTheLastColumn) {
@@ -211,15 +211,15 @@ TEST_F(ConsoleScreen, ReadLineEchoesOnlyOnItsRowBeforeTheLastColumn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + c.typed);
         for (int y = 1; y <= ScreenHeight; ++y) {
-            moveCursor(1, y);
-            for (int x = 1; x <= ScreenWidth; ++x) putChar('#');
+            moveCursor(w, 1, y);
+            for (int x = 1; x <= ScreenWidth; ++x) putChar(w, '#');
         }
-        moveCursor(c.x, c.y);
+        moveCursor(w, c.x, c.y);
         type(std::string(c.typed) + "<Enter>");
-        EXPECT_EQ(readLine(), c.line);
+        EXPECT_EQ(readLine(w), c.line);
         EXPECT_EQ(at(c.x, c.y, ScreenWidth), c.shown);
-        EXPECT_EQ(cursorColumn(), c.cursorX);
-        EXPECT_EQ(cursorRow(), c.y);
+        EXPECT_EQ(cursorColumn(w), c.cursorX);
+        EXPECT_EQ(cursorRow(w), c.y);
         for (int y = 1; y <= ScreenHeight; ++y) {
             if (y == c.y) continue;
             EXPECT_EQ(row(y), std::string(ScreenWidth, '#')) << "row " << y << screen();
@@ -228,32 +228,32 @@ TEST_F(ConsoleScreen, ReadLineEchoesOnlyOnItsRowBeforeTheLastColumn) {
     }
     // However much is typed, the whole line comes back and the last row keeps
     // its last column.
-    moveCursor(1, 25);
+    moveCursor(w, 1, 25);
     type(std::string(1500, 'z') + "<Enter>");
-    EXPECT_EQ(readLine(), std::string(1500, 'z'));
+    EXPECT_EQ(readLine(w), std::string(1500, 'z'));
     EXPECT_EQ(at(1, 25, ScreenWidth), std::string(ScreenWidth - 1, 'z') + "#");
 }
 
 TEST_F(ConsoleScreen, ExtendedKeysArriveAsZeroThenScanCode) {
     type("<F5>a<Down>");
-    EXPECT_EQ(readKey(), 0);
-    EXPECT_EQ(readKey(), ScanF5);
-    EXPECT_EQ(readKey(), 'a');
-    EXPECT_EQ(readKey(), 0);
-    EXPECT_EQ(readKey(), ScanDown);
-    EXPECT_THROW(readKey(), ScriptExhausted);
+    EXPECT_EQ(readKey(w), 0);
+    EXPECT_EQ(readKey(w), ScanF5);
+    EXPECT_EQ(readKey(w), 'a');
+    EXPECT_EQ(readKey(w), 0);
+    EXPECT_EQ(readKey(w), ScanDown);
+    EXPECT_THROW(readKey(w), ScriptExhausted);
 }
 
 TEST_F(ConsoleScreen, ProgressBarEndsSolidAtOneHundredPercent) {
-    moveCursor(1, 19);
+    moveCursor(w, 1, 19);
     type(" ");
-    showProgressBar("wird geladen ..");
+    showProgressBar(w, "wird geladen ..");
     EXPECT_EQ(at(31, 20, 21), "wird geladen .. 100 %");
     EXPECT_EQ(at(3, 19, 1), "╔");
     EXPECT_EQ(at(4, 21, 1), " ");
     for (int x = 5; x <= 76; ++x) EXPECT_EQ(at(x, 21, 1), "█") << x;
     EXPECT_EQ(at(37, 23, 6), "weiter");
-    EXPECT_EQ(colourAt(37, 23), 4);
+    EXPECT_EQ(colourAt(w, 37, 23), 4);
 }
 
 }  // namespace

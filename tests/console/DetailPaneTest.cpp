@@ -16,40 +16,40 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 1, 0);
-        useBackground(0);
+        useBackground(w, 0);
     }
 
     void setStock(int32_t population, int32_t stone, int32_t wood, int32_t metal, int32_t titan) {
         const int32_t stock[ResourceCount] = {population, stone, wood, metal, titan};
-        for (int r = 0; r < ResourceCount; ++r) game.resources[0][r] = stock[r];
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = stock[r];
     }
 
-    void setItem(int s, const char* text) { copyText(session.menuText[s], text); }
+    void setItem(World& w, int s, const char* text) { copyText(w.session.menuText[s], text); }
 
     // Text from column x to the end of row y, trailing blanks dropped.
-    static std::string lineFrom(int x, int y) {
+    std::string lineFrom(int x, int y) {
         std::string text = at(x, y, 81 - x);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     }
 
-    static std::string trimmed(std::string text) {
+    std::string trimmed(std::string text) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         return text;
     }
 
     // The five cost lines as "label price / stock", in resource order. Beside
     // the unit figures (rows 9..13 from column 50) only columns 20..49 count.
-    static void expectCostLines(const std::string (&values)[ResourceCount], bool figuresBeside = false) {
+    void expectCostLines(const std::string (&values)[ResourceCount], bool figuresBeside = false) {
         const int rows[ResourceCount] = {7, 9, 10, 11, 13};
-        const char* labels[ResourceCount] = {"erforderliche Einwohner: ", "Steinkosten:  ", "Holzkosten:   ",
-                                             "Metallkosten: ", "Titan kosten: "};
+        const char* labels[ResourceCount] = {
+            "erforderliche Einwohner: ", "Steinkosten:  ", "Holzkosten:   ", "Metallkosten: ", "Titan kosten: "};
         for (int r = 0; r < ResourceCount; ++r) {
             SCOPED_TRACE(labels[r]);
             std::string line = lineFrom(20, rows[r]);
             if (figuresBeside && r != Population) line = trimmed(line.substr(0, 30));
             EXPECT_EQ(line, labels[r] + values[r]) << screen();
-            EXPECT_EQ(colourAt(20, rows[r]), 15) << "cost lines are drawn in slot 3";
+            EXPECT_EQ(colourAt(w, 20, rows[r]), 15) << "cost lines are drawn in slot 3";
         }
     }
 };
@@ -65,39 +65,46 @@ TEST_F(DetailPane, BuildingShowsLevelPricesAgainstStockAndMeaning) {
     };
     const Case cases[] = {
         {1, "Haupthaus", 10, {"0", "800", "550", "120", "0"}, "um mehr Gebäude zu bekommen (alle 5 Stufen)"},
-        {11, "Spionagecenter", 0, {"5", "1000", "100", "100", "0"},
+        {11,
+         "Spionagecenter",
+         0,
+         {"5", "1000", "100", "100", "0"},
          "man kann seine Gegner ausspionieren (am Anfang 0x Jährlich)"},
-        {13, "Kolo-Station", 2, {"300", "4000", "1200", "1900", "1100"}, "um andere Planeten kolonialisieren zu können"},
+        {13,
+         "Kolo-Station",
+         2,
+         {"300", "4000", "1200", "1900", "1100"},
+         "um andere Planeten kolonialisieren zu können"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearScreen();
-        session.menuMode = MenuBuildings;
-        game.buildingLevel[0][c.s - 1] = c.level;
+        clearScreen(w);
+        w.session.menuMode = MenuBuildings;
+        w.game.buildingLevel[0][c.s - 1] = c.level;
         setStock(1234, 5000, 600, 120, 7);
-        setItem(c.s, c.name);  // the three names are plain ASCII
-        drawDetailPane(c.s);
+        setItem(w, c.s, c.name);  // the three names are plain ASCII
+        drawDetailPane(w, c.s);
 
         EXPECT_EQ(lineFrom(15, 5), std::string("> ") + c.name + " (stufe " + std::to_string(c.level) + ")");
-        EXPECT_EQ(colourAt(15, 5), 2) << "the title line is drawn in slot 1";
+        EXPECT_EQ(colourAt(w, 15, 5), 2) << "the title line is drawn in slot 1";
         const std::string stock[ResourceCount] = {"1234", "5000", "600", "120", "7"};
         std::string lines[ResourceCount];
         for (int r = 0; r < ResourceCount; ++r) lines[r] = c.costs[r] + " / " + stock[r];
         expectCostLines(lines);
         EXPECT_EQ(lineFrom(5, 16), std::string("Bedeutung: ") + c.meaning);
-        EXPECT_EQ(colourAt(5, 16), 0) << "the meaning is drawn in slot 4";
+        EXPECT_EQ(colourAt(w, 5, 16), 0) << "the meaning is drawn in slot 4";
     }
 }
 
 TEST_F(DetailPane, UnitPurchaseShowsCountPricesAndFightingValues) {
-    session.menuMode = MenuUnitPurchase;
-    game.unitCount[0][Rocket] = 17;
-    game.unitDevLevel[0][Rocket] = 2;
-    game.researchLevel[0][CheapProduction] = 10;
-    game.researchLevel[0][GeneralLife] = 1;
+    w.session.menuMode = MenuUnitPurchase;
+    w.game.unitCount[0][Rocket] = 17;
+    w.game.unitDevLevel[0][Rocket] = 2;
+    w.game.researchLevel[0][CheapProduction] = 10;
+    w.game.researchLevel[0][GeneralLife] = 1;
     setStock(40, 900, 80, 70, 3);
-    setItem(2, "Rakete");
-    drawDetailPane(2);
+    setItem(w, 2, "Rakete");
+    drawDetailPane(w, 2);
 
     EXPECT_EQ(lineFrom(15, 5), "> Rakete (derzeitige anzahl 17)");
     // CheapProduction 10: each material price is 50 x base / 60, rounded down.
@@ -107,16 +114,16 @@ TEST_F(DetailPane, UnitPurchaseShowsCountPricesAndFightingValues) {
     EXPECT_EQ(lineFrom(50, 10), "Angriff:      19");
     EXPECT_EQ(lineFrom(50, 11), "Verteidigung: 14");
     EXPECT_EQ(lineFrom(50, 13), "Entwickelt:   2");
-    EXPECT_EQ(colourAt(50, 9), 0) << "fighting values are drawn in slot 4";
-    EXPECT_EQ(colourAt(50, 13), 14) << "the development line is drawn in slot 7";
+    EXPECT_EQ(colourAt(w, 50, 9), 0) << "fighting values are drawn in slot 4";
+    EXPECT_EQ(colourAt(w, 50, 13), 14) << "the development line is drawn in slot 7";
 }
 
 TEST_F(DetailPane, UnitDevelopmentShowsLevelAndPriceOfTheNextLevel) {
-    session.menuMode = MenuUnitDevelopment;
-    game.unitDevLevel[0][Bomber] = 3;
+    w.session.menuMode = MenuUnitDevelopment;
+    w.game.unitDevLevel[0][Bomber] = 3;
     setStock(10, 3000, 3000, 20000, 400);
-    setItem(7, "Kampfbomber");
-    drawDetailPane(7);
+    setItem(w, 7, "Kampfbomber");
+    drawDetailPane(w, 7);
 
     EXPECT_EQ(lineFrom(15, 5), "> Kampfbomber (stufe 3)");
     expectCostLines({"0 / 10", "2815 / 3000", "3100 / 3000", "16800 / 20000", "310 / 400"});
@@ -124,9 +131,9 @@ TEST_F(DetailPane, UnitDevelopmentShowsLevelAndPriceOfTheNextLevel) {
 }
 
 TEST_F(DetailPane, ResearchItemsMapToTopicsBehindTheTechCenterOnes) {
-    session.menuMode = MenuResearch;
+    w.session.menuMode = MenuResearch;
     // Every topic at its own level, so the title tells which topic is shown.
-    for (int t = 0; t < TopicCount; ++t) game.researchLevel[0][t] = 20 + t;
+    for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[0][t] = 20 + t;
     struct Case {
         int topicCount;
         int s;
@@ -137,21 +144,21 @@ TEST_F(DetailPane, ResearchItemsMapToTopicsBehindTheTechCenterOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "researchTopicCount " << c.topicCount << ", item " << c.s);
-        clearScreen();
-        session.researchTopicCount = c.topicCount;
-        setItem(c.s, "Thema");
-        drawDetailPane(c.s);
+        clearScreen(w);
+        w.session.researchTopicCount = c.topicCount;
+        setItem(w, c.s, "Thema");
+        drawDetailPane(w, c.s);
         EXPECT_EQ(lineFrom(15, 5), "> Thema (stufe " + std::to_string(20 + c.topic) + ")");
     }
 }
 
 TEST_F(DetailPane, ResearchShowsPricesAndMeaningOfTheMappedTopic) {
-    session.menuMode = MenuResearch;
-    session.researchTopicCount = 0;
-    game.researchLevel[0][GeneralLife] = 2;
+    w.session.menuMode = MenuResearch;
+    w.session.researchTopicCount = 0;
+    w.game.researchLevel[0][GeneralLife] = 2;
     setStock(1, 20000, 20000, 20000, 0);
-    setItem(1, "allg. Leben");
-    drawDetailPane(1);
+    setItem(w, 1, "allg. Leben");
+    drawDetailPane(w, 1);
 
     EXPECT_EQ(lineFrom(15, 5), "> allg. Leben (stufe 2)");
     // GeneralLife at 2: 2000R + 10000, 3000R + 15000, 1000R + 5000; nothing else.
@@ -162,22 +169,22 @@ TEST_F(DetailPane, ResearchShowsPricesAndMeaningOfTheMappedTopic) {
 TEST_F(DetailPane, ShorterValuesLeaveNoRemainsInEitherFrameStyle) {
     for (int style : {1, 2}) {
         SCOPED_TRACE(style);
-        game.frameStyle = style;
-        clearScreen();
-        useColour(1);
-        moveCursor(80, 9);
-        putText("║"_cp);  // the right border of the full frame
-        session.menuMode = MenuBuildings;
-        game.buildingLevel[0][TrainingCamp] = 12;
-        game.buildingLevel[0][MainHouse] = 3;
+        w.game.frameStyle = style;
+        clearScreen(w);
+        useColour(w, 1);
+        moveCursor(w, 80, 9);
+        putText(w, "║"_cp);  // the right border of the full frame
+        w.session.menuMode = MenuBuildings;
+        w.game.buildingLevel[0][TrainingCamp] = 12;
+        w.game.buildingLevel[0][MainHouse] = 3;
         setStock(2000000000, 2000000000, 2000000000, 2000000000, 2000000000);
-        setItem(8, "Ausbildungslager");
-        drawDetailPane(8);
+        setItem(w, 8, "Ausbildungslager");
+        drawDetailPane(w, 8);
         ASSERT_EQ(trimmed(lineFrom(20, 9).substr(0, 40)), "Steinkosten:  65 / 2000000000");
 
         setStock(9, 8, 7, 6, 5);
-        setItem(1, "Haupthaus");
-        drawDetailPane(1);
+        setItem(w, 1, "Haupthaus");
+        drawDetailPane(w, 1);
         EXPECT_EQ(trimmed(lineFrom(15, 5).substr(0, 60)), "> Haupthaus (stufe 3)");
         EXPECT_EQ(trimmed(lineFrom(20, 7).substr(0, 56)), "erforderliche Einwohner: 0 / 9");
         EXPECT_EQ(trimmed(lineFrom(20, 9).substr(0, 56)), "Steinkosten:  310 / 8");
@@ -190,10 +197,10 @@ TEST_F(DetailPane, ShorterValuesLeaveNoRemainsInEitherFrameStyle) {
 }
 
 TEST_F(DetailPane, NegativeAmountsShowAsUnsigned) {
-    session.menuMode = MenuBuildings;
+    w.session.menuMode = MenuBuildings;
     setStock(-1, 0, 0, 0, 0);
-    setItem(2, "Steingrube");
-    drawDetailPane(2);
+    setItem(w, 2, "Steingrube");
+    drawDetailPane(w, 2);
     EXPECT_EQ(lineFrom(20, 7), "erforderliche Einwohner: 0 / 4294967295");
 }
 
@@ -204,30 +211,30 @@ TEST_F(DetailPane, ItemsOutsideTheTablesDrawNothing) {
         int topicCount;
     };
     const Case cases[] = {
-        {MenuBuildings, 14, 0},       {MenuBuildings, 0, 0},  {MenuBuildings, 30, 0},   {MenuUnitPurchase, 11, 0},
-        {MenuUnitDevelopment, 11, 0}, {MenuResearch, 6, 0},   {MenuResearch, 11, 12},   {MenuResearch, 1, -9},
-        {MenuResearch, -3, 0},        {MenuNone, 1, 0},       {MenuOrders, 1, 0},
+        {MenuBuildings, 14, 0},       {MenuBuildings, 0, 0}, {MenuBuildings, 30, 0}, {MenuUnitPurchase, 11, 0},
+        {MenuUnitDevelopment, 11, 0}, {MenuResearch, 6, 0},  {MenuResearch, 11, 12}, {MenuResearch, 1, -9},
+        {MenuResearch, -3, 0},        {MenuNone, 1, 0},      {MenuOrders, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", item " << c.s);
-        clearScreen();
-        session.menuMode = c.mode;
-        session.researchTopicCount = c.topicCount;
-        drawDetailPane(c.s);
+        clearScreen(w);
+        w.session.menuMode = c.mode;
+        w.session.researchTopicCount = c.topicCount;
+        drawDetailPane(w, c.s);
         for (int y = 1; y <= 25; ++y) ASSERT_EQ(row(y), "") << screen();
     }
 }
 
 TEST_F(DetailPane, RecomputesBeforeDrawing) {
-    session.menuMode = MenuBuildings;
-    setItem(1, "Haupthaus");
-    game.buildingLevel[0][MainHouse] = 0;
-    drawDetailPane(1);
+    w.session.menuMode = MenuBuildings;
+    setItem(w, 1, "Haupthaus");
+    w.game.buildingLevel[0][MainHouse] = 0;
+    drawDetailPane(w, 1);
     EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  100 / 0");
-    game.buildingLevel[0][MainHouse] = 10;  // no recompute by the test
-    drawDetailPane(1);
+    w.game.buildingLevel[0][MainHouse] = 10;  // no recompute by the test
+    drawDetailPane(w, 1);
     EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  800 / 0");
-    EXPECT_EQ(game.buildingCost[MainHouse][Stone], 800);
+    EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], 800);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "console/SelectionMenu.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/Draw.h"
+#include "console/SelectionMenu.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -16,8 +16,8 @@ using test::HeadlessTest;
 
 int cheatPageCalls = 0;
 std::string allianceKeys;  // every key handed to the alliance hook, in order
-void countCheatPages() { ++cheatPageCalls; }
-void recordAllianceKey(int key) { allianceKeys += static_cast<char>(key); }
+void countCheatPages(World&) { ++cheatPageCalls; }
+void recordAllianceKey(World&, int key) { allianceKeys += static_cast<char>(key); }
 
 using test::cellX;
 using test::cellY;
@@ -31,21 +31,21 @@ protected:
         GameKeyHooks hooks;
         hooks.showCheatPages = &countCheatPages;
         hooks.allianceKey = &recordAllianceKey;
-        installGameKeyHooks(hooks);
-        session.menuMode = MenuPlain;
+        installGameKeyHooks(w, hooks);
+        w.session.menuMode = MenuPlain;
     }
     void TearDown() override {
-        installGameKeyHooks(GameKeyHooks{});
+        installGameKeyHooks(w, GameKeyHooks{});
         HeadlessTest::TearDown();
     }
     // Title "Liste" and items "Punkt 1" .. "Punkt count".
-    static void fillItems(int count) {
-        setMenuText(0, "Liste");
-        for (int n = 1; n <= count; ++n) setMenuText(n, ("Punkt " + std::to_string(n)).c_str());
+    void fillItems(int count) {
+        setMenuText(w, 0, "Liste");
+        for (int n = 1; n <= count; ++n) setMenuText(w, n, ("Punkt " + std::to_string(n)).c_str());
     }
-    static bool highlighted(int n) {
-        return backgroundAt(cellX(n), cellY(n)) == session.colourScheme[1] % 8 &&
-               colourAt(cellX(n), cellY(n)) == session.colourScheme[0];
+    bool highlighted(int n) {
+        return backgroundAt(w, cellX(n), cellY(n)) == w.session.colourScheme[1] % 8 &&
+               colourAt(w, cellX(n), cellY(n)) == w.session.colourScheme[0];
     }
 };
 
@@ -64,12 +64,12 @@ TEST_P(SelectionMenuNavigation, MovesTheHighlightAndReturnsTheChoice) {
     const NavigationCase& c = GetParam();
     fillItems(c.count);
     type(c.keys);
-    EXPECT_EQ(runSelectionMenu(c.count, c.start), c.result) << screen();
+    EXPECT_EQ(runSelectionMenu(w, c.count, c.start), c.result) << screen();
     for (int n = 1; n <= c.count; ++n) EXPECT_EQ(highlighted(n), n == c.highlight) << "item " << n << screen();
     std::string label = " Punkt " + std::to_string(c.highlight) + " ";
     int labelX = 40 - static_cast<int>(label.size() - 2) / 2;
     EXPECT_EQ(at(labelX, 25, static_cast<int>(label.size())), label) << screen();
-    EXPECT_EQ(colourAt(labelX + 1, 25), session.colourScheme[2]);
+    EXPECT_EQ(colourAt(w, labelX + 1, 25), w.session.colourScheme[2]);
 }
 
 const NavigationCase navigationCases[] = {
@@ -98,17 +98,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectionMenuNavigation, testing::ValuesIn(navig
 TEST_F(SelectionMenu, DrawsItemsInColumnsOfSixWithHeaderAndFrame) {
     fillItems(8);
     type("<Esc>");
-    runSelectionMenu(8, 2);
+    runSelectionMenu(w, 8, 2);
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
         std::string text = "Punkt " + std::to_string(n);
         EXPECT_EQ(at(cellX(n), cellY(n), 20), text + std::string(20 - text.size(), ' ')) << screen();
         if (n != 2) {
-            EXPECT_EQ(colourAt(cellX(n), cellY(n)), session.colourScheme[1]);
-            EXPECT_EQ(backgroundAt(cellX(n) + 19, cellY(n)), session.colourScheme[0]);
+            EXPECT_EQ(colourAt(w, cellX(n), cellY(n)), w.session.colourScheme[1]);
+            EXPECT_EQ(backgroundAt(w, cellX(n) + 19, cellY(n)), w.session.colourScheme[0]);
         }
     }
-    EXPECT_EQ(backgroundAt(cellX(2) + 19, cellY(2)), session.colourScheme[1]);
+    EXPECT_EQ(backgroundAt(w, cellX(2) + 19, cellY(2)), w.session.colourScheme[1]);
     EXPECT_EQ(at(5, 1, 20), "- Korvalis 4 - Liste");
     EXPECT_EQ(at(2, 17, 3), "───");
     EXPECT_EQ(at(2, 24, 3), "───");
@@ -117,11 +117,11 @@ TEST_F(SelectionMenu, DrawsItemsInColumnsOfSixWithHeaderAndFrame) {
 TEST_F(SelectionMenu, CellsNeverRunPastTheRightBorder) {
     // 29 items: the fourth column is cut before column 80, the fifth is not
     // drawn in the grid, and its highlighted item is still named on row 25.
-    game.frameStyle = 1;
+    w.game.frameStyle = 1;
     fillItems(29);
-    setMenuText(24, "Vierundzwanzig lang");
+    setMenuText(w, 24, "Vierundzwanzig lang");
     type("<Right><Right><Right><Right><Enter>");
-    EXPECT_EQ(runSelectionMenu(29, 3), 27);
+    EXPECT_EQ(runSelectionMenu(w, 29, 3), 27);
     for (int y = 18; y <= 23; ++y) {
         EXPECT_EQ(at(1, y, 1), "║") << "row " << y << screen();
         EXPECT_EQ(at(80, y, 1), "║") << "row " << y << screen();
@@ -136,19 +136,16 @@ TEST_F(SelectionMenu, CheatPagesOpenOnlyAfterF1F2F3InThatOrder) {
         int opened;
     };
     const Case cases[] = {
-        {"<F1><F2><F3><Esc>", 1},
-        {"<F1><Down><F2><F3><Esc>", 1},
-        {"<F2><F1><F3><Esc>", 0},
-        {"<F1><F3><F2><Esc>", 0},
-        {"<F1><F2><F3><F3><Esc>", 2},  // the sequence stays complete within one call
+        {"<F1><F2><F3><Esc>", 1}, {"<F1><Down><F2><F3><Esc>", 1}, {"<F2><F1><F3><Esc>", 0},
+        {"<F1><F3><F2><Esc>", 0}, {"<F1><F2><F3><F3><Esc>", 2},  // the sequence stays complete within one call
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         cheatPageCalls = 0;
-        clearScreen();
+        clearScreen(w);
         fillItems(4);
         type(c.keys);
-        EXPECT_EQ(runSelectionMenu(4, 1), 0);
+        EXPECT_EQ(runSelectionMenu(w, 4, 1), 0);
         EXPECT_EQ(cheatPageCalls, c.opened);
         // After the pages the about text lies behind the menu.
         EXPECT_EQ(row(6) == "         Ein kleines Strategie Spiel", c.opened > 0) << screen();
@@ -177,23 +174,23 @@ TEST_F(SelectionMenu, AllianceKeysReachTheGameOnlyInAllianceGames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         allianceKeys.clear();
-        game.gameType = c.gameType;
-        game.currentPlayer = c.currentPlayer;
+        w.game.gameType = c.gameType;
+        w.game.currentPlayer = c.currentPlayer;
         fillItems(4);
         type(c.keys);
-        EXPECT_EQ(runSelectionMenu(4, 1), c.result);
+        EXPECT_EQ(runSelectionMenu(w, 4, 1), c.result);
         EXPECT_EQ(allianceKeys, c.handedOn);
         EXPECT_EQ(keys.keysLeft(), 0u) << "the menu ends on the alliance key";
     }
 }
 
 TEST_F(SelectionMenu, AllianceKeyLeavesTheMenuEvenWithoutAHook) {
-    installGameKeyHooks(GameKeyHooks{});
-    game.gameType = Alliances;
-    game.currentPlayer = 0;
+    installGameKeyHooks(w, GameKeyHooks{});
+    w.game.gameType = Alliances;
+    w.game.currentPlayer = 0;
     fillItems(7);
     type("1");
-    EXPECT_EQ(runSelectionMenu(7, 3), 8);
+    EXPECT_EQ(runSelectionMenu(w, 7, 3), 8);
 }
 
 TEST_F(SelectionMenu, OrdersMenuShowsAllianceHintsOnlyInAllianceGames) {
@@ -210,31 +207,31 @@ TEST_F(SelectionMenu, OrdersMenuShowsAllianceHintsOnlyInAllianceGames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line22);
-        clearScreen();
-        session.menuMode = MenuOrders;
-        game.gameType = c.gameType;
-        game.currentPlayer = 0;
-        game.control[0] = Human;
-        game.alliance[0] = c.alliance;
+        clearScreen(w);
+        w.session.menuMode = MenuOrders;
+        w.game.gameType = c.gameType;
+        w.game.currentPlayer = 0;
+        w.game.control[0] = Human;
+        w.game.alliance[0] = c.alliance;
         fillItems(3);
         type("<Esc>");
-        runSelectionMenu(3, 1);
+        runSelectionMenu(w, 3, 1);
         EXPECT_EQ(row(22).substr(std::min<std::size_t>(49, row(22).size())), c.line22) << screen();
         EXPECT_EQ(row(23).substr(std::min<std::size_t>(49, row(23).size())), c.line23) << screen();
         if (*c.line22) {
-            EXPECT_EQ(colourAt(50, 22), session.colourScheme[9]);
+            EXPECT_EQ(colourAt(w, 50, 22), w.session.colourScheme[9]);
         }
     }
 }
 
 TEST_F(SelectionMenu, SettingsHelpLineIsLeftAsItWasOnTheLastTwoItems) {
-    session.menuMode = MenuSettings;
+    w.session.menuMode = MenuSettings;
     fillItems(12);
-    for (int k = 0; k < 12; ++k) copyText(session.menuHelpText[k], ("Hilfe zu " + std::to_string(k + 1)).c_str());
+    for (int k = 0; k < 12; ++k) copyText(w.session.menuHelpText[k], ("Hilfe zu " + std::to_string(k + 1)).c_str());
     std::vector<std::string> helpRows;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { helpRows.push_back(row(16)); });
     type("<Down><Down><Up><Up><Esc>");
-    runSelectionMenu(12, 10);
+    runSelectionMenu(w, 12, 10);
     const std::vector<std::string> expected = {
         "    Bedeutung: Hilfe zu 10",  // on 10
         "    Bedeutung: Hilfe zu 10",  // on 11 ("start"): left as it was
@@ -243,25 +240,25 @@ TEST_F(SelectionMenu, SettingsHelpLineIsLeftAsItWasOnTheLastTwoItems) {
         "    Bedeutung: Hilfe zu 10",  // on 10 again
     };
     EXPECT_EQ(helpRows, expected);
-    EXPECT_EQ(colourAt(5, 16), session.colourScheme[4]);
+    EXPECT_EQ(colourAt(w, 5, 16), w.session.colourScheme[4]);
     // The info text lies above the help line in every pass.
     EXPECT_EQ(at(5, 4, 8), "info ...");
 
     helpRows.clear();
     type("<Up><Esc>");
-    runSelectionMenu(12, 11);
+    runSelectionMenu(w, 12, 11);
     EXPECT_EQ(helpRows, (std::vector<std::string>{"", "    Bedeutung: Hilfe zu 10"}));
     keys.onKeyAwaited(nullptr);
 }
 
 TEST_F(SelectionMenu, LastItemLeavesTheDetailPaneAsItWas) {
-    session.menuMode = MenuBuildings;
-    game.currentPlayer = 0;
-    game.control[0] = Human;
-    setMenuText(0, "Gebäude kaufen"_cp);
-    setMenuText(1, "Haupthaus");
-    setMenuText(2, "Steingrube");
-    setMenuText(3, "zurück"_cp);
+    w.session.menuMode = MenuBuildings;
+    w.game.currentPlayer = 0;
+    w.game.control[0] = Human;
+    setMenuText(w, 0, "Gebäude kaufen"_cp);
+    setMenuText(w, 1, "Haupthaus");
+    setMenuText(w, 2, "Steingrube");
+    setMenuText(w, 3, "zurück"_cp);
     std::vector<std::string> panes;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         std::string pane;
@@ -269,7 +266,7 @@ TEST_F(SelectionMenu, LastItemLeavesTheDetailPaneAsItWas) {
         panes.push_back(pane);
     });
     type("<Down><Enter>");
-    EXPECT_EQ(runSelectionMenu(3, 2), 3);
+    EXPECT_EQ(runSelectionMenu(w, 3, 2), 3);
     ASSERT_EQ(panes.size(), 2u);
     EXPECT_NE(panes[0].find("> Steingrube"), std::string::npos) << panes[0];
     EXPECT_EQ(panes[1], panes[0]);
@@ -277,11 +274,11 @@ TEST_F(SelectionMenu, LastItemLeavesTheDetailPaneAsItWas) {
 }
 
 TEST_F(SelectionMenu, SetMenuTextCutsToNineteenCharacters) {
-    setMenuText(1, "Ein sehr langer Menüpunkt"_cp);
-    EXPECT_EQ(std::string(session.menuText[1]), std::string("Ein sehr langer Men"));
-    setMenuText(30, "außerhalb");  // no such entry: nothing is written
-    setMenuText(-1, "außerhalb");
-    EXPECT_EQ(std::string(session.menuText[1]), std::string("Ein sehr langer Men"));
+    setMenuText(w, 1, "Ein sehr langer Menüpunkt"_cp);
+    EXPECT_EQ(std::string(w.session.menuText[1]), std::string("Ein sehr langer Men"));
+    setMenuText(w, 30, "außerhalb");  // no such entry: nothing is written
+    setMenuText(w, -1, "außerhalb");
+    EXPECT_EQ(std::string(w.session.menuText[1]), std::string("Ein sehr langer Men"));
 }
 
 }  // namespace

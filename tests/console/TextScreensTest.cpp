@@ -1,11 +1,10 @@
-#include "console/TextScreens.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/Draw.h"
+#include "console/TextScreens.h"
 #include "support/Headless.h"
 
 namespace korvalis {
@@ -25,7 +24,7 @@ int characters(const std::string& utf8) {
 
 TEST_F(TextScreens, TitleBannerKeepsItsCompositionWithinTheScreen) {
     type("x");
-    showTitleBanner();
+    showTitleBanner(w);
     const std::string boxChars = "═║╔╗╚╝╠╣╦╩╬";
     for (int y = 2; y <= 18; ++y) {
         SCOPED_TRACE(testing::Message() << "row " << y << screen());
@@ -39,7 +38,7 @@ TEST_F(TextScreens, TitleBannerKeepsItsCompositionWithinTheScreen) {
             std::string ch = at(x, y, 1);
             EXPECT_TRUE(ch == " " || boxChars.find(ch) != std::string::npos) << "column " << x << ": " << ch;
             if (ch != " ") {
-                EXPECT_EQ(colourAt(x, y), session.colourScheme[1]);
+                EXPECT_EQ(colourAt(w, x, y), w.session.colourScheme[1]);
             }
         }
     }
@@ -67,34 +66,34 @@ struct Line {
     const char* text;
 };
 
-void expectLines(const std::vector<Line>& lines) {
+void expectLines(World& w, const std::vector<Line>& lines) {
     for (const Line& l : lines) {
         SCOPED_TRACE(l.text);
         const int n = characters(l.text);
-        EXPECT_EQ(toUtf8(textAt(l.x, l.y, n)), l.text);
-        EXPECT_EQ(colourAt(l.x, l.y), session.colourScheme[l.slot]);
-        EXPECT_EQ(backgroundAt(l.x, l.y), session.colourScheme[0]);
+        EXPECT_EQ(toUtf8(textAt(w, l.x, l.y, n)), l.text);
+        EXPECT_EQ(colourAt(w, l.x, l.y), w.session.colourScheme[l.slot]);
+        EXPECT_EQ(backgroundAt(w, l.x, l.y), w.session.colourScheme[0]);
     }
 }
 
 TEST_F(TextScreens, AboutTextIsDrawnOverWhatIsThere) {
-    moveCursor(60, 6);
-    writeText("#");
-    moveCursor(1, 20);
-    writeText("#");
-    drawAboutText();
-    expectLines({
-        {10, 6, 1, "Ein kleines Strategie Spiel"},
-        {10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem"},
-        {10, 8, 1, "er sich aufbauen kann!"},
-        {10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"},
-        {10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem"},
-        {10, 11, 1, "Rohstoff erhält man jährlich!"},
-        {10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"},
-    });
+    moveCursor(w, 60, 6);
+    writeText(w, "#");
+    moveCursor(w, 1, 20);
+    writeText(w, "#");
+    drawAboutText(w);
+    expectLines(w, {
+                       {10, 6, 1, "Ein kleines Strategie Spiel"},
+                       {10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem"},
+                       {10, 8, 1, "er sich aufbauen kann!"},
+                       {10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"},
+                       {10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem"},
+                       {10, 11, 1, "Rohstoff erhält man jährlich!"},
+                       {10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"},
+                   });
     // The maker's credit line at (25, 15) in the red slot, within the screen.
     EXPECT_NE(at(25, 15, 1), " ");
-    EXPECT_EQ(colourAt(25, 15), session.colourScheme[2]);
+    EXPECT_EQ(colourAt(w, 25, 15), w.session.colourScheme[2]);
     EXPECT_EQ(at(24, 15, 1), " ");
     EXPECT_EQ(at(80, 15, 1), " ");
     EXPECT_EQ(at(60, 6, 1), "#");
@@ -102,18 +101,18 @@ TEST_F(TextScreens, AboutTextIsDrawnOverWhatIsThere) {
 }
 
 TEST_F(TextScreens, InfoTextStandsInRowsFourToThirteen) {
-    drawInfoText();
-    expectLines({
-        {5, 4, 3, "info ..."},
-        {8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern."},
-        {8, 6, 1, "Spiel Missionen, um Cheats zu erhalten."},
-        {8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur"},
-        {8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig."},
-        {5, 10, 3, "kleiner Tipp"},
-        {8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst."},
-        {8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig."},
-        {8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."},
-    });
+    drawInfoText(w);
+    expectLines(w, {
+                       {5, 4, 3, "info ..."},
+                       {8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern."},
+                       {8, 6, 1, "Spiel Missionen, um Cheats zu erhalten."},
+                       {8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur"},
+                       {8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig."},
+                       {5, 10, 3, "kleiner Tipp"},
+                       {8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst."},
+                       {8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig."},
+                       {8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."},
+                   });
     EXPECT_EQ(row(9), "");
     EXPECT_EQ(row(14), "");
 }
@@ -122,11 +121,19 @@ TEST_F(TextScreens, InfoTextStandsInRowsFourToThirteen) {
 class FrameRecorder : public HeadlessBackend {
 public:
     std::vector<std::vector<std::string>> frames;  // [pause][row 1..25]
+    // Every pause shows the screen first.
+    void present(const ScreenModel& model) override { shown_ = model; }
     void sleepMs(int) override {
         std::vector<std::string> rows(26);
-        for (int y = 1; y <= 25; ++y) rows[y] = rowText(y);
+        for (int y = 1; y <= 25; ++y) {
+            rows[y].assign(ScreenWidth, ' ');
+            for (int x = 0; x < ScreenWidth; ++x) rows[y][x] = static_cast<char>(shown_.cells[y - 1][x].ch);
+        }
         frames.push_back(rows);
     }
+
+private:
+    ScreenModel shown_;
 };
 
 // Columns 2..79 of a row holding text centred at 40 - length / 2.
@@ -137,26 +144,26 @@ std::string centredInterior(const std::string& cp850) {
 }
 
 TEST_F(TextScreens, FarewellRisesOneRowPerFrame) {
-    game.frameStyle = 1;
-    drawFrame(24);
+    w.game.frameStyle = 1;
+    drawFrame(w, 24);
     FrameRecorder recorder;
     recorder.addKeys("x");
-    setBackend(&recorder);
-    setPauseUnitMs(1);
+    setBackend(w, &recorder);
+    setPauseUnitMs(w, 1);
     std::size_t pausesBeforeKey = 0;
     recorder.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         pausesBeforeKey = recorder.frames.size();
-        EXPECT_EQ(colourAt(31, 6), session.colourScheme[3]);  // "Das war Korvalis 4"
-        EXPECT_EQ(colourAt(39, 9), session.colourScheme[8]);  // "von"
+        EXPECT_EQ(colourAt(w, 31, 6), w.session.colourScheme[3]);  // "Das war Korvalis 4"
+        EXPECT_EQ(colourAt(w, 39, 9), w.session.colourScheme[8]);  // "von"
     });
-    showExitScreen();
+    showExitScreen(w);
     EXPECT_EQ(recorder.keysLeft(), 0u);
     ASSERT_EQ(pausesBeforeKey, 22u);  // eleven frames, two pauses each
 
     // Farewell line 1..10; "?" marks the maker's credit lines, which only
     // have to be there.
-    const std::vector<std::string> lines = {"",  "Das war Korvalis 4", "?", "", "von", "?", "?", "?", "",
-                                            "Thank you for playing!", "Ende"};
+    const std::vector<std::string> lines = {"", "Das war Korvalis 4",     "?",   "", "von", "?", "?", "?",
+                                            "", "Thank you for playing!", "Ende"};
     const std::string border = "║"_cp;
     for (int k = 1; k <= 11; ++k) {
         const auto& rows = recorder.frames[2 * (k - 1)];

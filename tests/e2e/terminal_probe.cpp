@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "console/Console.h"
 #include "platform/CursesBackend.h"
@@ -20,44 +21,44 @@ namespace {
 
 using namespace korvalis;
 
-void drawTestScreen() {
-    setBackground(0);
-    setTextColour(7);
-    clearScreen();
+void drawTestScreen(World& w) {
+    setBackground(w, 0);
+    setTextColour(w, 7);
+    clearScreen(w);
     // A full double frame: the last cell of row 25 is written like any other.
-    moveCursor(1, 1);
-    putChar("╔"_cp[0]);
-    for (int x = 2; x < 80; ++x) putChar("═"_cp[0]);
-    putChar("╗"_cp[0]);
+    moveCursor(w, 1, 1);
+    putChar(w, "╔"_cp[0]);
+    for (int x = 2; x < 80; ++x) putChar(w, "═"_cp[0]);
+    putChar(w, "╗"_cp[0]);
     for (int y = 2; y < 25; ++y) {
-        moveCursor(1, y);
-        putChar("║"_cp[0]);
-        moveCursor(80, y);
-        putChar("║"_cp[0]);
+        moveCursor(w, 1, y);
+        putChar(w, "║"_cp[0]);
+        moveCursor(w, 80, y);
+        putChar(w, "║"_cp[0]);
     }
-    moveCursor(1, 25);
-    putChar("╚"_cp[0]);
-    for (int x = 2; x < 80; ++x) putChar("═"_cp[0]);
-    putChar("╝"_cp[0]);
+    moveCursor(w, 1, 25);
+    putChar(w, "╚"_cp[0]);
+    for (int x = 2; x < 80; ++x) putChar(w, "═"_cp[0]);
+    putChar(w, "╝"_cp[0]);
 
-    moveCursor(3, 2);
-    writeText("PROBE-OBEN");
-    moveCursor(3, 3);
-    writeText("Grüße äöüß ÄÖÜ"_cp);
-    moveCursor(3, 4);
-    writeText("Schatten ░▒▓█"_cp);
-    moveCursor(3, 5);
-    setTextColour(12);  // light red on blue
-    setBackground(1);
-    writeText("HELLROT");
-    moveCursor(3, 6);
-    setTextColour(4);  // red on green
-    setBackground(2);
-    writeText("DUNKELROT");
-    setTextColour(7);
-    setBackground(0);
-    moveCursor(3, 24);
-    writeText("PROBE-UNTEN");
+    moveCursor(w, 3, 2);
+    writeText(w, "PROBE-OBEN");
+    moveCursor(w, 3, 3);
+    writeText(w, "Grüße äöüß ÄÖÜ"_cp);
+    moveCursor(w, 3, 4);
+    writeText(w, "Schatten ░▒▓█"_cp);
+    moveCursor(w, 3, 5);
+    setTextColour(w, 12);  // light red on blue
+    setBackground(w, 1);
+    writeText(w, "HELLROT");
+    moveCursor(w, 3, 6);
+    setTextColour(w, 4);  // red on green
+    setBackground(w, 2);
+    writeText(w, "DUNKELROT");
+    setTextColour(w, 7);
+    setBackground(w, 0);
+    moveCursor(w, 3, 24);
+    writeText(w, "PROBE-UNTEN");
 }
 
 }  // namespace
@@ -73,36 +74,40 @@ int main(int argc, char** argv) {
         return 2;
     }
     int status = 0;
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     try {
         CursesBackend terminal;
-        setBackend(&terminal);
+        setBackend(w, &terminal);
         std::fprintf(log, "pid %ld\nutf8 %d\n", static_cast<long>(getpid()), terminal.utf8() ? 1 : 0);
         std::fflush(log);
-        drawTestScreen();
+        drawTestScreen(w);
         int count = 0;
         try {
             for (;;) {
-                moveCursor(3, 10);
-                Key k = terminal.readKey(screenModel());
+                moveCursor(w, 3, 10);
+                Key k = terminal.readKey(screenModel(w));
                 ++count;
                 std::fprintf(log, "%d %d\n", k.code, k.extended ? 1 : 0);
                 std::fflush(log);
-                moveCursor(3, 8);
-                writeText("Taste %d: %d %d   ", count, k.code, k.extended ? 1 : 0);
+                moveCursor(w, 3, 8);
+                writeText(w, "Taste %d: %d %d   ", count, k.code, k.extended ? 1 : 0);
                 if (!k.extended && k.code == 'q') break;
                 if (!k.extended && k.code == 's') {
-                    moveCursor(3, 9);
-                    writeText("schlafe");
-                    presentScreen();
+                    moveCursor(w, 3, 9);
+                    writeText(w, "schlafe");
+                    presentScreen(w);
                     terminal.sleepMs(5000);
-                    moveCursor(3, 9);
-                    writeText("wach   ");
+                    moveCursor(w, 3, 9);
+                    writeText(w, "wach   ");
                 }
             }
         } catch (const QuitRequested&) {
             status = 128 + CursesBackend::quitSignal();
         }
-        setBackend(nullptr);
+        setBackend(w, nullptr);
         terminal.shutdown();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "probe: %s\n", e.what());

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,25 +104,29 @@ int child(const std::string& root, Layout layout, long call, bool kill, bool wit
         return 2;
     }
     const Slot s = slotIn(root, layout);
-    game = newerGame();
-    copyText(session.savePath[0], s.one.c_str());
-    copyText(session.savePath[1], s.two.c_str());
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
+    w.game = newerGame();
+    copyText(w.session.savePath[0], s.one.c_str());
+    copyText(w.session.savePath[1], s.two.c_str());
 
     HeadlessBackend backend;
-    setBackend(&backend);
-    setPauseUnitMs(0);
+    setBackend(w, &backend);
+    setPauseUnitMs(w, 0);
     std::string message = "none";
     backend.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        const std::string screen = screenAsUtf8();
+        const std::string screen = screenAsUtf8(w);
         if (screen.find("erfolgreich gespeichert!") != std::string::npos) message = "erfolgreich";
         if (screen.find("Speicherung fehlgeschlagen") != std::string::npos) message = "fehlgeschlagen";
     });
     backend.addKeys("<Enter>");
     arm(call, kill ? 1 : 0, withoutHardLinks ? 1 : 0);
-    saveGame();
+    saveGame(w);
     const char* failed = "";
     const long calls = disarm(&failed);
-    setBackend(nullptr);
+    setBackend(w, nullptr);
     std::printf("%s %s %ld\n", message.c_str(), *failed ? failed : "-", calls);
     return 0;
 }

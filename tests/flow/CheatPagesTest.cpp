@@ -1,11 +1,10 @@
-#include "flow/CheatPages.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/Draw.h"
+#include "flow/CheatPages.h"
 #include "support/Headless.h"
 
 namespace korvalis {
@@ -17,12 +16,12 @@ class CheatPages : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        session.menuMode = MenuPlain;  // opened from the main menu
+        w.session.menuMode = MenuPlain;  // opened from the main menu
     }
     struct Page {
         std::string title;
-        std::string rightArrow;  // at (75, 24)
-        std::string leftArrow;   // at (2, 24)
+        std::string rightArrow;          // at (75, 24)
+        std::string leftArrow;           // at (2, 24)
         std::vector<std::string> lines;  // rows 5..24 from column 10, trailing blanks cut
     };
     std::vector<Page> shown;
@@ -30,8 +29,8 @@ protected:
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
             Page p{at(20, 1, 16), at(75, 24, 2), at(2, 24, 2), {}};
             for (int y = 5; y <= 24; ++y) {
-                std::string line = textAt(10, y, 71);
-                if (y == 24) line = textAt(10, y, 65);  // the arrow of page 1 stands at column 75
+                std::string line = textAt(w, 10, y, 71);
+                if (y == 24) line = textAt(w, 10, y, 65);  // the arrow of page 1 stands at column 75
                 while (!line.empty() && line.back() == ' ') line.pop_back();
                 p.lines.push_back(line);
             }
@@ -43,7 +42,7 @@ protected:
 TEST_F(CheatPages, ArrowsTurnThePagesOnlyWhereThereIsOne) {
     recordPages();
     type("<Left><Right><Right>x<Left><Esc>");
-    showCheatPages();
+    showCheatPages(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     const std::vector<std::string> titles = {"Cheats (Seite 1)", "Cheats (Seite 1)", "Cheats (Seite 2)",
                                              "Cheats (Seite 2)", "Cheats (Seite 2)", "Cheats (Seite 1)"};
@@ -60,12 +59,12 @@ TEST_F(CheatPages, ArrowsTurnThePagesOnlyWhereThereIsOne) {
 TEST_F(CheatPages, FirstPageListsTheSixteenLinesAndTheSecondIsEmpty) {
     recordPages();
     type("<Right><Enter>");
-    showCheatPages();
+    showCheatPages(w);
     ASSERT_EQ(shown.size(), 2u);
     const Page& first = shown[0];
     for (int k = 0; k < 20; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(first.lines[k], k < 16 ? std::string(session.cheatLine[k]) : "");
+        EXPECT_EQ(first.lines[k], k < 16 ? std::string(w.session.cheatLine[k]) : "");
     }
     EXPECT_EQ(toUtf8(first.lines[0]), "Spieler Name: Runde Backe ....... keine Rohstoffe");
     EXPECT_EQ(toUtf8(first.lines[14]), "Planet Name:  Hinterödlandhain .. alle Mienen auf 100");
@@ -76,12 +75,13 @@ TEST_F(CheatPages, FirstPageListsTheSixteenLinesAndTheSecondIsEmpty) {
 TEST_F(CheatPages, ColoursOfLinesAndArrows) {
     std::vector<int> colours;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
-        if (n == 0) colours = {colourAt(10, 5), colourAt(75, 24)};
-        if (n == 1) colours.push_back(colourAt(2, 24));
+        if (n == 0) colours = {colourAt(w, 10, 5), colourAt(w, 75, 24)};
+        if (n == 1) colours.push_back(colourAt(w, 2, 24));
     });
     type("<Right><Esc>");
-    showCheatPages();
-    EXPECT_EQ(colours, (std::vector<int>{session.colourScheme[3], session.colourScheme[2], session.colourScheme[2]}));
+    showCheatPages(w);
+    EXPECT_EQ(colours,
+              (std::vector<int>{w.session.colourScheme[3], w.session.colourScheme[2], w.session.colourScheme[2]}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         HeadlessTest::SetUp();
         setenv("KORVALIS_SEED", "1234", 1);
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
-            seen.push_back({game.year, screenAsUtf8(), game.resources[0][Stone]});
+            seen.push_back({w.game.year, screenAsUtf8(w), w.game.resources[0][Stone]});
         });
     }
     void TearDown() override {
@@ -38,29 +38,29 @@ protected:
             if (seen[i].screen.find(text) != std::string::npos) return i;
         return -1;
     }
-    void play() {
-        type(" ");                              // title banner: "weiter"
-        type("<Enter>");                        // "Neues spiel"
-        type("<Right><Down><Down><Down><Down><Enter>");  // "start" (item 11)
+    void play(World& w) {
+        type(" ");                                        // title banner: "weiter"
+        type("<Enter>");                                  // "Neues spiel"
+        type("<Right><Down><Down><Down><Down><Enter>");   // "start" (item 11)
         type("Abcdefghijklmnopqrst<Enter>Erde<Enter>x");  // refused: 20 characters
         type("Anna<Enter>Erde<Enter>");
-        type("x");                              // year report 2199 / 2200
-        type("<Enter>");                        // "Gebäude kaufen"
-        type("<Enter>");                        // Haupthaus
-        type("<Esc>");                          // leave the buildings screen
-        type("<Down><Enter>x");                 // "Angreifen": refused
-        type("<Down><Down><Enter>");            // "Jahr beenden"
-        type("x");                              // year report 2200 / 2201
-        type("<Right><Down><Enter>");           // "Ende"
-        type("<Enter>");                        // "Ja"
-        type("<Esc>");                          // main menu: leave
-        type("x");                              // farewell
-        mainMenu();
+        type("x");                     // year report 2199 / 2200
+        type("<Enter>");               // "Gebäude kaufen"
+        type("<Enter>");               // Haupthaus
+        type("<Esc>");                 // leave the buildings screen
+        type("<Down><Enter>x");        // "Angreifen": refused
+        type("<Down><Down><Enter>");   // "Jahr beenden"
+        type("x");                     // year report 2200 / 2201
+        type("<Right><Down><Enter>");  // "Ende"
+        type("<Enter>");               // "Ja"
+        type("<Esc>");                 // main menu: leave
+        type("x");                     // farewell
+        mainMenu(w);
     }
 };
 
 TEST_F(DefaultGame, PlaysAYearAndQuitsToTheMainMenu) {
-    ASSERT_NO_THROW(play()) << (seen.empty() ? "" : seen.back().screen);
+    ASSERT_NO_THROW(play(w)) << (seen.empty() ? "" : seen.back().screen);
     EXPECT_EQ(keys.keysLeft(), 0u);
 
     int refused = find("> Name oder Planetname zu Lange!(max 20 Zeichen) <");
@@ -76,8 +76,8 @@ TEST_F(DefaultGame, PlaysAYearAndQuitsToTheMainMenu) {
     EXPECT_NE(status.find("Spieler Anna"), std::string::npos) << status;
     EXPECT_NE(status.find("Jahr 2200"), std::string::npos);
     EXPECT_NE(status.find("Haupthaus:    1"), std::string::npos);
-    for (const char* item : {"Gebäude kaufen", "Angreifen", "Jahr beenden", "Einheiten ansehen",
-                             "Planeten Rangliste", "Spiel speichern", "Spiel laden", "Ende"})
+    for (const char* item : {"Gebäude kaufen", "Angreifen", "Jahr beenden", "Einheiten ansehen", "Planeten Rangliste",
+                             "Spiel speichern", "Spiel laden", "Ende"})
         EXPECT_NE(status.find(item), std::string::npos) << item;
 
     // the pane shows the MainHouse's next level: 70 × 1 + 100 Stone, 50 × 1 + 50 Wood, 1 + 20 Metal
@@ -101,18 +101,18 @@ TEST_F(DefaultGame, PlaysAYearAndQuitsToTheMainMenu) {
     // back in the main menu with the default settings
     int menu = find("- Korvalis 4 - Menü", nextReport);
     ASSERT_GE(menu, 0);
-    EXPECT_EQ(game.humanCount, 1);
-    EXPECT_EQ(game.cpuCount, 5);
-    EXPECT_EQ(game.year, 2199);
+    EXPECT_EQ(w.game.humanCount, 1);
+    EXPECT_EQ(w.game.cpuCount, 5);
+    EXPECT_EQ(w.game.year, 2199);
 }
 
 TEST_F(DefaultGame, SameSeedAndKeysGiveTheSameScreens) {
-    play();
+    play(w);
     std::vector<Seen> first = seen;
     seen.clear();
-    game = GameState{};
-    session = Session{};
-    play();
+    w.game = GameState{};
+    w.session = Session{};
+    play(w);
     ASSERT_EQ(first.size(), seen.size());
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(first[i].screen, seen[i].screen) << "key " << i;
 }

@@ -21,9 +21,9 @@ protected:
         std::string screen;
     };
     std::vector<Seen> seen;
-    void record() {
-        keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
-            seen.push_back({game.year, game.currentPlayer, screenAsUtf8()});
+    void record(World& w) {
+        keys.onKeyAwaited([this, &w](const ScreenModel&, std::size_t) {
+            seen.push_back({w.game.year, w.game.currentPlayer, screenAsUtf8(w)});
         });
     }
     bool shownSomewhere(const std::string& text) const {
@@ -43,20 +43,20 @@ TEST_F(GameCycle, OneRulerWinsAndIsAnnouncedByName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         seen.clear();
-        record();
-        game.humanCount = 1;
-        game.cpuCount = 2;
-        game.year = 2230;
-        game.control[2] = c.winnerControl;
-        copyText(game.playerName[2], "Zora");
+        record(w);
+        w.game.humanCount = 1;
+        w.game.cpuCount = 2;
+        w.game.year = 2230;
+        w.game.control[2] = c.winnerControl;
+        copyText(w.game.playerName[2], "Zora");
         // participant 2 rules every planet, its own included
-        for (int p = 0; p < 3; ++p) game.ruler[p] = 2;
-        game.currentPlayer = 1;
+        for (int p = 0; p < 3; ++p) w.game.ruler[p] = 2;
+        w.game.currentPlayer = 1;
         type("x");
         int endFlag = 0;
-        checkVictory(endFlag);
+        checkVictory(w, endFlag);
         EXPECT_EQ(endFlag, 1);
-        EXPECT_EQ(game.currentPlayer, 100);
+        EXPECT_EQ(w.game.currentPlayer, 100);
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_NE(seen[0].screen.find(c.text), std::string::npos) << seen[0].screen;
         EXPECT_NE(seen[0].screen.find("Im Jahre 2230"), std::string::npos);
@@ -65,15 +65,15 @@ TEST_F(GameCycle, OneRulerWinsAndIsAnnouncedByName) {
 }
 
 TEST_F(GameCycle, DifferentRulersOrAMissionGoOn) {
-    game.humanCount = 1;
-    game.cpuCount = 2;
-    game.ruler[2] = 1;
+    w.game.humanCount = 1;
+    w.game.cpuCount = 2;
+    w.game.ruler[2] = 1;
     int endFlag = 0;
-    checkVictory(endFlag);  // no key queued: any screen would throw
+    checkVictory(w, endFlag);  // no key queued: any screen would throw
     EXPECT_EQ(endFlag, 0);
-    for (int p = 0; p < 3; ++p) game.ruler[p] = 0;
-    game.gameType = Mission;
-    checkVictory(endFlag);
+    for (int p = 0; p < 3; ++p) w.game.ruler[p] = 0;
+    w.game.gameType = Mission;
+    checkVictory(w, endFlag);
     EXPECT_EQ(endFlag, 0);
 }
 
@@ -159,31 +159,31 @@ TEST(Victory, DissolvingEmptiesEveryAllianceAndKeepsTheNames) {
 }
 
 TEST_F(GameCycle, OneAllianceAsksWhetherToDissolve) {
-    game.gameType = Alliances;
-    game.humanCount = 1;
-    game.cpuCount = 2;
-    game.currentPlayer = 1;
-    game.ruler[1] = 1;
-    game.allianceCount = 2;
-    copyText(game.allianceName[1], "die Helden");
-    for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
+    w.game.gameType = Alliances;
+    w.game.humanCount = 1;
+    w.game.cpuCount = 2;
+    w.game.currentPlayer = 1;
+    w.game.ruler[1] = 1;
+    w.game.allianceCount = 2;
+    copyText(w.game.allianceName[1], "die Helden");
+    for (int p = 0; p < 3; ++p) w.game.alliance[p] = 1;
     std::vector<std::string> question;
     std::vector<std::string> headline;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         question.push_back(row(10));
         headline.push_back(row(5));
-        EXPECT_EQ(colourAt(15, 10), session.colourScheme[9]);
-        EXPECT_EQ(colourAt(15, 5), session.colourScheme[2]);
+        EXPECT_EQ(colourAt(w, 15, 10), w.session.colourScheme[9]);
+        EXPECT_EQ(colourAt(w, 15, 5), w.session.colourScheme[2]);
     });
     // answers other than 0 and 1 are asked again; 1 dissolves and the game goes on
     type("7<Enter>ja<Enter>2<Enter>1<Enter>");
     int endFlag = 0;
-    checkVictory(endFlag);
+    checkVictory(w, endFlag);
     EXPECT_EQ(endFlag, 0);
-    EXPECT_EQ(game.currentPlayer, 1);  // the next participant's turn comes
-    EXPECT_EQ(game.allianceCount, 0);
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(game.alliance[p], -1);
-    EXPECT_STREQ(game.allianceName[1], "die Helden");
+    EXPECT_EQ(w.game.currentPlayer, 1);  // the next participant's turn comes
+    EXPECT_EQ(w.game.allianceCount, 0);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(w.game.alliance[p], -1);
+    EXPECT_STREQ(w.game.allianceName[1], "die Helden");
     // each answer begins on a freshly cleared row: the question was asked four times
     ASSERT_FALSE(question.empty());
     EXPECT_EQ(question[0], "              Soll die Alli aufgelöst werden(0=nein,1=ja):");
@@ -196,55 +196,55 @@ TEST_F(GameCycle, OneAllianceAsksWhetherToDissolve) {
     keys.onKeyAwaited(nullptr);
 
     // 0 keeps the alliance and ends the game
-    game.allianceCount = 2;
-    for (int p = 0; p < 3; ++p) game.alliance[p] = 1;
+    w.game.allianceCount = 2;
+    for (int p = 0; p < 3; ++p) w.game.alliance[p] = 1;
     type("0<Enter>");
-    checkVictory(endFlag);
+    checkVictory(w, endFlag);
     EXPECT_EQ(endFlag, 1);
-    EXPECT_EQ(game.currentPlayer, 100);
-    EXPECT_EQ(game.allianceCount, 2);
-    EXPECT_EQ(game.alliance[0], 1);
+    EXPECT_EQ(w.game.currentPlayer, 100);
+    EXPECT_EQ(w.game.allianceCount, 2);
+    EXPECT_EQ(w.game.alliance[0], 1);
 }
 
 TEST_F(GameCycle, MissionEndsWhenAllShareParticipantZerosAlliance) {
-    game.gameType = Mission;
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    game.ruler[1] = 1;
-    game.alliance[0] = game.alliance[1] = 0;
+    w.game.gameType = Mission;
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    w.game.ruler[1] = 1;
+    w.game.alliance[0] = w.game.alliance[1] = 0;
     for (int control : {Human, Computer}) {
-        game.control[0] = control;
+        w.game.control[0] = control;
         int endFlag = 0;
-        checkVictory(endFlag);
+        checkVictory(w, endFlag);
         EXPECT_EQ(endFlag, 1);
-        EXPECT_EQ(session.missionResult, control == Human ? 1 : 0);
+        EXPECT_EQ(w.session.missionResult, control == Human ? 1 : 0);
     }
 }
 
 TEST_F(GameCycle, TooLongNamesAreRefusedAndAskedAgain) {
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    setupParticipants();
-    record();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    setupParticipants(w);
+    record(w);
     // 20 characters is one too many; then the year report's key, then the script ends
     type("Abcdefghijklmnopqrst<Enter>Erde<Enter>x");
     type("Anna<Enter>Nebelheim<Enter>");
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     EXPECT_TRUE(shownSomewhere("> Name oder Planetname zu Lange!(max 20 Zeichen) <"));
-    EXPECT_STREQ(game.playerName[0], "Anna");
-    EXPECT_STREQ(game.planetName[0], "Nebelheim");
-    EXPECT_EQ(game.planetCount[0], 1);
-    EXPECT_EQ(game.planetCount[99], 1);
+    EXPECT_STREQ(w.game.playerName[0], "Anna");
+    EXPECT_STREQ(w.game.planetName[0], "Nebelheim");
+    EXPECT_EQ(w.game.planetCount[0], 1);
+    EXPECT_EQ(w.game.planetCount[99], 1);
     // the computer got a name from the table
-    EXPECT_NE(game.playerName[1][0], 0);
-    EXPECT_EQ(game.year, 2200);
+    EXPECT_NE(w.game.playerName[1][0], 0);
+    EXPECT_EQ(w.game.year, 2200);
     EXPECT_TRUE(shownSomewhere("2199 / 2200"));
 }
 
 TEST_F(GameCycle, AnOverlongNameEchoesOnlyOnThePromptRowAndIsStillRefused) {
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    setupParticipants();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    setupParticipants(w);
     // Each screen at which a key was awaited, row by row, and the cursor.
     struct Shot {
         std::array<std::string, ScreenHeight> rows;
@@ -253,13 +253,13 @@ TEST_F(GameCycle, AnOverlongNameEchoesOnlyOnThePromptRowAndIsStillRefused) {
     std::vector<Shot> shots;
     keys.onKeyAwaited([&](const ScreenModel& m, std::size_t) {
         Shot s{{}, m.cursorX, m.cursorY};
-        for (int y = 1; y <= ScreenHeight; ++y) s.rows[y - 1] = rowText(y);
+        for (int y = 1; y <= ScreenHeight; ++y) s.rows[y - 1] = rowText(w, y);
         shots.push_back(s);
     });
     const std::size_t typed = 1500;
     type(std::string(typed, 'x') + "<Enter>Erde<Enter>x");
     type("Anna<Enter>Nebelheim<Enter>");
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     const std::size_t message = typed + 1 + 5, again = message + 1;
     ASSERT_GT(shots.size(), again);
 
@@ -291,62 +291,62 @@ TEST_F(GameCycle, AnOverlongNameEchoesOnlyOnThePromptRowAndIsStillRefused) {
             EXPECT_EQ(shots[shot].rows[y - 1], before.rows[y - 1]) << "key " << shot << ", row " << y;
     EXPECT_EQ(shots[again].cursorX, field);
     EXPECT_EQ(shots[again].cursorY, promptRow);
-    EXPECT_STREQ(game.playerName[0], "Anna");
-    EXPECT_STREQ(game.planetName[0], "Nebelheim");
+    EXPECT_STREQ(w.game.playerName[0], "Anna");
+    EXPECT_STREQ(w.game.planetName[0], "Nebelheim");
 }
 
 TEST_F(GameCycle, NamingHasItsHeaderAlsoAfterAnEarlierGame) {
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    setupParticipants();
-    game.currentPlayer = 101;  // where the game before this one left it
-    record();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    setupParticipants(w);
+    w.game.currentPlayer = 101;  // where the game before this one left it
+    record(w);
     type("Anna<Enter>");
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     ASSERT_FALSE(seen.empty());
     EXPECT_NE(seen.back().screen.find("- Korvalis 4 - Benennungen"), std::string::npos) << seen.back().screen;
 }
 
 TEST_F(GameCycle, SimulatedYearsHandOverToTheHumansInTheRightYear) {
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    game.simulateYears = 3;
-    setupParticipants();
-    record();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    w.game.simulateYears = 3;
+    setupParticipants(w);
+    record(w);
     type("Anna<Enter>Erde<Enter>");
     // the computer plays 2200..2202 for everyone; the first key after naming
     // is the human's own year report of 2203
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().year, 2203);
     EXPECT_EQ(seen.back().player, 0);
-    EXPECT_EQ(game.control[0], Human);
-    EXPECT_EQ(game.control[1], Computer);
+    EXPECT_EQ(w.game.control[0], Human);
+    EXPECT_EQ(w.game.control[1], Computer);
     EXPECT_NE(seen.back().screen.find("2202 / 2203"), std::string::npos) << seen.back().screen;
 }
 
 TEST_F(GameCycle, ConqueredPlanetsOfAHumanAreHandedOverToo) {
-    game.humanCount = 1;
-    game.cpuCount = 2;
-    game.simulateYears = 1;
-    setupParticipants();
-    game.ruler[2] = 0;  // conquered for the human while the computer played
-    record();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 2;
+    w.game.simulateYears = 1;
+    setupParticipants(w);
+    w.game.ruler[2] = 0;  // conquered for the human while the computer played
+    record(w);
     type("Anna<Enter>Erde<Enter>");
-    EXPECT_THROW(runGame(), ScriptExhausted);
-    EXPECT_EQ(game.year, 2201);
-    EXPECT_EQ(game.control[2], Human);
-    EXPECT_EQ(game.control[1], Computer);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
+    EXPECT_EQ(w.game.year, 2201);
+    EXPECT_EQ(w.game.control[2], Human);
+    EXPECT_EQ(w.game.control[1], Computer);
 }
 
 TEST_F(GameCycle, ASingleParticipantWinsAfterItsFirstTurn) {
-    game.humanCount = 0;
-    game.cpuCount = 1;
-    setupParticipants();
-    record();
+    w.game.humanCount = 0;
+    w.game.cpuCount = 1;
+    setupParticipants(w);
+    record(w);
     type("x");
-    runGame();
-    EXPECT_EQ(game.currentPlayer, 101);
+    runGame(w);
+    EXPECT_EQ(w.game.currentPlayer, 101);
     EXPECT_TRUE(shownSomewhere("Er besiegte 0 Gegner"));
     EXPECT_TRUE(shownSomewhere("Im Jahre 2200"));
 }
@@ -362,24 +362,24 @@ TEST_F(GameCycle, AGameNobodyWinsEndsWhenTheCalendarIsFull) {
     // year counter can hold are played, then the game ends as by "Ende".
     seatParticipants(0, 2, 0);
     for (int p = 0; p < 2; ++p) {
-        game.ruler[p] = p;
-        game.buildingLevel[p][MainHouse] = 1;
-        game.buildingLevel[p][TechCenter] = 12;     // the metal research gift is drawn
-        game.buildingLevel[p][TrainingCamp] = 9;    // and the development gift
-        game.resources[p][Population] = 500;       // the population floor draws from the year
-        game.unitDevLevel[p][SmallShuttle] = INT32_MAX;
-        game.researchLevel[p][MetalResearch] = INT32_MAX;
+        w.game.ruler[p] = p;
+        w.game.buildingLevel[p][MainHouse] = 1;
+        w.game.buildingLevel[p][TechCenter] = 12;   // the metal research gift is drawn
+        w.game.buildingLevel[p][TrainingCamp] = 9;  // and the development gift
+        w.game.resources[p][Population] = 500;      // the population floor draws from the year
+        w.game.unitDevLevel[p][SmallShuttle] = INT32_MAX;
+        w.game.researchLevel[p][MetalResearch] = INT32_MAX;
     }
-    game.difficulty = 100;  // every gift certain
-    game.year = INT32_MAX - 2;
-    game.resumeState = MissionStart;
-    runGame();
-    EXPECT_EQ(game.year, INT32_MAX);
-    EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1);
+    w.game.difficulty = 100;  // every gift certain
+    w.game.year = INT32_MAX - 2;
+    w.game.resumeState = MissionStart;
+    runGame(w);
+    EXPECT_EQ(w.game.year, INT32_MAX);
+    EXPECT_EQ(w.game.currentPlayer, GameOverPlayer + 1);
     for (int p = 0; p < 2; ++p) {
-        EXPECT_EQ(game.unitDevLevel[p][SmallShuttle], INT32_MAX) << "held at the top, not wrapped";
-        EXPECT_EQ(game.researchLevel[p][MetalResearch], INT32_MAX);
-        EXPECT_GE(game.resources[p][Population], 1000);
+        EXPECT_EQ(w.game.unitDevLevel[p][SmallShuttle], INT32_MAX) << "held at the top, not wrapped";
+        EXPECT_EQ(w.game.researchLevel[p][MetalResearch], INT32_MAX);
+        EXPECT_GE(w.game.resources[p][Population], 1000);
     }
 }
 
@@ -390,7 +390,7 @@ namespace korvalis {
 namespace {
 
 int yearsBegun = 0;
-bool countYear() { return ++yearsBegun > 50; }  // a bound, so a fault cannot hang the test
+bool countYear(World&) { return ++yearsBegun > 50; }  // a bound, so a fault cannot hang the test
 
 TEST_F(GameCycle, CpuVsMenschWithoutAHumanEndsInsteadOfRunningSilentlyForEver) {
     // The computers of "Cpu vs Mensch" attack nobody but humans.
@@ -411,31 +411,31 @@ TEST_F(GameCycle, CpuVsMenschWithoutAHumanEndsInsteadOfRunningSilentlyForEver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game = GameState{};
-        resetDefaults();
-        game.humanCount = c.humans;
-        game.cpuCount = 3;
-        game.gameType = CpuVsHuman;
-        game.simulateYears = c.simulateYears;
-        setupParticipants();
-        for (int p = 0; p < c.humans + 3; ++p) copyText(game.playerName[p], "P");
-        if (c.lostHuman >= 0) game.control[c.lostHuman] = Computer;
-        game.year = 2204;
-        game.resumeState = MissionStart;  // no naming
+        w.game = GameState{};
+        resetDefaults(w);
+        w.game.humanCount = c.humans;
+        w.game.cpuCount = 3;
+        w.game.gameType = CpuVsHuman;
+        w.game.simulateYears = c.simulateYears;
+        setupParticipants(w);
+        for (int p = 0; p < c.humans + 3; ++p) copyText(w.game.playerName[p], "P");
+        if (c.lostHuman >= 0) w.game.control[c.lostHuman] = Computer;
+        w.game.year = 2204;
+        w.game.resumeState = MissionStart;  // no naming
         yearsBegun = 0;
-        setCycleObserver({&countYear, nullptr});
+        setCycleObserver(w, {&countYear, nullptr});
         bool waitedForKeys = false;
         try {
-            runGame();
+            runGame(w);
         } catch (const ScriptExhausted&) {
             waitedForKeys = true;  // a human's turn came
         }
-        setCycleObserver({});
-        EXPECT_EQ(game.year, c.year);
+        setCycleObserver(w, {});
+        EXPECT_EQ(w.game.year, c.year);
         if (c.endsAtOnce) {
             EXPECT_FALSE(waitedForKeys);
             EXPECT_EQ(yearsBegun, 1);
-            EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1);
+            EXPECT_EQ(w.game.currentPlayer, GameOverPlayer + 1);
         } else {
             EXPECT_TRUE(waitedForKeys);
         }
@@ -450,26 +450,26 @@ namespace {
 
 int yearsStarted = 0;
 // A bound, so that a year loop that spins ends the test instead of hanging it.
-bool countStartedYear() { return ++yearsStarted > 5; }
+bool countStartedYear(World&) { return ++yearsStarted > 5; }
 // What a record loaded in the last turn of a year once brought along.
-void loadedInTheLastTurn() {
-    if (game.currentPlayer == participantCount() - 1) game.resumeState = Loaded;
+void loadedInTheLastTurn(World& w) {
+    if (w.game.currentPlayer == participantCount(w.game) - 1) w.game.resumeState = Loaded;
 }
 
 TEST_F(GameCycle, AYearBeginsAfterItsLastTurnWhateverWasLoadedInIt) {
     seatParticipants(0, 2, 0);
     for (int p = 0; p < 2; ++p) {
-        game.ruler[p] = p;
-        game.buildingLevel[p][MainHouse] = 1;
+        w.game.ruler[p] = p;
+        w.game.buildingLevel[p][MainHouse] = 1;
     }
-    game.year = 2300;
-    game.resumeState = MissionStart;  // no naming
+    w.game.year = 2300;
+    w.game.resumeState = MissionStart;  // no naming
     yearsStarted = 0;
-    setCycleObserver({&countStartedYear, &loadedInTheLastTurn});
-    runGame();
-    setCycleObserver({});
+    setCycleObserver(w, {&countStartedYear, &loadedInTheLastTurn});
+    runGame(w);
+    setCycleObserver(w, {});
     EXPECT_EQ(yearsStarted, 6);
-    EXPECT_EQ(game.year, 2305) << "every year begun counted on";
+    EXPECT_EQ(w.game.year, 2305) << "every year begun counted on";
 }
 
 }  // namespace

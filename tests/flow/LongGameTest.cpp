@@ -24,15 +24,15 @@ struct Settings {
 // Keys that enter the settings from item 1 and start the game.
 std::string settingsKeys(const Settings& s) {
     std::string k;
-    k += "<Enter>" + std::to_string(s.humans) + "<Enter>";                  // 1: humans
-    k += "<Down><Enter>" + std::to_string(s.computers) + "<Enter>";         // 2: computers
-    k += "<Down><Enter>" + std::to_string(s.difficulty) + "<Enter>";        // 3: difficulty
-    k += "<Down><Enter>" + std::to_string(s.startResources) + "<Enter>";    // 4: resources
-    k += "<Down><Down><Enter>" + std::to_string(s.gameType) + "<Enter>";    // 6
-    k += "<Down><Right><Enter>" + std::to_string(s.aggressiveness) + "<Enter>";       // 7
-    k += "<Down><Enter>" + std::to_string(s.simulateYears) + "<Enter>";               // 8
-    k += "<Down><Down><Enter>" + std::to_string(s.attackLock) + "<Enter>";            // 10
-    k += "<Down><Enter>";                                                             // 11: start
+    k += "<Enter>" + std::to_string(s.humans) + "<Enter>";                       // 1: humans
+    k += "<Down><Enter>" + std::to_string(s.computers) + "<Enter>";              // 2: computers
+    k += "<Down><Enter>" + std::to_string(s.difficulty) + "<Enter>";             // 3: difficulty
+    k += "<Down><Enter>" + std::to_string(s.startResources) + "<Enter>";         // 4: resources
+    k += "<Down><Down><Enter>" + std::to_string(s.gameType) + "<Enter>";         // 6
+    k += "<Down><Right><Enter>" + std::to_string(s.aggressiveness) + "<Enter>";  // 7
+    k += "<Down><Enter>" + std::to_string(s.simulateYears) + "<Enter>";          // 8
+    k += "<Down><Down><Enter>" + std::to_string(s.attackLock) + "<Enter>";       // 10
+    k += "<Down><Enter>";                                                        // 11: start
     return k;
 }
 
@@ -42,37 +42,37 @@ protected:
 
     // Plays a game with the given settings and seed until the humans take
     // over, then ends it. Every screen that waits for a key is recorded.
-    std::vector<std::string> play(const Settings& s, uint32_t seed) {
-        game = GameState{};
-        session = Session{};
-        resetDefaults();
-        game.frameStyle = FrameLines;
-        seedRandom(seed);
-        installGameHooks();
-        clearScreen();
+    std::vector<std::string> play(World& w, const Settings& s, uint32_t seed) {
+        w.game = GameState{};
+        w.session = Session{};
+        resetDefaults(w);
+        w.game.frameStyle = FrameLines;
+        seedRandom(w.random, seed);
+        installGameHooks(w);
+        clearScreen(w);
         HeadlessBackend backend;
-        setBackend(&backend);
+        setBackend(w, &backend);
         std::vector<std::string> seen;
         backend.addKeys(settingsKeys(s));
         for (int h = 0; h < s.humans; ++h) backend.addKeys("Spieler" + std::to_string(h) + "<Enter>Heim<Enter>");
         bool quitting = false;
         backend.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-            const std::string screen = screenAsUtf8();
+            const std::string screen = screenAsUtf8(w);
             seen.push_back(screen);
             if (backend.keysLeft() > 0) return;
             if (screen.find("Wirklich beenen?") != std::string::npos) {
                 backend.addKeys("<Enter>");  // "Ja"
             } else if (screen.find("Hat gewonnen!") != std::string::npos) {
                 backend.addKeys("0<Enter>");  // keep the alliance: the game ends
-            } else if (isHumanTurn() && screen.find("Hauptmenü") != std::string::npos && !quitting) {
+            } else if (isHumanTurn(w.game) && screen.find("Hauptmenü") != std::string::npos && !quitting) {
                 quitting = true;
                 backend.addKeys("<Esc>");
             } else {
                 backend.addKeys("<Enter>");
             }
         });
-        newGameSettings();
-        setBackend(&keys);
+        newGameSettings(w);
+        setBackend(w, &keys);
         return seen;
     }
     static int count(const std::vector<std::string>& screens, const std::string& text) {
@@ -85,26 +85,26 @@ protected:
 
 TEST_F(LongGame, TwentySimulatedYearsAreTheSameGameForTheSameSeed) {
     const Settings s{1, 5, Normal, 10, 20, 2219};
-    const auto first = play(s, 777);
-    const GameState firstRecord = game;
-    const auto second = play(s, 777);
+    const auto first = play(w, s, 777);
+    const GameState firstRecord = w.game;
+    const auto second = play(w, s, 777);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "screen " << i;
-    EXPECT_EQ(std::memcmp(&firstRecord, &game, sizeof game), 0) << "the records differ";
+    EXPECT_EQ(std::memcmp(&firstRecord, &w.game, sizeof w.game), 0) << "the records differ";
     EXPECT_GE(firstRecord.year, 2220) << "the humans took over in the year after the simulation";
-    (void)play(s, 778);
-    EXPECT_NE(std::memcmp(&firstRecord, &game, sizeof game), 0) << "another seed, another game";
+    (void)play(w, s, 778);
+    EXPECT_NE(std::memcmp(&firstRecord, &w.game, sizeof w.game), 0) << "another seed, another game";
 }
 
 TEST_F(LongGame, ThirtyYearsOfWarAndAlliancesReplayExactly) {
     // Attacks from 2201, every computer eager to fight, alliances allowed.
     const Settings s{1, 20, Alliances, 100, 30, 2200};
-    const auto first = play(s, 4711);
-    const GameState firstRecord = game;
-    const auto second = play(s, 4711);
+    const auto first = play(w, s, 4711);
+    const GameState firstRecord = w.game;
+    const auto second = play(w, s, 4711);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "screen " << i;
-    EXPECT_EQ(std::memcmp(&firstRecord, &game, sizeof game), 0) << "the records differ";
+    EXPECT_EQ(std::memcmp(&firstRecord, &w.game, sizeof w.game), 0) << "the records differ";
     EXPECT_GE(firstRecord.year, 2230);
 
     // The stretch really had wars and alliances in it: every combat makes one
@@ -125,18 +125,18 @@ TEST_F(LongGame, ComputersInOneAllianceWinTogether) {
     // Five computers and nobody else: the game runs until a victory, and the
     // only answer the players give is 0, "keep the alliance".
     const Settings s{0, 5, Alliances, 10, 0, 2219};
-    const auto seen = play(s, 99);
+    const auto seen = play(w, s, 99);
     int won = -1;
     for (std::size_t i = 0; i < seen.size(); ++i)
         if (seen[i].find("Hat gewonnen!") != std::string::npos) won = static_cast<int>(i);
     ASSERT_GE(won, 0) << "no victory";
     const std::string& last = seen[won];
     EXPECT_NE(last.find("Soll die Alli aufgelöst werden(0=nein,1=ja): "), std::string::npos) << last;
-    const int a = game.alliance[0];
+    const int a = w.game.alliance[0];
     ASSERT_GE(a, 0);
-    for (int p = 1; p < 5; ++p) EXPECT_EQ(game.alliance[p], a);
-    EXPECT_NE(last.find("Alli " + toUtf8(game.allianceName[a]) + " Hat gewonnen!"), std::string::npos) << last;
-    EXPECT_EQ(game.currentPlayer, GameOverPlayer + 1) << "the game ended: nobody after the winner played";
+    for (int p = 1; p < 5; ++p) EXPECT_EQ(w.game.alliance[p], a);
+    EXPECT_NE(last.find("Alli " + toUtf8(w.game.allianceName[a]) + " Hat gewonnen!"), std::string::npos) << last;
+    EXPECT_EQ(w.game.currentPlayer, GameOverPlayer + 1) << "the game ended: nobody after the winner played";
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "console/SelectionMenu.h"
 #include "flow/MainMenu.h"
 #include "state/SaveGame.h"
-#include "support/Records.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/SaveFiles.h"
 
 namespace korvalis {
@@ -59,19 +59,19 @@ private:
 class MainMenu : public HeadlessTest {
 protected:
     void TearDown() override {
-        installGameKeyHooks(GameKeyHooks{});
+        installGameKeyHooks(w, GameKeyHooks{});
         HeadlessTest::TearDown();
     }
     // Which of the five items is highlighted, 0 if none.
-    static int highlightedItem() {
+    int highlightedItem() {
         int found = 0;
         for (int n = 1; n <= 5; ++n)
-            if (backgroundAt(10, 17 + n) == session.colourScheme[1] % 8) found = n;
+            if (backgroundAt(w, 10, 17 + n) == w.session.colourScheme[1] % 8) found = n;
         return found;
     }
     // The main menu is on screen when its five items stand at (10, 18..22)
     // over the about text (the farewell clears the about text away).
-    static bool menuShown() {
+    bool menuShown() {
         return at(10, 18, 11) == "Neues spiel" && at(10, 22, 4) == "Ende" &&
                at(10, 6, 27) == "Ein kleines Strategie Spiel";
     }
@@ -84,10 +84,11 @@ TEST_F(MainMenu, ShowsItsFiveItemsOverTheAboutText) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
         if (n != 1) return;  // key 0 closes the title banner
         for (int y = 1; y <= 25; ++y) menuScreen.push_back(row(y));
-        colours = {colourAt(10, 18), backgroundAt(10, 18), colourAt(10, 19), backgroundAt(10, 19), colourAt(36, 25)};
+        colours = {colourAt(w, 10, 18), backgroundAt(w, 10, 18), colourAt(w, 10, 19), backgroundAt(w, 10, 19),
+                   colourAt(w, 36, 25)};
     });
     type("x<Esc>y");
-    mainMenu();
+    mainMenu(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(menuScreen.size(), 25u);
     EXPECT_EQ(menuScreen[0].substr(4, 20), "- Korvalis 4 - Menü");
@@ -107,9 +108,9 @@ TEST_F(MainMenu, EndAndEscapeBothLeaveThroughTheFarewell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         SeedVariable seed("7");
-        clearScreen();
+        clearScreen(w);
         type(c.keys);
-        mainMenu();
+        mainMenu(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(at(31, 6, 18), "Das war Korvalis 4") << screen();
         EXPECT_EQ(at(38, 15, 4), "Ende") << screen();
@@ -128,7 +129,7 @@ TEST_F(MainMenu, PreviousChoiceIsHighlightedWhenTheMenuShowsAgain) {
     type("x<Down><Enter>0<Enter>y<Down><Down><Enter>0<Enter><Esc>y");
     {
         WorkingDirectory here(empty.path());
-        mainMenu();
+        mainMenu(w);
     }
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Menu waits: on 1, after Down on 2, back on 2, Down 3, Down 4, back on 4.
@@ -139,12 +140,12 @@ TEST_F(MainMenu, ColoursChosenInTheMainMenuGiveWayToTheDefaults) {
     SeedVariable seed("7");
     std::vector<int> itemColours;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        if (menuShown()) itemColours.push_back(colourAt(10, 19));
+        if (menuShown()) itemColours.push_back(colourAt(w, 10, 19));
     });
     type("x<F5>0<Enter>");
     for (int slot = 1; slot <= 9; ++slot) type("14<Enter>");
     type("<Esc>y");
-    mainMenu();
+    mainMenu(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Before and after F5 the unselected items are green: the menu resets the scheme.
     EXPECT_EQ(itemColours, (std::vector<int>{2, 2}));
@@ -155,7 +156,7 @@ TEST_F(MainMenu, CheatPagesAndSettingsAreReachedFromTheMenu) {
     std::vector<std::string> titles;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { titles.push_back(at(20, 1, 17)); });
     type("x<F1><F2><F3><Esc><Enter><Esc><Esc>y");
-    mainMenu();
+    mainMenu(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Banner, menu x3 (F1, F2, F3), pages, menu (Enter), settings (Esc), menu (Esc), farewell.
     ASSERT_EQ(titles.size(), 9u);
@@ -168,22 +169,22 @@ TEST_F(MainMenu, CheatPagesAndSettingsAreReachedFromTheMenu) {
 
 TEST_F(MainMenu, StartUpSetsFrameStyleSavePathsAndSeed) {
     SeedVariable seed("1");
-    game.frameStyle = 0;
-    game.resumeState = Loaded;
+    w.game.frameStyle = 0;
+    w.game.resumeState = Loaded;
     type("x<Esc>y");
-    mainMenu();
-    EXPECT_EQ(game.frameStyle, 2);
-    EXPECT_EQ(game.resumeState, Fresh);
+    mainMenu(w);
+    EXPECT_EQ(w.game.frameStyle, 2);
+    EXPECT_EQ(w.game.resumeState, Fresh);
     // Seeded with 1: the generator has discarded 346, so 130 and 10982 follow.
-    EXPECT_EQ(randomNumber(), 130);
-    EXPECT_EQ(randomNumber(), 10982);
+    EXPECT_EQ(randomNumber(w.random), 130);
+    EXPECT_EQ(randomNumber(w.random), 10982);
     const std::string dir = std::filesystem::current_path().string();
     const char* names[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};
     for (int i = 0; i < 4; ++i) {
         if (dir.size() + 1 + std::string(names[i]).size() <= 79) {
-            EXPECT_EQ(std::string(session.savePath[i]), dir + "/" + names[i]);
+            EXPECT_EQ(std::string(w.session.savePath[i]), dir + "/" + names[i]);
         } else {
-            EXPECT_EQ(std::string(session.savePath[i]), names[i]);
+            EXPECT_EQ(std::string(w.session.savePath[i]), names[i]);
         }
     }
 }
@@ -196,21 +197,21 @@ TEST_F(MainMenu, SavePathsInAVeryLongDirectoryKeepTheBareFileName) {
     std::filesystem::create_directories(longDir);
     std::filesystem::current_path(longDir);
     type("x<Esc>y");
-    mainMenu();
+    mainMenu(w);
     std::filesystem::current_path(oldDir);
     std::filesystem::remove(longDir);
-    EXPECT_STREQ(session.savePath[0], "KV1.dat");
-    EXPECT_STREQ(session.savePath[1], "KV2.dat");
-    EXPECT_STREQ(session.savePath[2], "KV1m.dat");
-    EXPECT_STREQ(session.savePath[3], "KV2m.dat");
+    EXPECT_STREQ(w.session.savePath[0], "KV1.dat");
+    EXPECT_STREQ(w.session.savePath[1], "KV2.dat");
+    EXPECT_STREQ(w.session.savePath[2], "KV1m.dat");
+    EXPECT_STREQ(w.session.savePath[3], "KV2m.dat");
 }
 
 // ---- "spiel laden" ---------------------------------------------------------------
 
 // A free game saved in the turn of Berta, the second of two humans, in 2210;
 // a computer plays third.
-GameState bertasGame() {
-    GameState g = game;
+GameState bertasGame(World& w) {
+    GameState g = w.game;
     g.humanCount = 2;
     g.cpuCount = 1;
     g.aggressiveness = 10;
@@ -235,12 +236,12 @@ protected:
     test::ScratchDir dir{"mainmenu"};
     void SetUp() override {
         MainMenu::SetUp();
-        dir.holdSaveSlots();
+        dir.holdSaveSlots(w);
     }
 };
 
 TEST_F(MainMenuLoad, TheSlotQuestionIsAskedAgainUntilTheAnswerIsZeroOrOne) {
-    const GameState before = game;
+    const GameState before = w.game;
     std::vector<std::string> questions;
     std::vector<int> colours;
     std::string message;
@@ -248,17 +249,17 @@ TEST_F(MainMenuLoad, TheSlotQuestionIsAskedAgainUntilTheAnswerIsZeroOrOne) {
         if (row(12).find("fehlgeschlagen") != std::string::npos) message = row(12);
         if (row(10) != "         Was laden (0=Spiel,1=Mission):") return;
         questions.push_back(row(10));
-        colours.push_back(colourAt(10, 10));
+        colours.push_back(colourAt(w, 10, 10));
     });
     // 2, x and an empty answer are asked again; 0 finds no save files.
     type("2<Enter>x<Enter><Enter>0<Enter>y");
-    loadFromMainMenu();
+    loadFromMainMenu(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Four fresh questions: the first one, and one after each refused answer.
     EXPECT_EQ(questions.size(), 4u);
-    for (int c : colours) EXPECT_EQ(c, session.colourScheme[3]);
+    for (int c : colours) EXPECT_EQ(c, w.session.colourScheme[3]);
     EXPECT_NE(message.find("> laden fehlgeschlagen <"), std::string::npos) << message;
-    EXPECT_TRUE(test::sameRecord(game, before)) << "a failed load changes nothing";
+    EXPECT_TRUE(test::sameRecord(w.game, before)) << "a failed load changes nothing";
 }
 
 TEST_F(MainMenuLoad, EachAnswerReadsItsOwnSlot) {
@@ -270,30 +271,31 @@ TEST_F(MainMenuLoad, EachAnswerReadsItsOwnSlot) {
     for (const Case& c : {Case{"0", MissionSlot}, Case{"1", FreeGameSlot}}) {
         SCOPED_TRACE(c.answer);
         for (const char* name : {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"}) std::filesystem::remove(dir.file(name));
-        GameState saved = bertasGame();
+        GameState saved = bertasGame(w);
         if (c.savedSlot == MissionSlot) saved.gameType = Mission, saved.missionNumber = 2;
-        ASSERT_TRUE(writeSaveFiles(saved, session.savePath[2 * c.savedSlot], session.savePath[2 * c.savedSlot + 1]));
-        const GameState before = game;
+        ASSERT_TRUE(
+            writeSaveFiles(saved, w.session.savePath[2 * c.savedSlot], w.session.savePath[2 * c.savedSlot + 1]));
+        const GameState before = w.game;
         std::string message;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             if (row(12).find("fehlgeschlagen") != std::string::npos) message = row(12);
         });
         type(std::string(c.answer) + "<Enter>y");
-        loadFromMainMenu();
+        loadFromMainMenu(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_NE(message.find("> laden fehlgeschlagen <"), std::string::npos);
-        EXPECT_TRUE(test::sameRecord(game, before));
+        EXPECT_TRUE(test::sameRecord(w.game, before));
     }
 }
 
 TEST_F(MainMenuLoad, ALoadedGameResumesAtTheSavedParticipantWithoutASecondProduction) {
     SeedVariable seed("7");
-    ASSERT_TRUE(writeSaveFiles(bertasGame(), dir.file("KV1.dat").c_str(), dir.file("KV2.dat").c_str()));
+    ASSERT_TRUE(writeSaveFiles(bertasGame(w), dir.file("KV1.dat").c_str(), dir.file("KV2.dat").c_str()));
     std::vector<std::string> firstStatus;
     bool report = false;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        if (screenAsUtf8().find("2209 / 2210") != std::string::npos) report = true;
-        if (session.menuMode != MenuOrders || !firstStatus.empty()) return;
+        if (screenAsUtf8(w).find("2209 / 2210") != std::string::npos) report = true;
+        if (w.session.menuMode != MenuOrders || !firstStatus.empty()) return;
         firstStatus = {at(4, 4, 13), at(55, 4, 9), at(5, 8, 16)};
     });
     // The menu's "spiel laden", slot 0; in Berta's turn Esc and "Ja"; then
@@ -301,7 +303,7 @@ TEST_F(MainMenuLoad, ALoadedGameResumesAtTheSavedParticipantWithoutASecondProduc
     type("x<Down><Enter>0<Enter><Esc><Enter><Esc>y");
     {
         WorkingDirectory here(dir.path());
-        mainMenu();
+        mainMenu(w);
     }
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Berta's status screen first, in 2210, with her stone untouched by a

@@ -78,32 +78,32 @@ private:
 class Missions : public test::HeadlessTest {
 protected:
     void TearDown() override {
-        installGameKeyHooks(GameKeyHooks{});
+        installGameKeyHooks(w, GameKeyHooks{});
         HeadlessTest::TearDown();
     }
 
     // Names a game before this one left behind in every row.
-    static void leaveOldNames() {
+    void leaveOldNames() {
         for (int p = 0; p < MaxParticipants; ++p) {
-            copyText(game.playerName[p], "Altlast");
-            copyText(game.planetName[p], "Altplanet");
+            copyText(w.game.playerName[p], "Altlast");
+            copyText(w.game.planetName[p], "Altplanet");
         }
-        for (auto& name : game.allianceName) copyText(name, "Altbund");
+        for (auto& name : w.game.allianceName) copyText(name, "Altbund");
     }
 
     // What the mission screen knows when a mission is set up: the name typed
     // on entering, the reset defaults and the leftovers of an earlier game.
-    static void prepare(const char* typedName = "Vorher", const char* baseName = "Ida") {
-        resetDefaults();
+    void prepare(const char* typedName = "Vorher", const char* baseName = "Ida") {
+        resetDefaults(w);
         leaveOldNames();
-        copyText(game.playerName[0], typedName);
-        copyText(game.missionBaseName, baseName);
-        game.gameType = Mission;
+        copyText(w.game.playerName[0], typedName);
+        copyText(w.game.missionBaseName, baseName);
+        w.game.gameType = Mission;
     }
 
-    static std::string name(int p) { return toUtf8(game.playerName[p]); }
-    static std::string planet(int p) { return toUtf8(game.planetName[p]); }
-    static std::string allianceName(int a) { return toUtf8(game.allianceName[a]); }
+    std::string name(int p) { return toUtf8(w.game.playerName[p]); }
+    std::string planet(int p) { return toUtf8(w.game.planetName[p]); }
+    std::string allianceName(int a) { return toUtf8(w.game.allianceName[a]); }
 
     // Every screen at which a key was awaited.
     std::vector<std::string> seen;
@@ -120,12 +120,12 @@ protected:
     // otherwise. A game that never ends runs out of keys instead of running on.
     void answerScreens(const std::string& ordersKeys) {
         keys.onKeyAwaited([this, ordersKeys](const ScreenModel&, std::size_t) {
-            const std::string s = screenAsUtf8();
+            const std::string s = screenAsUtf8(w);
             seen.push_back(s);
             if (keys.keysLeft() > 0 || seen.size() > 2000) return;
             if (s.find("Wirklich beenen?") != std::string::npos) {
                 type("<Enter>");
-            } else if (session.menuMode == MenuOrders && isHumanTurn()) {
+            } else if (w.session.menuMode == MenuOrders && isHumanTurn(w.game)) {
                 ++ordersMenus;
                 if (atOrders) atOrders();
                 type(ordersKeys);
@@ -325,19 +325,19 @@ TEST_F(Missions, SetupGivesEachMissionItsSettingsSeatsAndAlliances) {
     for (const SetupCase& c : cases) {
         SCOPED_TRACE(c.mission);
         prepare();
-        setupMission(c.mission);
-        EXPECT_EQ(game.missionNumber, c.mission);
-        EXPECT_EQ(game.gameType, Mission);
-        EXPECT_EQ(game.humanCount, c.humans);
-        EXPECT_EQ(game.cpuCount, c.computers);
-        EXPECT_EQ(game.difficulty, c.difficulty);
-        EXPECT_EQ(game.startResources, c.resources);
-        EXPECT_EQ(game.year, c.year);
-        EXPECT_EQ(game.attackLockYear, c.attackLock);
-        EXPECT_EQ(game.eventChance, c.eventChance);
-        EXPECT_EQ(game.aggressiveness, c.aggressivenessDivisor);
-        EXPECT_EQ(game.simulateYears, 0);
-        EXPECT_EQ(game.allianceCount, 0) << "the count of founded alliances is left alone";
+        setupMission(w, c.mission);
+        EXPECT_EQ(w.game.missionNumber, c.mission);
+        EXPECT_EQ(w.game.gameType, Mission);
+        EXPECT_EQ(w.game.humanCount, c.humans);
+        EXPECT_EQ(w.game.cpuCount, c.computers);
+        EXPECT_EQ(w.game.difficulty, c.difficulty);
+        EXPECT_EQ(w.game.startResources, c.resources);
+        EXPECT_EQ(w.game.year, c.year);
+        EXPECT_EQ(w.game.attackLockYear, c.attackLock);
+        EXPECT_EQ(w.game.eventChance, c.eventChance);
+        EXPECT_EQ(w.game.aggressiveness, c.aggressivenessDivisor);
+        EXPECT_EQ(w.game.simulateYears, 0);
+        EXPECT_EQ(w.game.allianceCount, 0) << "the count of founded alliances is left alone";
         EXPECT_EQ(name(0), c.playerName);
 
         ASSERT_EQ(static_cast<int>(c.seats.size()), c.humans + c.computers - (c.mission == 15 ? 1 : 0));
@@ -348,21 +348,21 @@ TEST_F(Missions, SetupGivesEachMissionItsSettingsSeatsAndAlliances) {
                 EXPECT_EQ(name(p), s.name);
             }
             EXPECT_EQ(planet(p), s.planet);
-            EXPECT_EQ(game.alliance[p], s.alliance);
+            EXPECT_EQ(w.game.alliance[p], s.alliance);
         }
         for (int p = 0; p < c.humans + c.computers; ++p) {
             SCOPED_TRACE(p);
-            EXPECT_EQ(game.control[p], p < c.humans ? Human : Computer);
-            EXPECT_EQ(game.resources[p][Population], 1000);
-            EXPECT_EQ(game.resources[p][Stone], c.resources);
-            EXPECT_EQ(game.resources[p][Wood], c.resources);
-            EXPECT_EQ(game.resources[p][Metal], c.resources);
-            EXPECT_EQ(game.buildingLevel[p][MainHouse], 1);
-            EXPECT_EQ(game.buildingLevel[p][Spaceport], 0);
+            EXPECT_EQ(w.game.control[p], p < c.humans ? Human : Computer);
+            EXPECT_EQ(w.game.resources[p][Population], 1000);
+            EXPECT_EQ(w.game.resources[p][Stone], c.resources);
+            EXPECT_EQ(w.game.resources[p][Wood], c.resources);
+            EXPECT_EQ(w.game.resources[p][Metal], c.resources);
+            EXPECT_EQ(w.game.buildingLevel[p][MainHouse], 1);
+            EXPECT_EQ(w.game.buildingLevel[p][Spaceport], 0);
         }
         const int first = c.humans + c.computers;
         EXPECT_EQ(name(first), "Altlast") << "nobody beyond the mission's participants is renamed";
-        EXPECT_EQ(game.control[first], Absent);
+        EXPECT_EQ(w.game.control[first], Absent);
 
         for (int a = 0; a < static_cast<int>(c.alliances.size()); ++a) EXPECT_EQ(allianceName(a), c.alliances[a]);
         const int named = static_cast<int>(c.alliances.size());
@@ -393,28 +393,28 @@ TEST_F(Missions, TheNameTitleGoesInFrontOfTheNameGivenOnEntering) {
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE(n);
         prepare("Vorher", "Ida");
-        copyText(game.missionNameScratch, "Kritzel");
-        setupMission(n);
+        copyText(w.game.missionNameScratch, "Kritzel");
+        setupMission(w, n);
         EXPECT_EQ(name(0), expected[n]);
-        EXPECT_EQ(toUtf8(game.missionBaseName), "Ida");
-        EXPECT_EQ(toUtf8(game.missionNameScratch), n <= 4 ? "Kritzel" : "Ida");
+        EXPECT_EQ(toUtf8(w.game.missionBaseName), "Ida");
+        EXPECT_EQ(toUtf8(w.game.missionNameScratch), n <= 4 ? "Kritzel" : "Ida");
     }
 }
 
 TEST_F(Missions, ATitleAndALongNameAreCutToTheNameField) {
     prepare("Vorher", "Abcdefghijklmnopqrs");  // 19 characters, the longest name there is
-    setupMission(15);
+    setupMission(w, 15);
     EXPECT_EQ(name(0), "UTO-Herscher Abcdef");
-    EXPECT_EQ(toUtf8(game.playerName[1]), "Fred") << "the next participant's name is untouched";
-    EXPECT_EQ(toUtf8(game.missionNameScratch), "Abcdefghijklmnopqrs");
+    EXPECT_EQ(toUtf8(w.game.playerName[1]), "Fred") << "the next participant's name is untouched";
+    EXPECT_EQ(toUtf8(w.game.missionNameScratch), "Abcdefghijklmnopqrs");
 }
 
 TEST_F(Missions, EveryMissionStartsPlayableAndUndecided) {
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE(n);
         prepare("Vorher", "Ida");
-        setupMission(n);
-        const int count = game.humanCount + game.cpuCount;
+        setupMission(w, n);
+        const int count = w.game.humanCount + w.game.cpuCount;
         ASSERT_GE(count, 2);
         ASSERT_LE(count, MaxParticipants);
         std::set<std::string> names, planets;
@@ -424,7 +424,7 @@ TEST_F(Missions, EveryMissionStartsPlayableAndUndecided) {
             EXPECT_NE(planet(p), "Altplanet");
             names.insert(name(p));
             planets.insert(planet(p));
-            const int a = game.alliance[p];
+            const int a = w.game.alliance[p];
             ASSERT_GE(a, NoAlliance);
             ASSERT_LT(a, MaxAlliances);
             if (a != NoAlliance) {
@@ -433,8 +433,8 @@ TEST_F(Missions, EveryMissionStartsPlayableAndUndecided) {
         }
         EXPECT_EQ(static_cast<int>(names.size()), count) << "two participants share a name";
         EXPECT_EQ(static_cast<int>(planets.size()), count) << "two participants share a planet";
-        EXPECT_EQ(game.alliance[0], 0);
-        EXPECT_EQ(victoryOf(game).kind, VictoryKind::None) << "the mission would be over before it began";
+        EXPECT_EQ(w.game.alliance[0], 0);
+        EXPECT_EQ(victoryOf(w.game).kind, VictoryKind::None) << "the mission would be over before it began";
 
         const MissionSpec* m = missionSpec(n);
         ASSERT_NE(m, nullptr);
@@ -450,15 +450,15 @@ TEST_F(Missions, EveryMissionStartsPlayableAndUndecided) {
 
 TEST_F(Missions, MissionEightSeatsTwoHumansOnOneSide) {
     prepare();
-    setupMission(8);
-    EXPECT_EQ(game.humanCount, 2);
-    EXPECT_EQ(game.control[0], Human);
-    EXPECT_EQ(game.control[1], Human);
+    setupMission(w, 8);
+    EXPECT_EQ(w.game.humanCount, 2);
+    EXPECT_EQ(w.game.control[0], Human);
+    EXPECT_EQ(w.game.control[1], Human);
     EXPECT_EQ(name(1), "Rikko");
     EXPECT_EQ(planet(1), "Mars");
-    EXPECT_EQ(game.alliance[0], 0);
-    EXPECT_EQ(game.alliance[1], 0);
-    for (int p = 2; p < 6; ++p) EXPECT_EQ(game.control[p], Computer);
+    EXPECT_EQ(w.game.alliance[0], 0);
+    EXPECT_EQ(w.game.alliance[1], 0);
+    for (int p = 2; p < 6; ++p) EXPECT_EQ(w.game.control[p], Computer);
 }
 
 TEST_F(Missions, MissionsFourteenAndFifteenStartWithOneComputerAlly) {
@@ -468,27 +468,27 @@ TEST_F(Missions, MissionsFourteenAndFifteenStartWithOneComputerAlly) {
     for (const Case c : {Case{14, 1}, Case{15, 7}}) {
         SCOPED_TRACE(c.mission);
         prepare();
-        setupMission(c.mission);
+        setupMission(w, c.mission);
         std::vector<int> allies;
-        for (int p = game.humanCount; p < game.humanCount + game.cpuCount; ++p)
-            if (game.alliance[p] == game.alliance[0]) allies.push_back(p);
+        for (int p = w.game.humanCount; p < w.game.humanCount + w.game.cpuCount; ++p)
+            if (w.game.alliance[p] == w.game.alliance[0]) allies.push_back(p);
         EXPECT_EQ(allies, std::vector<int>{c.ally});
-        EXPECT_EQ(game.control[c.ally], Computer);
+        EXPECT_EQ(w.game.control[c.ally], Computer);
     }
     // Elsewhere the player starts alone (mission 8's second human is no computer).
     for (int n : {1, 5, 8, 11, 16}) {
         SCOPED_TRACE(n);
         prepare();
-        setupMission(n);
-        for (int p = game.humanCount; p < game.humanCount + game.cpuCount; ++p) EXPECT_NE(game.alliance[p], 0);
+        setupMission(w, n);
+        for (int p = w.game.humanCount; p < w.game.humanCount + w.game.cpuCount; ++p) EXPECT_NE(w.game.alliance[p], 0);
     }
 }
 
 TEST_F(Missions, TheNinthComputerOfMissionFifteenGetsAnOpponentNameOfItsOwn) {
     prepare();
-    setupMission(15);
-    EXPECT_EQ(game.cpuCount, 9);
-    EXPECT_EQ(game.control[9], Computer);
+    setupMission(w, 15);
+    EXPECT_EQ(w.game.cpuCount, 9);
+    EXPECT_EQ(w.game.control[9], Computer);
     int entry = -1;
     for (int k = 0; k < 100; ++k)
         if (name(9) == toUtf8(opponentNameTable[k].name)) entry = k;
@@ -496,7 +496,7 @@ TEST_F(Missions, TheNinthComputerOfMissionFifteenGetsAnOpponentNameOfItsOwn) {
     EXPECT_EQ(planet(9), toUtf8(opponentNameTable[entry].planet));
     EXPECT_NE(name(9), "Altlast");
     EXPECT_NE(planet(9), "Altplanet");
-    EXPECT_EQ(game.alliance[9], NoAlliance) << "it belongs to nobody, so the player must win it over too";
+    EXPECT_EQ(w.game.alliance[9], NoAlliance) << "it belongs to nobody, so the player must win it over too";
     for (int p = 0; p < 9; ++p) {
         EXPECT_NE(name(p), name(9));
         EXPECT_NE(planet(p), planet(9));
@@ -504,9 +504,9 @@ TEST_F(Missions, TheNinthComputerOfMissionFifteenGetsAnOpponentNameOfItsOwn) {
     // The same in a later visit: the name does not depend on what came before.
     const std::string first = name(9);
     prepare();
-    copyText(game.playerName[9], "Zweitlast");
-    copyText(game.planetName[9], "Zweitplanet");
-    setupMission(15);
+    copyText(w.game.playerName[9], "Zweitlast");
+    copyText(w.game.planetName[9], "Zweitplanet");
+    setupMission(w, 15);
     EXPECT_EQ(name(9), first);
 }
 
@@ -523,7 +523,7 @@ protected:
     std::vector<std::string> rows9, rows11;
     void recordPages() {
         keys.onKeyAwaited([this](const ScreenModel&, std::size_t) {
-            pages.push_back({row(5), row(9), row(11), row(16), colourAt(40, 9), colourAt(36, 16)});
+            pages.push_back({row(5), row(9), row(11), row(16), colourAt(w, 40, 9), colourAt(w, 36, 16)});
         });
     }
     // A line as it stands centred on its row: from column 40 - length / 2.
@@ -535,10 +535,10 @@ protected:
 
 TEST_F(Story, MissionOneIsToldTwoLinesAPageInFourPages) {
     prepare("Ida", "Ida");
-    setupMission(1);
+    setupMission(w, 1);
     recordPages();
     type("abcd");
-    tellStory();
+    tellStory(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     const char* lines[8] = {"Hallo Junger Student Ida",
                             "Willkommen auf der Cambridge Universität.",
@@ -557,19 +557,19 @@ TEST_F(Story, MissionOneIsToldTwoLinesAPageInFourPages) {
         // "beginnen" on the last page; "weiter" before it, its longer
         // successor leaving no trace of it
         EXPECT_EQ(pages[k].button, std::string(35, ' ') + (k < 3 ? "weiter" : "beginnen"));
-        EXPECT_EQ(pages[k].line1Colour, session.colourScheme[4]);
-        EXPECT_EQ(pages[k].buttonColour, session.colourScheme[2]);
+        EXPECT_EQ(pages[k].line1Colour, w.session.colourScheme[4]);
+        EXPECT_EQ(pages[k].buttonColour, w.session.colourScheme[2]);
     }
     EXPECT_EQ(shown(5, 1, "- Korvalis 4 - Missionen"), "- Korvalis 4 - Missionen");
-    EXPECT_EQ(colourAt(10, 5), session.colourScheme[1]);
+    EXPECT_EQ(colourAt(w, 10, 5), w.session.colourScheme[1]);
 }
 
 TEST_F(Story, ThePlayersNameEndsTheLineThatAsksForIt) {
     prepare("Vorher", "Ida");
-    setupMission(6);
+    setupMission(w, 6);
     recordPages();
     type("abcd");
-    tellStory();
+    tellStory(w);
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(pages[0].title, "         Mission 6: UTO Part 2");
     EXPECT_EQ(pages[0].line1, centred("Gut gemacht Rek Ida"));
@@ -577,10 +577,10 @@ TEST_F(Story, ThePlayersNameEndsTheLineThatAsksForIt) {
 
 TEST_F(Story, MissionEightTellsTwelveLinesInSixPages) {
     prepare();
-    setupMission(8);
+    setupMission(w, 8);
     recordPages();
     type("abcdef");
-    tellStory();
+    tellStory(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(pages.size(), 6u);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(pages[k].button, std::string(35, ' ') + "weiter");
@@ -596,11 +596,11 @@ TEST_F(Story, EachStoryHasHalfAsManyPagesAsLines) {
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE(n);
         prepare();
-        setupMission(n);
+        setupMission(w, n);
         pages.clear();
         recordPages();
         type(std::string(lines[n - 1] / 2, 'x'));
-        tellStory();
+        tellStory(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         ASSERT_EQ(static_cast<int>(pages.size()), lines[n - 1] / 2);
         EXPECT_EQ(pages.back().button, std::string(35, ' ') + "beginnen");
@@ -616,19 +616,30 @@ public:
         std::string row9;
     };
     std::vector<Wait> waits;
-    void sleepMs(int ms) override { waits.push_back({ms, keysRead(), test::trimRight(toUtf8(rowText(9)))}); }
+    // Every pause shows the screen first.
+    void present(const ScreenModel& model) override {
+        std::copy(std::begin(model.cells[8]), std::end(model.cells[8]), row9_.begin());
+    }
+    void sleepMs(int ms) override {
+        std::string row(ScreenWidth, ' ');
+        for (int x = 0; x < ScreenWidth; ++x) row[x] = static_cast<char>(row9_[x].ch);
+        waits.push_back({ms, keysRead(), test::trimRight(toUtf8(row))});
+    }
+
+private:
+    std::array<Cell, ScreenWidth> row9_{};
 };
 
 TEST_F(Story, TheStoryIsTypedACharacterAtATime) {
     prepare("Ida", "Ida");
-    setupMission(1);
+    setupMission(w, 1);
     PausingKeys timed;
     timed.addKeys("a");
-    setBackend(&timed);
-    setPauseUnitMs(3);
+    setBackend(w, &timed);
+    setPauseUnitMs(w, 3);
     // One key only: the story stops at the second page's key.
-    EXPECT_THROW(tellStory(), ScriptExhausted);
-    setBackend(&keys);
+    EXPECT_THROW(tellStory(w), ScriptExhausted);
+    setBackend(w, &keys);
     const std::string first = "Hallo Junger Student Ida";  // 24 characters, from column 28
     const int second = 41;                                 // "Willkommen auf der Cambridge Universität."
     int onFirstPage = 0;
@@ -642,13 +653,13 @@ TEST_F(Story, TheStoryIsTypedACharacterAtATime) {
 
 TEST_F(Story, WithoutAPauseUnitTheStoryTakesNoTime) {
     prepare();
-    setupMission(9);
+    setupMission(w, 9);
     PausingKeys timed;
     timed.addKeys(std::string(10, 'x'));
-    setBackend(&timed);
-    setPauseUnitMs(0);
-    tellStory();
-    setBackend(&keys);
+    setBackend(w, &timed);
+    setPauseUnitMs(w, 0);
+    tellStory(w);
+    setBackend(w, &keys);
     EXPECT_TRUE(timed.waits.empty());
     EXPECT_EQ(timed.keysLeft(), 0u);
 }
@@ -674,17 +685,17 @@ TEST_F(Missions, AWonMissionShowsItsLinesTheNextCodeAndACheat) {
     };
     for (const WonCase& c : cases) {
         SCOPED_TRACE(c.mission);
-        resetDefaults();
-        game.missionNumber = c.mission;
-        session.missionResult = 1;
+        resetDefaults(w);
+        w.game.missionNumber = c.mission;
+        w.session.missionResult = 1;
         std::vector<std::vector<std::string>> screens;
         std::vector<int> colours;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             screens.push_back({row(6), row(9), row(11), row(15), row(17)});
-            colours = {colourAt(15, 6), colourAt(10, 9), colourAt(25, 15), colourAt(5, 17)};
+            colours = {colourAt(w, 15, 6), colourAt(w, 10, 9), colourAt(w, 25, 15), colourAt(w, 5, 17)};
         });
         type("x");
-        showMissionResult();
+        showMissionResult(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         ASSERT_EQ(screens.size(), 1u);
         const std::string won = "Gratuliere, Mission " + std::to_string(c.mission) + " erfolgreich abgeschlossen!";
@@ -693,7 +704,7 @@ TEST_F(Missions, AWonMissionShowsItsLinesTheNextCodeAndACheat) {
         EXPECT_EQ(screens[0][2], *c.line2 ? std::string(9, ' ') + c.line2 : "");
         EXPECT_EQ(screens[0][3], std::string(24, ' ') + c.code);
         EXPECT_EQ(screens[0][4], std::string(4, ' ') + c.cheat);
-        const int* slot = session.colourScheme;
+        const int* slot = w.session.colourScheme;
         EXPECT_EQ(colours, (std::vector<int>{slot[1], slot[4], slot[6], slot[5]}));
     }
 }
@@ -701,43 +712,43 @@ TEST_F(Missions, AWonMissionShowsItsLinesTheNextCodeAndACheat) {
 TEST_F(Missions, ALostMissionShowsOnlyItsVerdict) {
     for (int n : {3, 16}) {
         SCOPED_TRACE(n);
-        resetDefaults();
-        game.missionNumber = n;
-        session.missionResult = 0;
+        resetDefaults(w);
+        w.game.missionNumber = n;
+        w.session.missionResult = 0;
         std::vector<std::string> screens;
-        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { screens.push_back(screenAsUtf8()); });
+        keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { screens.push_back(screenAsUtf8(w)); });
         type("x");
-        showMissionResult();
+        showMissionResult(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         ASSERT_EQ(screens.size(), 1u);
         EXPECT_EQ(row(10), std::string(9, ' ') + "Gratuliere, Mission " + std::to_string(n) + " voll verhaut!");
-        EXPECT_EQ(colourAt(10, 10), session.colourScheme[2]);
+        EXPECT_EQ(colourAt(w, 10, 10), w.session.colourScheme[2]);
         for (int y : {6, 9, 11, 15, 17}) EXPECT_EQ(row(y), "") << "row " << y << screen();
     }
 }
 
 TEST_F(Missions, AMissionLeftUnfinishedShowsNothing) {
-    resetDefaults();
-    game.missionNumber = 5;
-    session.missionResult = 2;
-    writeAt(1, 10, "vorher");
+    resetDefaults(w);
+    w.game.missionNumber = 5;
+    w.session.missionResult = 2;
+    writeAt(w, 1, 10, "vorher");
     int waits = 0;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { ++waits; });
-    showMissionResult();
+    showMissionResult(w);
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(row(10), "vorher");
 }
 
 TEST_F(Missions, WinningTheLastMissionEndsTheStory) {
-    resetDefaults();
-    game.missionNumber = 16;
-    session.missionResult = 1;
+    resetDefaults(w);
+    w.game.missionNumber = 16;
+    w.session.missionResult = 1;
     std::vector<std::vector<std::string>> screens;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         screens.push_back({row(6), row(9), row(11), row(15), row(17)});
     });
     type("xy");
-    showMissionResult();
+    showMissionResult(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(screens.size(), 2u);
     const std::string cheat = "    Cheat: Spieler Name: BFalk ............. alle Gebäude fertig bzw auf 100";
@@ -746,17 +757,17 @@ TEST_F(Missions, WinningTheLastMissionEndsTheStory) {
                                                     "         Das Universum ist dir Untertan!", "", "", cheat}));
     EXPECT_EQ(screens[1], (std::vector<std::string>{"              Gratuliere, du hast Korvalis durchgepielt!",
                                                     "         Das Universum ist dir Untertan!", "", "", cheat}));
-    EXPECT_EQ(colourAt(15, 6), session.colourScheme[1]);
+    EXPECT_EQ(colourAt(w, 15, 6), w.session.colourScheme[1]);
 }
 
 TEST_F(Missions, AResultOfADamagedSaveShowsNoForeignTexts) {
     for (int n : {0, 17, -3, 40}) {
         SCOPED_TRACE(n);
-        resetDefaults();
-        game.missionNumber = n;
-        session.missionResult = 1;
+        resetDefaults(w);
+        w.game.missionNumber = n;
+        w.session.missionResult = 1;
         type("x");
-        showMissionResult();
+        showMissionResult(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(row(6),
                   std::string(14, ' ') + "Gratuliere, Mission " + std::to_string(n) + " erfolgreich abgeschlossen!");
@@ -772,16 +783,16 @@ TEST_F(Missions, TheNameIsAskedOnceAndTooLongANameAgainWithoutAMessage) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (shown(10, 5, "Wie ist dein Name: ") == "Wie ist dein Name: ") {
             prompts.push_back(row(5));
-            promptColours.push_back(colourAt(10, 5));
+            promptColours.push_back(colourAt(w, 10, 5));
         }
-        seen.push_back(screenAsUtf8());
+        seen.push_back(screenAsUtf8(w));
     });
     // 20 characters are one too many; 19 are taken. Then a wrong code, and
     // "0" to leave.
     type("Abcdefghijklmnopqrst<Enter>Abcdefghijklmnopqrs<Enter>XYZ<Enter>x0<Enter>");
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(toUtf8(game.missionBaseName), "Abcdefghijklmnopqrs");
+    EXPECT_EQ(toUtf8(w.game.missionBaseName), "Abcdefghijklmnopqrs");
     EXPECT_EQ(name(0), "Abcdefghijklmnopqrs");
     EXPECT_EQ(count("FALSCH!!"), 1) << "only the wrong code is refused";
     EXPECT_EQ(count("Zeichen"), 0);
@@ -790,7 +801,7 @@ TEST_F(Missions, TheNameIsAskedOnceAndTooLongANameAgainWithoutAMessage) {
     EXPECT_EQ(prompts.size(), 41u);
     EXPECT_EQ(prompts.front(), "         Wie ist dein Name:");
     EXPECT_EQ(prompts[21], "         Wie ist dein Name:") << "asked again on a cleared line";
-    EXPECT_EQ(promptColours.front(), session.colourScheme[3]);
+    EXPECT_EQ(promptColours.front(), w.session.colourScheme[3]);
 }
 
 TEST_F(Missions, TheCodeScreenOffersMissionOneAndLeavesWithZero) {
@@ -799,10 +810,11 @@ TEST_F(Missions, TheCodeScreenOffersMissionOneAndLeavesWithZero) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
         if (n != 4) return;  // the first key at the code prompt
         for (int y = 1; y <= 25; ++y) codeScreen.push_back(row(y));
-        colours = {colourAt(50, 4), colourAt(5, 5), colourAt(10, 7), colourAt(30, 23), cursorColumn(), cursorRow()};
+        colours = {colourAt(w, 50, 4),  colourAt(w, 5, 5), colourAt(w, 10, 7),
+                   colourAt(w, 30, 23), cursorColumn(w),   cursorRow(w)};
     });
     type("Ida<Enter>0<Enter>");
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(codeScreen.size(), 25u);
     const std::string header = "    - Korvalis 4 - Missionen";
@@ -825,42 +837,42 @@ TEST_F(Missions, TheCodeScreenOffersMissionOneAndLeavesWithZero) {
     for (int k = 0; k < static_cast<int>(intro.size()); ++k)
         EXPECT_EQ(codeScreen[6 + k], intro[k].empty() ? "" : "         " + intro[k]);
     EXPECT_EQ(codeScreen[22], std::string(29, ' ') + "Code:");
-    const int* slot = session.colourScheme;
+    const int* slot = w.session.colourScheme;
     EXPECT_EQ(colours, (std::vector<int>{slot[6], slot[3], slot[1], slot[4], 36, 23}));
 }
 
 TEST_F(Missions, AWrongCodeIsRefusedAndAskedAgain) {
     for (const char* wrong : {"XYZ", "", "ZB41720", "abcdefgh"}) {
         SCOPED_TRACE(std::string("\"") + wrong + "\"");
-        resetDefaults();  // as the main menu does before every visit
+        resetDefaults(w);  // as the main menu does before every visit
         seen.clear();
         std::vector<std::string> message;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-            seen.push_back(screenAsUtf8());
+            seen.push_back(screenAsUtf8(w));
             if (row(9).find("FALSCH!!") != std::string::npos) message = {row(9), row(12)};
         });
         type(std::string("Ida<Enter>") + wrong + "<Enter>x0<Enter>");
-        playMissions();
+        playMissions(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         ASSERT_EQ(message.size(), 2u);
         EXPECT_EQ(message[0], std::string(35, ' ') + "FALSCH!!");
         EXPECT_EQ(message[1], std::string(33, ' ') + "> Code Falsch! <");
         EXPECT_EQ(count("Mission 1:"), 0) << "no mission was set up";
-        EXPECT_EQ(game.missionNumber, 0);
+        EXPECT_EQ(w.game.missionNumber, 0);
     }
 }
 
 TEST_F(Missions, ASmallLetterCodeStartsMissionTwo) {
     std::vector<int> years;
     atOrders = [&] {
-        years.push_back(game.year);
+        years.push_back(w.game.year);
         EXPECT_EQ(name(1), "egal");
         EXPECT_EQ(planet(1), "auch egal");
         EXPECT_EQ(planet(0), "Jupiter");
     };
     answerScreens("<Esc>");
     type("Ida<Enter>zb4172<Enter>");
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(count("Mission 2: Semester 1"), 2) << "two pages of story";
     EXPECT_EQ(years, std::vector<int>{2202});
@@ -873,8 +885,8 @@ TEST_F(Missions, EveryMissionStartsFromTheDefaults) {
     };
     std::vector<Turn> turns;
     atOrders = [&] {
-        turns.push_back({game.missionNumber, game.humanCount, game.cpuCount, game.eventChance, game.aggressiveness,
-                         game.control[2]});
+        turns.push_back({w.game.missionNumber, w.game.humanCount, w.game.cpuCount, w.game.eventChance,
+                         w.game.aggressiveness, w.game.control[2]});
     };
     answerScreens("<Esc>");
     // Mission 3 (events at 10 %), mission 4 (aggressiveness 50 %, three
@@ -882,7 +894,7 @@ TEST_F(Missions, EveryMissionStartsFromTheDefaults) {
     // is left in the next.
     codesToGive = {"TG5586", "zb4172"};
     type("Ida<Enter>MR7310<Enter>");
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_EQ(turns.size(), 3u);
     EXPECT_EQ(turns[0].mission, 3);
@@ -907,14 +919,15 @@ TEST_F(Missions, MissionOneFromTheMainMenu) {
     };
     std::vector<InGame> turns;
     atOrders = [&] {
-        const int a1 = game.alliance[1];
-        turns.push_back({game.year, game.currentPlayer, game.missionNumber, name(0), planet(0), name(1), planet(1),
-                         a1 >= 0 && a1 < MaxAlliances ? allianceName(a1) : "", at(55, 5, 10), game.alliance[0]});
+        const int a1 = w.game.alliance[1];
+        turns.push_back({w.game.year, w.game.currentPlayer, w.game.missionNumber, name(0), planet(0), name(1),
+                         planet(1), a1 >= 0 && a1 < MaxAlliances ? allianceName(a1) : "", at(55, 5, 10),
+                         w.game.alliance[0]});
     };
     answerScreens("<Esc>");
     // Banner, "Missionen", the name, the code.
     type("x<Down><Down><Enter>Ida<Enter>1<Enter>");
-    mainMenu();
+    mainMenu(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
 
     // The four pages of the story, "weiter" three times and then "beginnen".
@@ -951,21 +964,21 @@ protected:
     void SetUp() override {
         Missions::SetUp();
         prepare("Vorher", "Ida");
-        setupMission(16);
+        setupMission(w, 16);
         // As it was saved: its second year, during the computer's turn, with
         // the computer already won over.
-        game.year = 2307;
-        game.currentPlayer = 1;
-        game.alliance[1] = 0;
-        game.resumeState = Loaded;
+        w.game.year = 2307;
+        w.game.currentPlayer = 1;
+        w.game.alliance[1] = 0;
+        w.game.resumeState = Loaded;
     }
 };
 
 TEST_F(ResumedMission, GoesStraightIntoTheGameAndShowsItsOwnSuccess) {
     std::vector<std::pair<int, int>> turns;
-    atOrders = [&] { turns.emplace_back(game.year, game.currentPlayer); };
+    atOrders = [&] { turns.emplace_back(w.game.year, w.game.currentPlayer); };
     answerScreens("<Down><Down><Enter>");  // "Jahr beenden"
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(count("Wie ist dein Name"), 0);
     EXPECT_EQ(count("Mission 16: Endmission"), 0) << "no story";
@@ -979,9 +992,9 @@ TEST_F(ResumedMission, GoesStraightIntoTheGameAndShowsItsOwnSuccess) {
 }
 
 TEST_F(ResumedMission, LostWhenThePlayerNoLongerRulesItsPlanet) {
-    game.control[0] = Computer;
+    w.game.control[0] = Computer;
     answerScreens("<Enter>");
-    playMissions();
+    playMissions(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(ordersMenus, 0);
     EXPECT_EQ(count("Gratuliere, Mission 16 voll verhaut!"), 1);

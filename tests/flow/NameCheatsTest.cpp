@@ -80,25 +80,25 @@ protected:
         const int32_t start[3][ResourceCount] = {
             {1000, 500, 600, 700, 80}, {1100, 510, 610, 710, 90}, {1200, 520, 620, 720, 95}};
         for (int p = 0; p < 3; ++p) {
-            for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = start[p][r];
-            for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = p == 0 ? b + 1 : 7;
+            for (int r = 0; r < ResourceCount; ++r) w.game.resources[p][r] = start[p][r];
+            for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = p == 0 ? b + 1 : 7;
             for (int k = 0; k < UnitKindCount; ++k) {
-                game.unitCount[p][k] = 2;
-                game.unitDevLevel[p][k] = 4;
-                game.unitDevLevelWork[p][k] = 6;
+                w.game.unitCount[p][k] = 2;
+                w.game.unitDevLevel[p][k] = 4;
+                w.game.unitDevLevelWork[p][k] = 6;
             }
-            for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = 2;
+            for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = 2;
         }
-        copyText(game.playerName[1], "Rechner");
-        copyText(game.planetName[1], "Blech");
-        copyText(game.playerName[2], "Kiste");
-        copyText(game.planetName[2], "Draht");
-        useBackground(0);
+        copyText(w.game.playerName[1], "Rechner");
+        copyText(w.game.planetName[1], "Blech");
+        copyText(w.game.playerName[2], "Kiste");
+        copyText(w.game.planetName[2], "Draht");
+        useBackground(w, 0);
     }
 
     void name(const char* player, const char* planet, int p = 0) {
-        copyText(game.playerName[p], player);
-        copyText(game.planetName[p], planet);
+        copyText(w.game.playerName[p], player);
+        copyText(w.game.planetName[p], planet);
     }
 
     // Every label shown while a key was awaited, with its colour.
@@ -111,7 +111,7 @@ protected:
         keys.onKeyAwaited([this, length](const ScreenModel&, std::size_t) {
             std::string t = at(25, 12, static_cast<int>(length));
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            labels.push_back({t, colourAt(25, 12)});
+            labels.push_back({t, colourAt(w, 25, 12)});
         });
     }
 };
@@ -269,37 +269,37 @@ const RowCase rowCases[] = {
 TEST_F(NameCheats, EachCheatChangesExactlyItsFieldsAndShowsItsLabel) {
     static GameState base;
     static GameState want;
-    base = game;
+    base = w.game;
     for (const RowCase& c : rowCases) {
         SCOPED_TRACE(toUtf8(c.player) + " / " + toUtf8(c.planet));
-        game = base;
-        session.menuMode = 0;
-        std::memcpy(session.colourScheme, DefaultScheme, sizeof DefaultScheme);
+        w.game = base;
+        w.session.menuMode = 0;
+        std::memcpy(w.session.colourScheme, DefaultScheme, sizeof DefaultScheme);
         name(c.player, c.planet);
-        want = game;
+        want = w.game;
         int32_t scheme[10];
         std::memcpy(scheme, DefaultScheme, sizeof scheme);
         c.change(want, scheme);
 
         labels.clear();
         recordLabels();
-        clearScreen();
-        setBackground(OddBackground);
-        setRandomState(quietColourState());
+        clearScreen(w);
+        setBackground(w, OddBackground);
+        w.random.state = quietColourState();
         type("x");
-        applyNameCheats(0);
+        applyNameCheats(w, 0);
 
-        EXPECT_EQ(differences(want, game), "");
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(session.colourScheme[i], scheme[i]) << "slot " << i;
+        EXPECT_EQ(differences(want, w.game), "");
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(w.session.colourScheme[i], scheme[i]) << "slot " << i;
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].text, c.label);
         EXPECT_EQ(labels[0].colour, scheme[2]) << "the label is written in slot 2 as it stands after the effect";
         EXPECT_EQ(keys.keysLeft(), 0u);
         const int background =
             c.background == RowCase::Unchanged ? OddBackground : (c.background == RowCase::Black ? 0 : scheme[0]);
-        EXPECT_EQ(backgroundColour(), background);
+        EXPECT_EQ(backgroundColour(w), background);
         if (!c.draws) {
-            EXPECT_EQ(randomState(), quietColourState()) << "no draw";
+            EXPECT_EQ(w.random.state, quietColourState()) << "no draw";
         }
     }
 }
@@ -308,9 +308,9 @@ TEST_F(NameCheats, NamesInCapitalsTriggerTheSameCheat) {
     name("BFALK", "ERDE");
     recordLabels();
     type("x");
-    applyNameCheats(0);
+    applyNameCheats(w, 0);
     const int32_t levels[BuildingCount] = {40, 100, 100, 100, 100, 40, 20, 40, 16, 100, 40, 100, 20};
-    for (int b = 0; b < BuildingCount; ++b) EXPECT_EQ(game.buildingLevel[0][b], levels[b]) << "building " << b;
+    for (int b = 0; b < BuildingCount; ++b) EXPECT_EQ(w.game.buildingLevel[0][b], levels[b]) << "building " << b;
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].text, "Spezial++ Cheat");
 }
@@ -328,12 +328,12 @@ TEST_F(NameCheats, NearMissesChangeNothingAndWaitForNoKey) {
     for (const auto& n : nearMisses) {
         SCOPED_TRACE(toUtf8(n[0]) + " / " + toUtf8(n[1]));
         name(n[0], n[1]);
-        before = game;
-        const uint32_t state = randomState();
-        applyNameCheats(0);  // no key queued: a label would throw
-        EXPECT_EQ(differences(before, game), "");
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(session.colourScheme[i], DefaultScheme[i]);
-        EXPECT_EQ(randomState(), state);
+        before = w.game;
+        const uint32_t state = w.random.state;
+        applyNameCheats(w, 0);  // no key queued: a label would throw
+        EXPECT_EQ(differences(before, w.game), "");
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(w.session.colourScheme[i], DefaultScheme[i]);
+        EXPECT_EQ(w.random.state, state);
     }
 }
 
@@ -341,9 +341,9 @@ TEST_F(NameCheats, UmlautsMustBeTypedAsTheyAre) {
     name("RüBENKOPFER"_cp, "öDLANDHAIN"_cp);
     recordLabels();
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(game.buildingLevel[0][MainHouse], 40);
-    EXPECT_EQ(game.buildingLevel[0][StonePit], 2) << "ö is not Ö";
+    applyNameCheats(w, 0);
+    EXPECT_EQ(w.game.buildingLevel[0][MainHouse], 40);
+    EXPECT_EQ(w.game.buildingLevel[0][StonePit], 2) << "ö is not Ö";
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].text, "Rüben-Cheat");
 }
@@ -352,61 +352,61 @@ TEST_F(NameCheats, PilkWithoutComputersOnlyShowsItsLabel) {
     static GameState before;
     seatParticipants(2, 0, 0);
     name("pilk", "Erde");
-    before = game;
+    before = w.game;
     recordLabels();
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(differences(before, game), "");
+    applyNameCheats(w, 0);
+    EXPECT_EQ(differences(before, w.game), "");
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].text, "Pilk-Cheat");
-    EXPECT_EQ(game.resources[1][Stone], 510) << "the second human is no computer";
+    EXPECT_EQ(w.game.resources[1][Stone], 510) << "the second human is no computer";
 }
 
 TEST_F(NameCheats, PilkEmptiesOnlySeatsInsideTheTable) {
     // a damaged record claiming computers beyond the last row of the table
-    game.humanCount = 98;
-    game.cpuCount = 5;
-    for (int p = 95; p < MaxParticipants; ++p) game.resources[p][Wood] = 300;
+    w.game.humanCount = 98;
+    w.game.cpuCount = 5;
+    for (int p = 95; p < MaxParticipants; ++p) w.game.resources[p][Wood] = 300;
     name("Pilk", "Erde");
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(game.resources[97][Wood], 300) << "a human";
-    EXPECT_EQ(game.resources[98][Wood], 0);
-    EXPECT_EQ(game.resources[99][Wood], 0);
+    applyNameCheats(w, 0);
+    EXPECT_EQ(w.game.resources[97][Wood], 300) << "a human";
+    EXPECT_EQ(w.game.resources[98][Wood], 0);
+    EXPECT_EQ(w.game.resources[99][Wood], 0);
 }
 
 TEST_F(NameCheats, BorstSeventeenGivesHalfAMillionTitan) {
     name("Anna", "borst 17");
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(game.resources[0][Titan], 500000);
-    EXPECT_EQ(game.resources[0][Population], 50000);
+    applyNameCheats(w, 0);
+    EXPECT_EQ(w.game.resources[0][Titan], 500000);
+    EXPECT_EQ(w.game.resources[0][Population], 50000);
 }
 
 TEST_F(NameCheats, ANameAndAPlanetCheatBothFireInTableOrder) {
     name("Lord Grimma", "Quendolin");
     recordLabels();
     type("xy");
-    applyNameCheats(0);
+    applyNameCheats(w, 0);
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0].text, "Star Wars-Cheat");
     // written over the first label, which is one letter longer
     EXPECT_EQ(labels[1].text.substr(0, 14), "Rohstoff-Cheat");
     EXPECT_EQ(keys.keysLeft(), 0u);
-    EXPECT_EQ(game.unitCount[0][DeathStar], 1);
-    EXPECT_EQ(game.resources[0][Titan], 50000);
+    EXPECT_EQ(w.game.unitCount[0][DeathStar], 1);
+    EXPECT_EQ(w.game.resources[0][Titan], 50000);
 }
 
 TEST_F(NameCheats, DoublingStopsAtTheLargestAmount) {
-    game.resources[0][Stone] = 1500000000;
-    game.resources[0][Wood] = 0;
-    game.resources[0][Metal] = INT32_MAX;
+    w.game.resources[0][Stone] = 1500000000;
+    w.game.resources[0][Wood] = 0;
+    w.game.resources[0][Metal] = INT32_MAX;
     name("Wolkenschnitzerin", "Erde");
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(game.resources[0][Stone], INT32_MAX);
-    EXPECT_EQ(game.resources[0][Wood], 0);
-    EXPECT_EQ(game.resources[0][Metal], INT32_MAX);
+    applyNameCheats(w, 0);
+    EXPECT_EQ(w.game.resources[0][Stone], INT32_MAX);
+    EXPECT_EQ(w.game.resources[0][Wood], 0);
+    EXPECT_EQ(w.game.resources[0][Metal], INT32_MAX);
 }
 
 TEST_F(NameCheats, BuntiRaisesASlotThatCameOutAsTheBackground) {
@@ -425,35 +425,35 @@ TEST_F(NameCheats, BuntiRaisesASlotThatCameOutAsTheBackground) {
     int32_t rest[10] = {};
     for (int i = 3; i <= 9; ++i) rest[i] = test::drawAfter(s) % 16;
 
-    setRandomState(start);
+    w.random.state = start;
     name("BUNTI", "Erde");
     recordLabels();
     type("x");
-    applyNameCheats(0);
-    EXPECT_EQ(session.colourScheme[0], 5);
-    EXPECT_EQ(session.colourScheme[1], 12);
-    EXPECT_EQ(session.colourScheme[2], 6);
-    for (int i = 3; i <= 9; ++i) EXPECT_EQ(session.colourScheme[i], rest[i]) << "slot " << i;
-    EXPECT_EQ(randomState(), s) << "one draw for the background, one per slot, one per raise";
+    applyNameCheats(w, 0);
+    EXPECT_EQ(w.session.colourScheme[0], 5);
+    EXPECT_EQ(w.session.colourScheme[1], 12);
+    EXPECT_EQ(w.session.colourScheme[2], 6);
+    for (int i = 3; i <= 9; ++i) EXPECT_EQ(w.session.colourScheme[i], rest[i]) << "slot " << i;
+    EXPECT_EQ(w.random.state, s) << "one draw for the background, one per slot, one per raise";
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].colour, 6);
-    EXPECT_EQ(backgroundColour(), 5);
+    EXPECT_EQ(backgroundColour(w), 5);
 }
 
 TEST_F(NameCheats, BuntiNeverLeavesASlotOnTheBackground) {
     std::array<int, NameCheatCount> rows{};
     name("Bunti", "Erde");
-    ASSERT_EQ(findNameCheats(game, 0, rows), 1);
+    ASSERT_EQ(findNameCheats(w.game, 0, rows), 1);
     for (uint32_t state = 0; state < 20000; state += 7) {
-        setRandomState(state * 2654435761u);
-        applyNameCheatEffect(rows[0], game, session, 0);
-        const int32_t background = session.colourScheme[0];
+        w.random.state = state * 2654435761u;
+        applyNameCheatEffect(w, rows[0], w.game, w.session, 0);
+        const int32_t background = w.session.colourScheme[0];
         ASSERT_GE(background, 0);
         ASSERT_LE(background, 7);
         for (int i = 1; i <= 9; ++i) {
-            ASSERT_GE(session.colourScheme[i], 0);
-            ASSERT_LE(session.colourScheme[i], 15);
-            ASSERT_NE(session.colourScheme[i], background) << "slot " << i << " from state " << state;
+            ASSERT_GE(w.session.colourScheme[i], 0);
+            ASSERT_LE(w.session.colourScheme[i], 15);
+            ASSERT_NE(w.session.colourScheme[i], background) << "slot " << i << " from state " << state;
         }
     }
 }
@@ -463,8 +463,8 @@ TEST_F(NameCheats, BuntiNeverLeavesASlotOnTheBackground) {
 class NameCheatsInAGame : public test::HeadlessTest {
 protected:
     std::vector<std::string> screens;
-    void record() {
-        keys.onKeyAwaited([this](const ScreenModel&, std::size_t) { screens.push_back(screenAsUtf8()); });
+    void record(World& w) {
+        keys.onKeyAwaited([this, &w](const ScreenModel&, std::size_t) { screens.push_back(screenAsUtf8(w)); });
     }
     bool shownSomewhere(const std::string& text) const {
         for (const auto& s : screens)
@@ -474,94 +474,94 @@ protected:
 };
 
 TEST_F(NameCheatsInAGame, RasterColoursLastForTheScreensThatFollow) {
-    game.humanCount = 1;
-    game.cpuCount = 1;
-    setupParticipants();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 1;
+    setupParticipants(w);
     int reportColour = -1;
     int reportBackground = -1;
     int labelColour = -1;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        if (keys.keysLeft() == 1) labelColour = colourAt(25, 12);
+        if (keys.keysLeft() == 1) labelColour = colourAt(w, 25, 12);
         if (keys.keysLeft() == 0) {
-            reportColour = colourAt(5, 2);  // "Jahresbericht von Spieler ", slot 1
-            reportBackground = backgroundAt(80, 25);
+            reportColour = colourAt(w, 5, 2);  // "Jahresbericht von Spieler ", slot 1
+            reportBackground = backgroundAt(w, 80, 25);
         }
     });
     type("Raster<Enter>Erde<Enter>x");
     // the label's key, then the year report's; the script ends there
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     EXPECT_EQ(labelColour, 2);
     EXPECT_EQ(reportColour, 2);
     EXPECT_EQ(reportBackground, 0);
-    EXPECT_EQ(game.year, 2200);
+    EXPECT_EQ(w.game.year, 2200);
     for (int k = 0; k < UnitKindCount; ++k) {
-        EXPECT_EQ(game.unitCount[0][k], 5);
-        EXPECT_EQ(game.unitCount[1][k], 0) << "the units go to the one who typed the name";
+        EXPECT_EQ(w.game.unitCount[0][k], 5);
+        EXPECT_EQ(w.game.unitCount[1][k], 0) << "the units go to the one who typed the name";
     }
-    resetDefaults();
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(session.colourScheme[i], DefaultScheme[i]);
+    resetDefaults(w);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(w.session.colourScheme[i], DefaultScheme[i]);
 }
 
 TEST_F(NameCheatsInAGame, OnlyTheHumansOfANewGameCheat) {
-    game.humanCount = 1;
-    game.cpuCount = 2;
-    setupParticipants();
+    w.game.humanCount = 1;
+    w.game.cpuCount = 2;
+    setupParticipants(w);
     // The computer seats still carry names from an earlier game.
-    copyText(game.playerName[1], "Lord Grimma");
-    copyText(game.planetName[2], "Borst 17");
-    record();
+    copyText(w.game.playerName[1], "Lord Grimma");
+    copyText(w.game.planetName[2], "Borst 17");
+    record(w);
     type("Vernichter<Enter>Kobaltin<Enter>xy");
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     EXPECT_TRUE(shownSomewhere("Kampf-Cheat"));
     EXPECT_TRUE(shownSomewhere("Rohstoff++ Cheat"));
     EXPECT_FALSE(shownSomewhere("Star Wars-Cheat"));
-    EXPECT_EQ(game.unitDevLevel[0][Rocket], 10);
-    EXPECT_EQ(game.buildingLevel[0][CloneLab], 100);
+    EXPECT_EQ(w.game.unitDevLevel[0][Rocket], 10);
+    EXPECT_EQ(w.game.buildingLevel[0][CloneLab], 100);
     for (int c : {1, 2}) {
-        EXPECT_EQ(game.unitCount[c][DeathStar], 0);
-        EXPECT_EQ(game.resources[c][Titan], 0);
-        EXPECT_EQ(game.resources[c][Population], 1000);
-        EXPECT_EQ(game.buildingLevel[c][CloneLab], 0);
+        EXPECT_EQ(w.game.unitCount[c][DeathStar], 0);
+        EXPECT_EQ(w.game.resources[c][Titan], 0);
+        EXPECT_EQ(w.game.resources[c][Population], 1000);
+        EXPECT_EQ(w.game.buildingLevel[c][CloneLab], 0);
     }
 }
 
 TEST_F(NameCheatsInAGame, AComputerSeatNeverCheatsEvenWhenAsked) {
     seatParticipants(1, 1, 0);
-    copyText(game.playerName[1], "Lord Grimma");
-    copyText(game.planetName[1], "Borst 17");
-    applyNameCheats(1);  // no key queued: a label would throw
-    applyNameCheats(-1);
-    applyNameCheats(MaxParticipants);
-    EXPECT_EQ(game.unitCount[1][DeathStar], 0);
-    EXPECT_EQ(game.resources[1][Titan], 0);
+    copyText(w.game.playerName[1], "Lord Grimma");
+    copyText(w.game.planetName[1], "Borst 17");
+    applyNameCheats(w, 1);  // no key queued: a label would throw
+    applyNameCheats(w, -1);
+    applyNameCheats(w, MaxParticipants);
+    EXPECT_EQ(w.game.unitCount[1][DeathStar], 0);
+    EXPECT_EQ(w.game.resources[1][Titan], 0);
 }
 
 TEST_F(NameCheatsInAGame, ALoadedGameAsksNoNamesAndAppliesNothing) {
     seatNamedParticipants(1, 1, 0);
-    copyText(game.playerName[0], "Lord Grimma");
-    copyText(game.planetName[0], "Borst 17");
-    game.resources[0][Titan] = 77;
-    game.resources[0][Population] = 3000;
-    game.year = 2205;
-    game.resumeState = Loaded;
+    copyText(w.game.playerName[0], "Lord Grimma");
+    copyText(w.game.planetName[0], "Borst 17");
+    w.game.resources[0][Titan] = 77;
+    w.game.resources[0][Population] = 3000;
+    w.game.year = 2205;
+    w.game.resumeState = Loaded;
     int32_t deathStars = -1;
     int32_t titan = -1;
     int32_t population = -1;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
         if (n != 0) return;
-        screens.push_back(screenAsUtf8());
-        deathStars = game.unitCount[0][DeathStar];
-        titan = game.resources[0][Titan];
-        population = game.resources[0][Population];
+        screens.push_back(screenAsUtf8(w));
+        deathStars = w.game.unitCount[0][DeathStar];
+        titan = w.game.resources[0][Titan];
+        population = w.game.resources[0][Population];
     });
-    EXPECT_THROW(runGame(), ScriptExhausted);
+    EXPECT_THROW(runGame(w), ScriptExhausted);
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_FALSE(shownSomewhere("Benennungen")) << screens[0];
     EXPECT_FALSE(shownSomewhere("Cheat")) << screens[0];
     EXPECT_EQ(deathStars, 0);
     EXPECT_EQ(titan, 77);
     EXPECT_EQ(population, 3000);
-    EXPECT_EQ(game.year, 2205);
+    EXPECT_EQ(w.game.year, 2205);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         const char* paths[4] = {"/spiele/KV1.dat", "/spiele/KV2.dat", "/spiele/KV1m.dat", "/spiele/KV2m.dat"};
-        for (int i = 0; i < 4; ++i) copyText(session.savePath[i], paths[i]);
+        for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], paths[i]);
     }
     std::vector<std::string> paths() const {
-        return {session.savePath[0], session.savePath[1], session.savePath[2], session.savePath[3]};
+        return {w.session.savePath[0], w.session.savePath[1], w.session.savePath[2], w.session.savePath[3]};
     }
     const std::vector<std::string> unchanged = {"/spiele/KV1.dat", "/spiele/KV2.dat", "/spiele/KV1m.dat",
                                                 "/spiele/KV2m.dat"};
@@ -31,13 +31,14 @@ TEST_F(SavePaths, ShowsThePathsAndAsksForBothPrefixes) {
     keys.onKeyAwaited([&, first = true](const ScreenModel&, std::size_t) mutable {
         if (first) {
             for (int y : {5, 7, 10, 11, 13, 14, 17, 19}) rows.push_back(row(y));
-            colours = {colourAt(10, 5), colourAt(10, 7), colourAt(15, 10), colourAt(15, 14), colourAt(10, 17)};
+            colours = {colourAt(w, 10, 5), colourAt(w, 10, 7), colourAt(w, 15, 10), colourAt(w, 15, 14),
+                       colourAt(w, 10, 17)};
             first = false;
         }
         missionPrompt = row(19);
     });
     type("/neu/G<Enter>/neu/M<Enter>");
-    savePathScreen();
+    savePathScreen(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     const std::vector<std::string> expected = {
         "         Gib einen Laufwerbuchstaben ein, wo die Dateien direkt",
@@ -50,7 +51,7 @@ TEST_F(SavePaths, ShowsThePathsAndAsksForBothPrefixes) {
         "",
     };
     EXPECT_EQ(rows, expected) << screen();
-    const int* scheme = session.colourScheme;
+    const int* scheme = w.session.colourScheme;
     EXPECT_EQ(colours, (std::vector<int>{scheme[1], scheme[1], scheme[2], scheme[2], scheme[4]}));
     EXPECT_EQ(missionPrompt, "         Pfad für Mission(ohne .dat): /neu/M");
     EXPECT_EQ(paths(), (std::vector<std::string>{"/neu/G1.dat", "/neu/G2.dat", "/neu/M1.dat", "/neu/M2.dat"}));
@@ -69,7 +70,7 @@ TEST_F(SavePaths, ZeroForEitherPrefixChangesNoPath) {
             if (row(19).find("Pfad für Mission") != std::string::npos) asked = true;
         });
         type(c.keys);
-        savePathScreen();
+        savePathScreen(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(asked, c.missionAsked);
         EXPECT_EQ(paths(), unchanged);
@@ -92,7 +93,7 @@ TEST_F(SavePaths, APrefixTooLongForItsFieldIsRefusedNotCut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game.size());
-        for (int i = 0; i < 4; ++i) copyText(session.savePath[i], unchanged[i].c_str());
+        for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], unchanged[i].c_str());
         std::string message;
         bool asked = false;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
@@ -102,7 +103,7 @@ TEST_F(SavePaths, APrefixTooLongForItsFieldIsRefusedNotCut) {
         type(c.game + "<Enter>");
         if (c.missionAsked) type(c.mission + "<Enter>");
         if (c.refused) type("x");  // the message's key
-        savePathScreen();
+        savePathScreen(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         EXPECT_EQ(asked, c.missionAsked);
         if (c.refused) {

@@ -1,12 +1,12 @@
-#include "flow/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/Draw.h"
+#include "flow/Settings.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 
 namespace korvalis {
@@ -27,11 +27,10 @@ std::string goTo(int k) {
     return keys;
 }
 
-
 class Settings : public HeadlessTest {
 protected:
     // Item k as the player sees it, trailing blanks cut.
-    static std::string item(int k) { return trimRight(at(cellX(k), cellY(k), 20)); }
+    std::string item(int k) { return trimRight(at(cellX(k), cellY(k), 20)); }
 };
 
 struct RangeCase {
@@ -53,7 +52,7 @@ protected:
     void recordPrompts(const RangeCase& c) {
         const int promptEnd = 5 + characters(c.prompt);
         keys.onKeyAwaited([this, promptEnd, &c](const ScreenModel&, std::size_t) {
-            if (cursorRow() == 16 && cursorColumn() == promptEnd) prompts.push_back(at(5, 16, 76));
+            if (cursorRow(w) == 16 && cursorColumn(w) == promptEnd) prompts.push_back(at(5, 16, 76));
             lastItem = item(c.entry);
         });
     }
@@ -66,24 +65,23 @@ protected:
 TEST_P(SettingsRange, LowestIsTakenAfterRefusingBelowAndNonNumbers) {
     const RangeCase& c = GetParam();
     recordPrompts(c);
-    type(goTo(c.entry) + "<Enter>" + std::to_string(c.below) + "<Enter>zwei<Enter><Enter>" +
-         std::to_string(c.lowest) + "<Enter><Esc>");
-    newGameSettings();
+    type(goTo(c.entry) + "<Enter>" + std::to_string(c.below) + "<Enter>zwei<Enter><Enter>" + std::to_string(c.lowest) +
+         "<Enter><Esc>");
+    newGameSettings(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     expectPrompts(c, 4);
-    EXPECT_EQ(game.*c.field, c.lowest);
+    EXPECT_EQ(w.game.*c.field, c.lowest);
     EXPECT_EQ(lastItem, c.shownLowest) << screen();
 }
 
 TEST_P(SettingsRange, HighestIsTakenAfterRefusingAbove) {
     const RangeCase& c = GetParam();
     recordPrompts(c);
-    type(goTo(c.entry) + "<Enter>" + std::to_string(c.above) + "<Enter>" + std::to_string(c.highest) +
-         "<Enter><Esc>");
-    newGameSettings();
+    type(goTo(c.entry) + "<Enter>" + std::to_string(c.above) + "<Enter>" + std::to_string(c.highest) + "<Enter><Esc>");
+    newGameSettings(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     expectPrompts(c, 2);
-    EXPECT_EQ(game.*c.field, c.highest);
+    EXPECT_EQ(w.game.*c.field, c.highest);
     EXPECT_EQ(lastItem, c.shownHighest) << screen();
 }
 
@@ -93,14 +91,13 @@ const RangeCase rangeCases[] = {
     {3, "Schwierigkeit(1-100): ", 1, 100, 0, 101, "Schwierigkeit  1", "Schwierigkeit  100", &GameState::difficulty},
     {4, "Rohstoffe(50-99999): ", 50, 99999, 49, 100000, "Rohstoffe      50", "Rohstoffe     99999",
      &GameState::startResources},
-    {5, "Ereignisse(0%-100%): ", 0, 100, -1, 101, "Ereignisse     0%", "Ereignisse     100%",
-     &GameState::eventChance},
+    {5, "Ereignisse(0%-100%): ", 0, 100, -1, 101, "Ereignisse     0%", "Ereignisse     100%", &GameState::eventChance},
     {6, "Typ(0=normal,1=CPU verbündet,2=Allianzen): ", 0, 2, -1, 3, "Spiel-typ normal", "Allianzen",
      &GameState::gameType},
-    {7, "Wie agresiv sollen die Computer sein(1%-100%): ", 1, 100, 0, 101, "agresiv zu     1%",
-     "agresiv zu     100%", &GameState::aggressiveness},
-    {8, "Nach wie vielen Jahren einsteigen(0-10000): ", 0, 10000, -1, 10001, "a. simulieren  0",
-     "a. simulieren 10000", &GameState::simulateYears},
+    {7, "Wie agresiv sollen die Computer sein(1%-100%): ", 1, 100, 0, 101, "agresiv zu     1%", "agresiv zu     100%",
+     &GameState::aggressiveness},
+    {8, "Nach wie vielen Jahren einsteigen(0-10000): ", 0, 10000, -1, 10001, "a. simulieren  0", "a. simulieren 10000",
+     &GameState::simulateYears},
     {9, "Rahmenstiel(0=ohne,1=rahmen,2=linie): ", 0, 2, -1, 3, "rahmenstiel    0", "rahmenstiel    2",
      &GameState::frameStyle},
     {10, "Angriffsperre(ab 2200): ", 0, 4000, -1, 4001, "Angriffsperre 0", "Angriffsperre 4000",
@@ -113,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, SettingsRange, testing::ValuesIn(rangeCases),
                          });
 
 TEST_F(Settings, OpensWithTheDefaultsAndTheirHelpLines) {
-    game.humanCount = 7;  // left from an earlier game: the screen resets
+    w.game.humanCount = 7;  // left from an earlier game: the screen resets
     struct Visit {
         std::string help;
         int highlighted;
@@ -124,7 +121,7 @@ TEST_F(Settings, OpensWithTheDefaultsAndTheirHelpLines) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
         int highlighted = 0;
         for (int k = 1; k <= 12; ++k)
-            if (backgroundAt(cellX(k), cellY(k)) == session.colourScheme[1]) highlighted = k;
+            if (backgroundAt(w, cellX(k), cellY(k)) == w.session.colourScheme[1]) highlighted = k;
         visits.push_back({row(16), highlighted});
         if (n == 0) {
             for (int k = 1; k <= 12; ++k) items.push_back(item(k));
@@ -134,14 +131,22 @@ TEST_F(Settings, OpensWithTheDefaultsAndTheirHelpLines) {
     });
     // Items 1..6, then Right to 12 and Up through 11..7.
     type("<Down><Down><Down><Down><Down><Right><Up><Up><Up><Up><Up><Esc>");
-    newGameSettings();
+    newGameSettings(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(title, "- Korvalis 4 - Voreinstellungen ");
     EXPECT_EQ(info, "info ...");
-    const std::vector<std::string> defaults = {
-        "Spieler Anzahl 1", "Cpu Anzahl     5", "Schwierigkeit  5", "Rohstoffe      500",
-        "Ereignisse     0%", "Spiel-typ normal", "agresiv zu     10%", "a. simulieren  0",
-        "rahmenstiel    2", "Angriffsperre 2219", "start", "zurück"};
+    const std::vector<std::string> defaults = {"Spieler Anzahl 1",
+                                               "Cpu Anzahl     5",
+                                               "Schwierigkeit  5",
+                                               "Rohstoffe      500",
+                                               "Ereignisse     0%",
+                                               "Spiel-typ normal",
+                                               "agresiv zu     10%",
+                                               "a. simulieren  0",
+                                               "rahmenstiel    2",
+                                               "Angriffsperre 2219",
+                                               "start",
+                                               "zurück"};
     EXPECT_EQ(items, defaults);
 
     const std::string h = "    Bedeutung: ";
@@ -170,15 +175,15 @@ TEST_F(Settings, OpensWithTheDefaultsAndTheirHelpLines) {
 TEST_F(Settings, StartingResourcesStayRightAligned) {
     std::vector<std::string> shown;  // item 4 each time the menu waits
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        if (cursorRow() == 25 && cursorColumn() == 80) shown.push_back(item(4));
+        if (cursorRow(w) == 25 && cursorColumn(w) == 80) shown.push_back(item(4));
     });
     type(goTo(4) + "<Enter>9999<Enter><Enter>10000<Enter><Enter>500<Enter><Esc>");
-    newGameSettings();
+    newGameSettings(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     // Four waits while moving to entry 4, then one after each answer: four
     // and five digits end in the same column.
-    const std::vector<std::string> expected = {"Rohstoffe      500",  "Rohstoffe      500",  "Rohstoffe      500",
-                                               "Rohstoffe      500",  "Rohstoffe      9999", "Rohstoffe     10000",
+    const std::vector<std::string> expected = {"Rohstoffe      500", "Rohstoffe      500",  "Rohstoffe      500",
+                                               "Rohstoffe      500", "Rohstoffe      9999", "Rohstoffe     10000",
                                                "Rohstoffe      500"};
     EXPECT_EQ(shown, expected);
 }
@@ -190,9 +195,9 @@ TEST_F(Settings, GameTypeNamesItsKind) {
         std::string shown;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { shown = item(6); });
         type(goTo(6) + "<Enter>" + std::to_string(kind) + "<Enter><Esc>");
-        newGameSettings();
+        newGameSettings(w);
         EXPECT_EQ(shown, names[kind]);
-        EXPECT_EQ(game.gameType, kind);
+        EXPECT_EQ(w.game.gameType, kind);
     }
     keys.onKeyAwaited(nullptr);
 }
@@ -204,11 +209,11 @@ TEST_F(Settings, StartWithoutParticipantsIsRefused) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         messages.push_back(trimRight(at(1, 12, 80)));
         falsch.push_back(at(36, 9, 8));
-        highlighted.push_back(backgroundAt(cellX(11), cellY(11)) == session.colourScheme[1]);
+        highlighted.push_back(backgroundAt(w, cellX(11), cellY(11)) == w.session.colourScheme[1]);
     });
     // Entry 1 to 0, entry 2 to 0, then "start" (Right to 8, Down to 11).
     type("<Enter>0<Enter><Down><Enter>0<Enter><Right><Down><Down><Down><Enter>x<Esc>");
-    newGameSettings();
+    newGameSettings(w);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_GE(messages.size(), 2u);
     const std::string text = "> Keine Teilnehmer! Mindestens einer muss mitspielen. <";
@@ -218,45 +223,45 @@ TEST_F(Settings, StartWithoutParticipantsIsRefused) {
     EXPECT_EQ(messages.back(), "       Schwierigkeit 5 ist am Anfang zu schwierig.");
     EXPECT_TRUE(highlighted.back());
     // Nothing was set up.
-    EXPECT_EQ(game.control[0], Absent);
-    EXPECT_EQ(game.aggressiveness, 10);
+    EXPECT_EQ(w.game.control[0], Absent);
+    EXPECT_EQ(w.game.aggressiveness, 10);
 }
 
 TEST_F(Settings, SetupGivesEveryParticipantItsStart) {
     for (int p = 0; p < MaxParticipants; ++p) {
-        for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = 777;
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = 3;
-        game.planetCount[p] = 9;
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[p][r] = 777;
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = 3;
+        w.game.planetCount[p] = 9;
     }
-    setupParticipants();  // the defaults: one human, five computers, 500 of each material
+    setupParticipants(w);  // the defaults: one human, five computers, 500 of each material
     for (int p = 0; p < 6; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(game.control[p], p == 0 ? Human : Computer);
-        EXPECT_EQ(game.resources[p][Population], 1000);
-        EXPECT_EQ(game.resources[p][Stone], 500);
-        EXPECT_EQ(game.resources[p][Wood], 500);
-        EXPECT_EQ(game.resources[p][Metal], 500);
-        EXPECT_EQ(game.resources[p][Titan], 0);
-        EXPECT_EQ(game.buildingLevel[p][MainHouse], 1);
-        for (int b = 1; b < BuildingCount; ++b) EXPECT_EQ(game.buildingLevel[p][b], 0) << "building " << b;
-        EXPECT_EQ(game.planetCount[p], 1);
+        EXPECT_EQ(w.game.control[p], p == 0 ? Human : Computer);
+        EXPECT_EQ(w.game.resources[p][Population], 1000);
+        EXPECT_EQ(w.game.resources[p][Stone], 500);
+        EXPECT_EQ(w.game.resources[p][Wood], 500);
+        EXPECT_EQ(w.game.resources[p][Metal], 500);
+        EXPECT_EQ(w.game.resources[p][Titan], 0);
+        EXPECT_EQ(w.game.buildingLevel[p][MainHouse], 1);
+        for (int b = 1; b < BuildingCount; ++b) EXPECT_EQ(w.game.buildingLevel[p][b], 0) << "building " << b;
+        EXPECT_EQ(w.game.planetCount[p], 1);
     }
     // Rows behind the participants are not touched.
-    EXPECT_EQ(game.control[6], Absent);
-    EXPECT_EQ(game.resources[6][Titan], 777);
-    EXPECT_EQ(game.buildingLevel[6][MainHouse], 3);
-    EXPECT_EQ(game.planetCount[6], 9);
+    EXPECT_EQ(w.game.control[6], Absent);
+    EXPECT_EQ(w.game.resources[6][Titan], 777);
+    EXPECT_EQ(w.game.buildingLevel[6][MainHouse], 3);
+    EXPECT_EQ(w.game.planetCount[6], 9);
 }
 
 TEST_F(Settings, SetupSplitsHumansAndComputersByTheCounts) {
-    game.humanCount = 2;
-    game.cpuCount = 3;
-    game.startResources = 99999;
-    setupParticipants();
+    w.game.humanCount = 2;
+    w.game.cpuCount = 3;
+    w.game.startResources = 99999;
+    setupParticipants(w);
     const int32_t expected[6] = {Human, Human, Computer, Computer, Computer, Absent};
-    for (int p = 0; p < 6; ++p) EXPECT_EQ(game.control[p], expected[p]) << p;
-    EXPECT_EQ(game.resources[4][Metal], 99999);
-    EXPECT_EQ(game.resources[4][Population], 1000);
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(w.game.control[p], expected[p]) << p;
+    EXPECT_EQ(w.game.resources[4][Metal], 99999);
+    EXPECT_EQ(w.game.resources[4][Population], 1000);
 }
 
 TEST_F(Settings, AggressivenessBecomesADivisor) {
@@ -266,9 +271,9 @@ TEST_F(Settings, AggressivenessBecomesADivisor) {
     const Case cases[] = {{10, 10}, {30, 3}, {40, 2}, {100, 1}, {1, 100}, {33, 3}, {51, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
-        game.aggressiveness = c.percent;
-        setupParticipants();
-        EXPECT_EQ(game.aggressiveness, c.divisor);
+        w.game.aggressiveness = c.percent;
+        setupParticipants(w);
+        EXPECT_EQ(w.game.aggressiveness, c.divisor);
     }
 }
 

@@ -58,6 +58,7 @@ std::string screenLine(const ScreenModel& m) {
 
 // The cycle observer takes plain functions; the run in progress lives here.
 struct Running {
+    World* world = nullptr;
     Result* result = nullptr;
     const Options* options = nullptr;
     std::vector<std::string> expectedScreens;
@@ -75,18 +76,19 @@ void note(const std::string& line) {
     r.trace.push_back(line);
 }
 
-bool beforeYear() {
-    note("y " + std::to_string(game.year) + " " + hex64(recordChecksum(game)));
+bool beforeYear(World& w) {
+    note("y " + std::to_string(w.game.year) + " " + hex64(recordChecksum(w.game)));
     return false;
 }
 
-void afterTurn() {
+void afterTurn(World& w) {
     Result& r = *running.result;
     if (!r.lastRecord) r.lastRecord = std::make_unique<GameState>();
-    *r.lastRecord = game;
+    *r.lastRecord = w.game;
 }
 
 void keyAwaited(const ScreenModel& model, std::size_t read) {
+    World& w = *running.world;
     Result& r = *running.result;
     const std::size_t number = read + 1;
     r.screens = number;
@@ -98,7 +100,7 @@ void keyAwaited(const ScreenModel& model, std::size_t read) {
     // The text is made only where it may be needed: a long game waits for
     // thousands of keys.
     if (!kept && !comparing) return;
-    std::string text = screenAsUtf8();
+    std::string text = screenAsUtf8(w);
     if (kept) r.kept[number] = text;
     if (!comparing) return;
     const auto& expected = running.expectedScreens;
@@ -122,8 +124,6 @@ struct Restore {
         }
     }
     ~Restore() {
-        setBackend(nullptr);
-        setCycleObserver({});
         running = {};
         if (hadSeed)
             setenv("KORVALIS_SEED", seed.c_str(), 1);
@@ -136,31 +136,36 @@ struct Restore {
 
 Result play(const std::string& script, uint32_t seed, const Options& options) {
     Result r;
+    // A world of the run's own, as the program has one.
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     HeadlessBackend keys(script);
     Restore restore;  // before the keys go
-    running = {&r, &options, {}, {}};
+    running = {&w, &r, &options, {}, {}};
     if (options.expected)
         for (const std::string& line : *options.expected)
             if (line.rfind("s ", 0) == 0) running.expectedScreens.push_back(line);
 
     // The program as it starts: an empty record, default colours, a blank
     // screen, pauses that take no time.
-    game = GameState{};
-    session = Session{};
+    w.game = GameState{};
+    w.session = Session{};
     setenv("KORVALIS_SEED", std::to_string(seed).c_str(), 1);
-    setBackend(&keys);
-    setPauseUnitMs(0);
-    setTextColour(7);
-    setBackground(0);
-    clearScreen();
+    setBackend(w, &keys);
+    setPauseUnitMs(w, 0);
+    setTextColour(w, 7);
+    setBackground(w, 0);
+    clearScreen(w);
     CycleObserver observer;
     observer.beforeYear = &beforeYear;
     observer.afterTurn = &afterTurn;
-    setCycleObserver(observer);
+    setCycleObserver(w, observer);
     keys.onKeyAwaited(&keyAwaited);
 
     try {
-        mainMenu();
+        mainMenu(w);
         r.ending = Ending::Finished;
     } catch (const ScriptExhausted&) {
         r.ending = Ending::KeysRanOut;

@@ -69,7 +69,7 @@ struct Result {
 
 // Plays `script` (the korvalis-headless notation) from program start, as
 // korvalis-headless does with KORVALIS_SEED=seed, and returns what happened.
-// The game's globals are reset first and left as the run left them.
+// The run has a world of its own.
 Result play(const std::string& script, uint32_t seed, const Options& options = {});
 
 // A report of where a run left the expected trace: the line, and for a

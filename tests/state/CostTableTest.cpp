@@ -1,5 +1,3 @@
-#include "state/CostTable.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "support/Records.h"
 
 namespace korvalis {
 namespace {
@@ -20,13 +20,13 @@ using Row = std::array<int32_t, ResourceCount>;
 Row rowOf(const int32_t (&r)[ResourceCount]) { return {r[0], r[1], r[2], r[3], r[4]}; }
 
 // A fresh record with six participants in play; participant 2 is the one priced.
-void freshGame(int current = 2) {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.humanCount = 1;
-    game.cpuCount = 5;
-    game.currentPlayer = current;
+void freshGame(World& w, int current = 2) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.humanCount = 1;
+    w.game.cpuCount = 5;
+    w.game.currentPlayer = current;
 }
 
 // ---- building prices -------------------------------------------------------
@@ -42,14 +42,16 @@ void PrintTo(const BuildingCase& c, std::ostream* os) { *os << "building " << c.
 class BuildingPrice : public ::testing::TestWithParam<BuildingCase> {};
 
 TEST_P(BuildingPrice, FollowsTheLevelBeforeThePurchase) {
+    test::OwnWorld own;
+    World& w = own.w;
     const BuildingCase& c = GetParam();
-    freshGame();
+    freshGame(w);
     // Every other building stands at another level, so a row reading the wrong
     // building's level shows.
-    for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[2][b] = 7;
-    game.buildingLevel[2][c.building] = c.level;
-    recomputeCostTable();
-    EXPECT_EQ(rowOf(game.buildingCost[c.building]), c.cost);
+    for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[2][b] = 7;
+    w.game.buildingLevel[2][c.building] = c.level;
+    recomputeCostTable(w);
+    EXPECT_EQ(rowOf(w.game.buildingCost[c.building]), c.cost);
 }
 
 const BuildingCase buildingCases[] = {
@@ -118,13 +120,15 @@ void PrintTo(const UnitCase& c, std::ostream* os) {
 class UnitPrice : public ::testing::TestWithParam<UnitCase> {};
 
 TEST_P(UnitPrice, FallsWithCheapProductionExceptPopulation) {
+    test::OwnWorld own;
+    World& w = own.w;
     const UnitCase& c = GetParam();
-    freshGame();
-    game.researchLevel[2][CheapProduction] = c.cheapProduction;
-    game.cheaperUnitsLevel[2] = 999;  // a stale copy; the recompute refreshes it
-    recomputeCostTable();
-    EXPECT_EQ(game.cheaperUnitsLevel[2], c.cheapProduction);
-    EXPECT_EQ(rowOf(game.unitCost[c.unit]), c.cost);
+    freshGame(w);
+    w.game.researchLevel[2][CheapProduction] = c.cheapProduction;
+    w.game.cheaperUnitsLevel[2] = 999;  // a stale copy; the recompute refreshes it
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.cheaperUnitsLevel[2], c.cheapProduction);
+    EXPECT_EQ(rowOf(w.game.unitCost[c.unit]), c.cost);
 }
 
 const UnitCase unitCases[] = {
@@ -197,38 +201,30 @@ void PrintTo(const LevelCase& c, std::ostream* os) { *os << "row " << c.row << "
 class DevelopmentPrice : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(DevelopmentPrice, FollowsTheStoredDevelopmentLevel) {
+    test::OwnWorld own;
+    World& w = own.w;
     const LevelCase& c = GetParam();
-    freshGame();
-    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[2][u] = 5;
-    game.unitDevLevel[2][c.row] = c.level;
+    freshGame(w);
+    for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[2][u] = 5;
+    w.game.unitDevLevel[2][c.row] = c.level;
     // The working copy is refreshed from the stored level before any price is read.
-    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevelWork[2][u] = 77;
-    recomputeCostTable();
-    EXPECT_EQ(game.unitDevLevelWork[2][c.row], c.level);
-    EXPECT_EQ(rowOf(game.unitDevCost[c.row]), c.cost);
+    for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevelWork[2][u] = 77;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.unitDevLevelWork[2][c.row], c.level);
+    EXPECT_EQ(rowOf(w.game.unitDevCost[c.row]), c.cost);
 }
 
 const LevelCase developmentCases[] = {
-    {SmallShuttle, 0, {0, 200, 2000, 200, 0}},
-    {Rocket, 0, {0, 5000, 1000, 2000, 0}},
-    {Battleship, 0, {0, 2000, 5000, 2000, 0}},
-    {SpaceShuttle, 0, {0, 1500, 3000, 10000, 0}},
-    {BattleProbe, 0, {0, 2000, 5000, 5000, 200}},
-    {Mothership, 0, {0, 5000, 10000, 5000, 250}},
-    {Bomber, 0, {0, 2500, 2500, 15000, 250}},
-    {Ufo, 0, {0, 10000, 10000, 10000, 1000}},
-    {Cruiser, 0, {0, 15000, 15000, 20000, 1500}},
-    {DeathStar, 0, {0, 15000, 15000, 20500, 2000}},
-    {SmallShuttle, 1, {0, 400, 2080, 400, 0}},
-    {Rocket, 1, {0, 5400, 1400, 2100, 0}},
-    {Battleship, 1, {0, 2200, 5800, 2500, 0}},
-    {SpaceShuttle, 1, {0, 2000, 3500, 10500, 0}},
-    {BattleProbe, 1, {0, 2100, 5200, 5105, 222}},
-    {Mothership, 1, {0, 5220, 10220, 5250, 290}},
-    {Bomber, 1, {0, 2605, 2700, 15600, 270}},
-    {Ufo, 1, {0, 10200, 10200, 10200, 1020}},
-    {Cruiser, 1, {0, 15400, 15400, 20400, 1600}},
-    {DeathStar, 1, {0, 16000, 16000, 21500, 2100}},
+    {SmallShuttle, 0, {0, 200, 2000, 200, 0}},    {Rocket, 0, {0, 5000, 1000, 2000, 0}},
+    {Battleship, 0, {0, 2000, 5000, 2000, 0}},    {SpaceShuttle, 0, {0, 1500, 3000, 10000, 0}},
+    {BattleProbe, 0, {0, 2000, 5000, 5000, 200}}, {Mothership, 0, {0, 5000, 10000, 5000, 250}},
+    {Bomber, 0, {0, 2500, 2500, 15000, 250}},     {Ufo, 0, {0, 10000, 10000, 10000, 1000}},
+    {Cruiser, 0, {0, 15000, 15000, 20000, 1500}}, {DeathStar, 0, {0, 15000, 15000, 20500, 2000}},
+    {SmallShuttle, 1, {0, 400, 2080, 400, 0}},    {Rocket, 1, {0, 5400, 1400, 2100, 0}},
+    {Battleship, 1, {0, 2200, 5800, 2500, 0}},    {SpaceShuttle, 1, {0, 2000, 3500, 10500, 0}},
+    {BattleProbe, 1, {0, 2100, 5200, 5105, 222}}, {Mothership, 1, {0, 5220, 10220, 5250, 290}},
+    {Bomber, 1, {0, 2605, 2700, 15600, 270}},     {Ufo, 1, {0, 10200, 10200, 10200, 1020}},
+    {Cruiser, 1, {0, 15400, 15400, 20400, 1600}}, {DeathStar, 1, {0, 16000, 16000, 21500, 2100}},
     {Bomber, 3, {0, 2815, 3100, 16800, 310}},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, DevelopmentPrice, ::testing::ValuesIn(developmentCases));
@@ -236,13 +232,15 @@ INSTANTIATE_TEST_SUITE_P(Levels, DevelopmentPrice, ::testing::ValuesIn(developme
 class ResearchPrice : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(ResearchPrice, ChargesStoneWoodMetalOnly) {
+    test::OwnWorld own;
+    World& w = own.w;
     const LevelCase& c = GetParam();
-    freshGame();
-    for (int t = 0; t < TopicCount; ++t) game.researchLevel[2][t] = 3;
-    game.researchLevel[2][c.row] = c.level;
-    std::memset(game.researchCost, 0x11, sizeof game.researchCost);  // stale contents
-    recomputeCostTable();
-    EXPECT_EQ(rowOf(game.researchCost[c.row]), c.cost);
+    freshGame(w);
+    for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[2][t] = 3;
+    w.game.researchLevel[2][c.row] = c.level;
+    std::memset(w.game.researchCost, 0x11, sizeof w.game.researchCost);  // stale contents
+    recomputeCostTable(w);
+    EXPECT_EQ(rowOf(w.game.researchCost[c.row]), c.cost);
 }
 
 const LevelCase researchCases[] = {
@@ -284,82 +282,126 @@ void PrintTo(const StrengthCase& c, std::ostream* os) { *os << c.name; }
 class UnitStrength : public ::testing::TestWithParam<StrengthCase> {};
 
 TEST_P(UnitStrength, GrowsWithDevelopmentAndTheMatchingGeneralResearch) {
+    test::OwnWorld own;
+    World& w = own.w;
     const StrengthCase& c = GetParam();
-    freshGame();
-    for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[2][u] = c.development;
-    game.researchLevel[2][GeneralLife] = c.life;
-    game.researchLevel[2][GeneralAttack] = c.attack;
-    game.researchLevel[2][GeneralDefence] = c.defence;
-    recomputeCostTable();
+    freshGame(w);
+    for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[2][u] = c.development;
+    w.game.researchLevel[2][GeneralLife] = c.life;
+    w.game.researchLevel[2][GeneralAttack] = c.attack;
+    w.game.researchLevel[2][GeneralDefence] = c.defence;
+    recomputeCostTable(w);
     for (int u = 0; u < UnitKindCount; ++u) {
         SCOPED_TRACE(u);
-        EXPECT_EQ(game.unitStats[u][Life], c.stats[u][Life]);
-        EXPECT_EQ(game.unitStats[u][Attack], c.stats[u][Attack]);
-        EXPECT_EQ(game.unitStats[u][Defence], c.stats[u][Defence]);
+        EXPECT_EQ(w.game.unitStats[u][Life], c.stats[u][Life]);
+        EXPECT_EQ(w.game.unitStats[u][Attack], c.stats[u][Attack]);
+        EXPECT_EQ(w.game.unitStats[u][Defence], c.stats[u][Defence]);
     }
 }
 
 const StrengthCase strengthCases[] = {
-    {"nothing", 0, 0, 0, 0,
-     {{{12, 4, 2}, {19, 13, 8}, {15, 31, 15}, {39, 32, 35}, {24, 37, 35},
-       {270, 110, 110}, {178, 321, 71}, {95, 95, 95}, {489, 437, 385}, {11000, 11000, 5500}}}},
-    {"developedOnce", 1, 0, 0, 0,
-     {{{14, 5, 3}, {23, 16, 11}, {20, 37, 20}, {48, 44, 45}, {38, 54, 50},
-       {290, 125, 125}, {206, 342, 92}, {195, 195, 195}, {528, 474, 420}, {12000, 12000, 6000}}}},
-    {"generalResearch", 0, 2, 1, 3,
-     {{{16, 5, 5}, {27, 16, 17}, {25, 37, 30}, {57, 44, 65}, {52, 54, 80},
-       {310, 125, 155}, {234, 342, 134}, {185, 140, 230}, {567, 474, 490}, {13000, 12000, 7000}}}},
+    {"nothing",
+     0,
+     0,
+     0,
+     0,
+     {{{12, 4, 2},
+       {19, 13, 8},
+       {15, 31, 15},
+       {39, 32, 35},
+       {24, 37, 35},
+       {270, 110, 110},
+       {178, 321, 71},
+       {95, 95, 95},
+       {489, 437, 385},
+       {11000, 11000, 5500}}}},
+    {"developedOnce",
+     1,
+     0,
+     0,
+     0,
+     {{{14, 5, 3},
+       {23, 16, 11},
+       {20, 37, 20},
+       {48, 44, 45},
+       {38, 54, 50},
+       {290, 125, 125},
+       {206, 342, 92},
+       {195, 195, 195},
+       {528, 474, 420},
+       {12000, 12000, 6000}}}},
+    {"generalResearch",
+     0,
+     2,
+     1,
+     3,
+     {{{16, 5, 5},
+       {27, 16, 17},
+       {25, 37, 30},
+       {57, 44, 65},
+       {52, 54, 80},
+       {310, 125, 155},
+       {234, 342, 134},
+       {185, 140, 230},
+       {567, 474, 490},
+       {13000, 12000, 7000}}}},
 };
 INSTANTIATE_TEST_SUITE_P(Levels, UnitStrength, ::testing::ValuesIn(strengthCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnitStrengthRows, EachKindReadsItsOwnDevelopmentLevel) {
-    freshGame();
-    game.unitDevLevel[2][Bomber] = 3;
-    recomputeCostTable();
-    EXPECT_EQ(game.unitStats[Bomber][Life], 28 * 3 + 178);
-    EXPECT_EQ(game.unitStats[Bomber][Attack], 21 * 3 + 321);
-    EXPECT_EQ(game.unitStats[Bomber][Defence], 21 * 3 + 71);
-    EXPECT_EQ(game.unitStats[Mothership][Life], 270);
-    EXPECT_EQ(game.unitStats[Ufo][Life], 95);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.unitDevLevel[2][Bomber] = 3;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.unitStats[Bomber][Life], 28 * 3 + 178);
+    EXPECT_EQ(w.game.unitStats[Bomber][Attack], 21 * 3 + 321);
+    EXPECT_EQ(w.game.unitStats[Bomber][Defence], 21 * 3 + 71);
+    EXPECT_EQ(w.game.unitStats[Mothership][Life], 270);
+    EXPECT_EQ(w.game.unitStats[Ufo][Life], 95);
 }
 
 TEST(UnitStatsOf, GivesWhatARecomputeForThatParticipantPutsInTheTable) {
-    freshGame(0);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w, 0);
     std::mt19937 rng(11);
     for (int p = 0; p < 6; ++p) {
-        for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 25);
-        for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = static_cast<int32_t>(rng() % 40);
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 25);
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = static_cast<int32_t>(rng() % 40);
     }
-    game.unitDevLevel[4][DeathStar] = INT32_MAX;  // held at the edge in both
-    game.researchLevel[5][GeneralAttack] = -3;
+    w.game.unitDevLevel[4][DeathStar] = INT32_MAX;  // held at the edge in both
+    w.game.researchLevel[5][GeneralAttack] = -3;
 
     for (int p = 0; p < 6; ++p) {
         SCOPED_TRACE(p);
-        game.currentPlayer = (p + 1) % 6;  // the table belongs to somebody else
-        recomputeCostTable();
+        w.game.currentPlayer = (p + 1) % 6;  // the table belongs to somebody else
+        recomputeCostTable(w);
         // A stale working copy, as an event can leave it: the recompute
         // replaces it before it reads it.
-        for (int u = 0; u < UnitKindCount; ++u) game.unitDevLevelWork[p][u] = 1000 + u;
-        const GameState before = game;
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevelWork[p][u] = 1000 + u;
+        const GameState before = w.game;
 
         UnitStats stats;
-        unitStatsOf(p, stats);
-        EXPECT_EQ(std::memcmp(&game, &before, sizeof game), 0) << "neither the table nor a working copy is touched";
+        unitStatsOf(w, p, stats);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof w.game), 0) << "neither the table nor a working copy is touched";
 
-        game.currentPlayer = p;
-        recomputeCostTable();
+        w.game.currentPlayer = p;
+        recomputeCostTable(w);
         for (int u = 0; u < UnitKindCount; ++u)
-            for (int s = 0; s < StatCount; ++s) EXPECT_EQ(stats[u][s], game.unitStats[u][s]) << u << " " << s;
+            for (int s = 0; s < StatCount; ++s) EXPECT_EQ(stats[u][s], w.game.unitStats[u][s]) << u << " " << s;
     }
 }
 
 TEST(UnitStatsOf, RowOutsideTheTablesHasNoValues) {
-    freshGame();
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
     for (int p : {-1, MaxParticipants, INT32_MIN}) {
         UnitStats stats;
         std::memset(stats, 0x5A, sizeof stats);
-        unitStatsOf(p, stats);
+        unitStatsOf(w, p, stats);
         for (int u = 0; u < UnitKindCount; ++u)
             for (int s = 0; s < StatCount; ++s) EXPECT_EQ(stats[u][s], 0) << p;
     }
@@ -368,73 +410,79 @@ TEST(UnitStatsOf, RowOutsideTheTablesHasNoValues) {
 // ---- whose table ------------------------------------------------------------
 
 TEST(CostTableOwner, HoldsOnlyTheLastParticipantsValuesWhileCopiesStay) {
-    freshGame(1);
-    game.buildingLevel[1][MainHouse] = 10;
-    game.unitDevLevel[1][Rocket] = 4;
-    game.researchLevel[1][CheapProduction] = 50;
-    game.buildingLevel[3][MainHouse] = 1;
-    recomputeCostTable();
-    EXPECT_EQ(game.buildingCost[MainHouse][Stone], 800);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w, 1);
+    w.game.buildingLevel[1][MainHouse] = 10;
+    w.game.unitDevLevel[1][Rocket] = 4;
+    w.game.researchLevel[1][CheapProduction] = 50;
+    w.game.buildingLevel[3][MainHouse] = 1;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], 800);
 
-    game.currentPlayer = 3;
-    recomputeCostTable();
-    EXPECT_EQ(rowOf(game.buildingCost[MainHouse]), (Row{0, 170, 100, 21, 0}));
-    EXPECT_EQ(rowOf(game.unitCost[DeathStar]), (Row{100, 1400, 4000, 12000, 440}));
-    EXPECT_EQ(rowOf(game.unitDevCost[Rocket]), (Row{0, 5000, 1000, 2000, 0}));
+    w.game.currentPlayer = 3;
+    recomputeCostTable(w);
+    EXPECT_EQ(rowOf(w.game.buildingCost[MainHouse]), (Row{0, 170, 100, 21, 0}));
+    EXPECT_EQ(rowOf(w.game.unitCost[DeathStar]), (Row{100, 1400, 4000, 12000, 440}));
+    EXPECT_EQ(rowOf(w.game.unitDevCost[Rocket]), (Row{0, 5000, 1000, 2000, 0}));
     // participant 1's copies are those made for it
-    EXPECT_EQ(game.unitDevLevelWork[1][Rocket], 4);
-    EXPECT_EQ(game.cheaperUnitsLevel[1], 50);
-    EXPECT_EQ(game.unitDevLevelWork[3][Rocket], 0);
-    EXPECT_EQ(game.cheaperUnitsLevel[3], 0);
+    EXPECT_EQ(w.game.unitDevLevelWork[1][Rocket], 4);
+    EXPECT_EQ(w.game.cheaperUnitsLevel[1], 50);
+    EXPECT_EQ(w.game.unitDevLevelWork[3][Rocket], 0);
+    EXPECT_EQ(w.game.cheaperUnitsLevel[3], 0);
 }
 
 TEST(CostTableOwner, ChangesNoLevelUnitOrStock) {
-    freshGame();
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
     std::mt19937 rng(7);
     for (int p = 0; p < MaxParticipants; ++p) {
-        for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = static_cast<int32_t>(rng() % 100000);
-        for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 30);
-        for (int u = 0; u < UnitKindCount; ++u) game.unitCount[p][u] = static_cast<int32_t>(rng() % 30);
-        for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = static_cast<int32_t>(rng() % 30);
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[p][r] = static_cast<int32_t>(rng() % 100000);
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 30);
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitCount[p][u] = static_cast<int32_t>(rng() % 30);
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = static_cast<int32_t>(rng() % 30);
     }
-    const GameState before = game;
-    recomputeCostTable();
-    EXPECT_EQ(std::memcmp(game.resources, before.resources, sizeof game.resources), 0);
-    EXPECT_EQ(std::memcmp(game.buildingLevel, before.buildingLevel, sizeof game.buildingLevel), 0);
-    EXPECT_EQ(std::memcmp(game.unitCount, before.unitCount, sizeof game.unitCount), 0);
-    EXPECT_EQ(std::memcmp(game.researchLevel, before.researchLevel, sizeof game.researchLevel), 0);
-    EXPECT_EQ(std::memcmp(game.unitDevLevel, before.unitDevLevel, sizeof game.unitDevLevel), 0);
+    const GameState before = w.game;
+    recomputeCostTable(w);
+    EXPECT_EQ(std::memcmp(w.game.resources, before.resources, sizeof w.game.resources), 0);
+    EXPECT_EQ(std::memcmp(w.game.buildingLevel, before.buildingLevel, sizeof w.game.buildingLevel), 0);
+    EXPECT_EQ(std::memcmp(w.game.unitCount, before.unitCount, sizeof w.game.unitCount), 0);
+    EXPECT_EQ(std::memcmp(w.game.researchLevel, before.researchLevel, sizeof w.game.researchLevel), 0);
+    EXPECT_EQ(std::memcmp(w.game.unitDevLevel, before.unitDevLevel, sizeof w.game.unitDevLevel), 0);
 }
 
 TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
+    test::OwnWorld own;
+    World& w = own.w;
     // Between two recomputes for the same participant only the rows whose
     // levels moved are worked out again. After each change the table must
     // equal the one a recompute from scratch gives, also when something wrote
     // over the table.
     std::mt19937 rng(4242);
-    freshGame(2);
-    unsigned char* first = reinterpret_cast<unsigned char*>(&game.buildingCost);
-    const std::size_t bytes = reinterpret_cast<unsigned char*>(&game.unitDevLevelWork) - first;
+    freshGame(w, 2);
+    unsigned char* first = reinterpret_cast<unsigned char*>(&w.game.buildingCost);
+    const std::size_t bytes = reinterpret_cast<unsigned char*>(&w.game.unitDevLevelWork) - first;
     std::vector<unsigned char> kept(bytes);
     for (int step = 0; step < 600; ++step) {
         const int32_t level = static_cast<int32_t>(rng() % 40);
         switch (rng() % 5) {
-            case 0: game.buildingLevel[2][rng() % BuildingCount] = level; break;
-            case 1: game.unitDevLevel[2][rng() % UnitKindCount] = level; break;
-            case 2: game.researchLevel[2][rng() % TopicCount] = level; break;
-            case 3: game.researchLevel[2][CheapProduction] = level; break;
+            case 0: w.game.buildingLevel[2][rng() % BuildingCount] = level; break;
+            case 1: w.game.unitDevLevel[2][rng() % UnitKindCount] = level; break;
+            case 2: w.game.researchLevel[2][rng() % TopicCount] = level; break;
+            case 3: w.game.researchLevel[2][CheapProduction] = level; break;
             default: first[rng() % bytes] ^= 0x5A; break;  // as a damaged load would
         }
-        recomputeCostTable();
+        recomputeCostTable(w);
         std::memcpy(kept.data(), first, bytes);
 
         // Another participant's table in between, as in a game, then this
         // one from scratch.
-        game.currentPlayer = 3;
-        recomputeCostTable();
-        forgetKeptCostTables();
-        game.currentPlayer = 2;
-        recomputeCostTable();
+        w.game.currentPlayer = 3;
+        recomputeCostTable(w);
+        forgetKeptCostTables(w);
+        w.game.currentPlayer = 2;
+        recomputeCostTable(w);
         SCOPED_TRACE(::testing::Message() << "step " << step);
         ASSERT_EQ(std::memcmp(kept.data(), first, bytes), 0);
     }
@@ -443,26 +491,28 @@ TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
 // ---- texts -------------------------------------------------------------------
 
 TEST(TextTables, AreRewrittenByEveryRecompute) {
-    freshGame();
-    std::memset(session.unitName, 'x', sizeof session.unitName);
-    std::memset(session.researchName, 'x', sizeof session.researchName);
-    std::memset(game.researchInfo, 'x', sizeof game.researchInfo);
-    std::memset(game.buildingInfo, 'x', sizeof game.buildingInfo);
-    recomputeCostTable();
-    EXPECT_STREQ(session.unitName[SmallShuttle], "kl. Shuttle");
-    EXPECT_STREQ(session.unitName[Cruiser], "R. Enterprise");
-    EXPECT_STREQ(session.unitName[DeathStar], "Todesstern");
-    EXPECT_STREQ(session.researchName[FewerEvents], "weniger Ereignisse");
-    EXPECT_STREQ(session.researchName[CheapProduction], "billig herstellung");
-    EXPECT_STREQ(session.researchName[UnnamedTopic], "");
-    EXPECT_STREQ(game.researchInfo[Speed], "Man kann öfter je Jahr angreifen"_cp);
-    EXPECT_STREQ(game.researchInfo[Espionage], "Mann kann öfter je Jahr Spoinieren"_cp);
-    EXPECT_STREQ(game.researchInfo[UnnamedTopic], "");
-    EXPECT_STREQ(game.buildingInfo[MainHouse], "um mehr Gebäude zu bekommen (alle 5 Stufen)"_cp);
-    EXPECT_STREQ(game.buildingInfo[SpyCenter], "man kann seine Gegner ausspionieren (am Anfang 0x Jährlich)"_cp);
-    EXPECT_STREQ(game.buildingInfo[ColonyStation], "um andere Planeten kolonialisieren zu können"_cp);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    std::memset(w.session.unitName, 'x', sizeof w.session.unitName);
+    std::memset(w.session.researchName, 'x', sizeof w.session.researchName);
+    std::memset(w.game.researchInfo, 'x', sizeof w.game.researchInfo);
+    std::memset(w.game.buildingInfo, 'x', sizeof w.game.buildingInfo);
+    recomputeCostTable(w);
+    EXPECT_STREQ(w.session.unitName[SmallShuttle], "kl. Shuttle");
+    EXPECT_STREQ(w.session.unitName[Cruiser], "R. Enterprise");
+    EXPECT_STREQ(w.session.unitName[DeathStar], "Todesstern");
+    EXPECT_STREQ(w.session.researchName[FewerEvents], "weniger Ereignisse");
+    EXPECT_STREQ(w.session.researchName[CheapProduction], "billig herstellung");
+    EXPECT_STREQ(w.session.researchName[UnnamedTopic], "");
+    EXPECT_STREQ(w.game.researchInfo[Speed], "Man kann öfter je Jahr angreifen"_cp);
+    EXPECT_STREQ(w.game.researchInfo[Espionage], "Mann kann öfter je Jahr Spoinieren"_cp);
+    EXPECT_STREQ(w.game.researchInfo[UnnamedTopic], "");
+    EXPECT_STREQ(w.game.buildingInfo[MainHouse], "um mehr Gebäude zu bekommen (alle 5 Stufen)"_cp);
+    EXPECT_STREQ(w.game.buildingInfo[SpyCenter], "man kann seine Gegner ausspionieren (am Anfang 0x Jährlich)"_cp);
+    EXPECT_STREQ(w.game.buildingInfo[ColonyStation], "um andere Planeten kolonialisieren zu können"_cp);
     // umlauts are single code page 850 bytes: ä is 0x84
-    EXPECT_EQ(static_cast<unsigned char>(game.buildingInfo[StonePit][16]), 0x84);
+    EXPECT_EQ(static_cast<unsigned char>(w.game.buildingInfo[StonePit][16]), 0x84);
 }
 
 // ---- points and places ---------------------------------------------------------
@@ -478,10 +528,12 @@ void PrintTo(const PointsCase& c, std::ostream* os) { *os << c.name; }
 class Points : public ::testing::TestWithParam<PointsCase> {};
 
 TEST_P(Points, SumLevelTimesLevelPlusTenOverTenPerBuilding) {
-    freshGame();
-    for (auto [b, l] : GetParam().levels) game.buildingLevel[4][b] = l;
-    recomputeCostTable();
-    EXPECT_EQ(session.points[4], GetParam().points);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    for (auto [b, l] : GetParam().levels) w.game.buildingLevel[4][b] = l;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.session.points[4], GetParam().points);
 }
 
 const PointsCase pointsCases[] = {
@@ -497,42 +549,46 @@ INSTANTIATE_TEST_SUITE_P(Levels, Points, ::testing::ValuesIn(pointsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ranking, EqualPointsGoByIndex) {
-    freshGame();
-    game.humanCount = 0;
-    game.cpuCount = 3;
-    game.buildingLevel[0][StonePit] = 4;  // 5 points
-    game.buildingLevel[1][StonePit] = 4;  // 10 points
-    game.buildingLevel[1][Sawmill] = 4;
-    game.buildingLevel[2][MetalWorks] = 4;  // 10 points
-    game.buildingLevel[2][TitanFactory] = 4;
-    recomputeCostTable();
-    EXPECT_EQ(session.points[0], 5);
-    EXPECT_EQ(session.points[1], 10);
-    EXPECT_EQ(session.points[2], 10);
-    EXPECT_EQ(game.rankPlace[0], 3);
-    EXPECT_EQ(game.rankPlace[1], 1);
-    EXPECT_EQ(game.rankPlace[2], 2);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.humanCount = 0;
+    w.game.cpuCount = 3;
+    w.game.buildingLevel[0][StonePit] = 4;  // 5 points
+    w.game.buildingLevel[1][StonePit] = 4;  // 10 points
+    w.game.buildingLevel[1][Sawmill] = 4;
+    w.game.buildingLevel[2][MetalWorks] = 4;  // 10 points
+    w.game.buildingLevel[2][TitanFactory] = 4;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.session.points[0], 5);
+    EXPECT_EQ(w.session.points[1], 10);
+    EXPECT_EQ(w.session.points[2], 10);
+    EXPECT_EQ(w.game.rankPlace[0], 3);
+    EXPECT_EQ(w.game.rankPlace[1], 1);
+    EXPECT_EQ(w.game.rankPlace[2], 2);
 }
 
 TEST(Ranking, ParticipantsBeyondTheCountAreUntouched) {
-    freshGame();
-    game.humanCount = 2;
-    game.cpuCount = 2;
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.humanCount = 2;
+    w.game.cpuCount = 2;
     for (int p = 0; p < MaxParticipants; ++p) {
-        game.buildingLevel[p][MainHouse] = p % 7;
-        game.rankPlace[p] = -5;
-        session.points[p] = -6;
+        w.game.buildingLevel[p][MainHouse] = p % 7;
+        w.game.rankPlace[p] = -5;
+        w.session.points[p] = -6;
     }
-    recomputeCostTable();
+    recomputeCostTable(w);
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_GE(session.points[p], 0);
-        EXPECT_GE(game.rankPlace[p], 1);
+        EXPECT_GE(w.session.points[p], 0);
+        EXPECT_GE(w.game.rankPlace[p], 1);
     }
     for (int p = 4; p < MaxParticipants; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(session.points[p], -6);
-        EXPECT_EQ(game.rankPlace[p], -5);
+        EXPECT_EQ(w.session.points[p], -6);
+        EXPECT_EQ(w.game.rankPlace[p], -5);
     }
 }
 
@@ -551,21 +607,23 @@ std::vector<int32_t> literalPlaces(const int32_t* points, int n) {
 }
 
 TEST(Ranking, EqualsTheLiteralRuleOnRandomScoreTables) {
+    test::OwnWorld own;
+    World& w = own.w;
     std::mt19937 rng(2024);
     for (int round = 0; round < 300; ++round) {
-        freshGame();
+        freshGame(w);
         const int n = static_cast<int>(rng() % MaxParticipants) + 1;
-        game.humanCount = static_cast<int32_t>(rng() % (n + 1));
-        game.cpuCount = n - game.humanCount;
+        w.game.humanCount = static_cast<int32_t>(rng() % (n + 1));
+        w.game.cpuCount = n - w.game.humanCount;
         // Few distinct levels make many ties; a wide spread in some rounds makes few.
         const unsigned spread = round % 3 == 0 ? 40 : 3;
         const int used = 1 + static_cast<int>(rng() % 4);
         for (int p = 0; p < n; ++p)
-            for (int b = 0; b < used; ++b) game.buildingLevel[p][b] = static_cast<int32_t>(rng() % spread);
-        recomputeCostTable();
-        const std::vector<int32_t> expected = literalPlaces(session.points, n);
+            for (int b = 0; b < used; ++b) w.game.buildingLevel[p][b] = static_cast<int32_t>(rng() % spread);
+        recomputeCostTable(w);
+        const std::vector<int32_t> expected = literalPlaces(w.session.points, n);
         SCOPED_TRACE(::testing::Message() << "round " << round << ", " << n << " participants");
-        std::vector<int32_t> seen(game.rankPlace, game.rankPlace + n);
+        std::vector<int32_t> seen(w.game.rankPlace, w.game.rankPlace + n);
         ASSERT_EQ(seen, expected);
         std::sort(seen.begin(), seen.end());
         for (int i = 0; i < n; ++i) ASSERT_EQ(seen[i], i + 1);
@@ -573,38 +631,43 @@ TEST(Ranking, EqualsTheLiteralRuleOnRandomScoreTables) {
 }
 
 TEST(Ranking, FollowsEveryChangeAndRepairsPlacesALoadBroughtIn) {
+    test::OwnWorld own;
+    World& w = own.w;
     // The standings are kept between recomputes; they must still follow each
     // single change of a level, an alliance or a ruler, and put back places
     // that something else wrote over.
     std::mt19937 rng(77);
-    freshGame();
+    freshGame(w);
     const int n = 30;
-    game.cpuCount = n;
-    for (int p = 0; p < n; ++p) game.ruler[p] = p;
+    w.game.cpuCount = n;
+    for (int p = 0; p < n; ++p) w.game.ruler[p] = p;
     for (int step = 0; step < 400; ++step) {
         const int p = static_cast<int>(rng() % n);
         switch (rng() % 4) {
-            case 0: game.buildingLevel[p][rng() % BuildingCount] = static_cast<int32_t>(rng() % 6); break;
-            case 1: game.alliance[p] = static_cast<int32_t>(rng() % 4) - 1; break;
-            case 2: game.ruler[p] = static_cast<int32_t>(rng() % n); break;
-            default: game.rankPlace[p] = 77; game.allianceMembers[0] = 55; break;  // as a damaged load would
+            case 0: w.game.buildingLevel[p][rng() % BuildingCount] = static_cast<int32_t>(rng() % 6); break;
+            case 1: w.game.alliance[p] = static_cast<int32_t>(rng() % 4) - 1; break;
+            case 2: w.game.ruler[p] = static_cast<int32_t>(rng() % n); break;
+            default:
+                w.game.rankPlace[p] = 77;
+                w.game.allianceMembers[0] = 55;
+                break;  // as a damaged load would
         }
-        recomputeCostTable();
+        recomputeCostTable(w);
         SCOPED_TRACE(::testing::Message() << "step " << step);
-        for (int q = 0; q < n; ++q) ASSERT_EQ(session.points[q], buildingPoints(game.buildingLevel[q]));
-        std::vector<int32_t> seen(game.rankPlace, game.rankPlace + n);
-        ASSERT_EQ(seen, literalPlaces(session.points, n));
+        for (int q = 0; q < n; ++q) ASSERT_EQ(w.session.points[q], buildingPoints(w.game.buildingLevel[q]));
+        std::vector<int32_t> seen(w.game.rankPlace, w.game.rankPlace + n);
+        ASSERT_EQ(seen, literalPlaces(w.session.points, n));
         for (int a = 0; a < MaxAlliances; ++a) {
             int planets = 0;
             std::vector<int32_t> rulers;
             for (int q = 0; q < n; ++q)
-                if (game.alliance[q] == a) {
+                if (w.game.alliance[q] == a) {
                     ++planets;
-                    if (std::find(rulers.begin(), rulers.end(), game.ruler[q]) == rulers.end())
-                        rulers.push_back(game.ruler[q]);
+                    if (std::find(rulers.begin(), rulers.end(), w.game.ruler[q]) == rulers.end())
+                        rulers.push_back(w.game.ruler[q]);
                 }
-            ASSERT_EQ(game.alliancePlanets[a], planets) << a;
-            ASSERT_EQ(game.allianceMembers[a], static_cast<int32_t>(rulers.size())) << a;
+            ASSERT_EQ(w.game.alliancePlanets[a], planets) << a;
+            ASSERT_EQ(w.game.allianceMembers[a], static_cast<int32_t>(rulers.size())) << a;
         }
     }
 }
@@ -612,82 +675,90 @@ TEST(Ranking, FollowsEveryChangeAndRepairsPlacesALoadBroughtIn) {
 // ---- alliance counts -----------------------------------------------------------
 
 TEST(AllianceCounts, CountPlanetsAndDistinctRulers) {
-    freshGame();
-    game.humanCount = 2;
-    game.cpuCount = 6;
-    for (int a = 0; a < MaxAlliances; ++a) game.alliancePlanets[a] = game.allianceMembers[a] = 99;
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.humanCount = 2;
+    w.game.cpuCount = 6;
+    for (int a = 0; a < MaxAlliances; ++a) w.game.alliancePlanets[a] = w.game.allianceMembers[a] = 99;
     // alliance 1: planets 0, 2, 5; participant 0 rules planets 0 and 2
-    game.alliance[0] = 1;
-    game.alliance[2] = 1;
-    game.ruler[2] = 0;
-    game.alliance[5] = 1;
+    w.game.alliance[0] = 1;
+    w.game.alliance[2] = 1;
+    w.game.ruler[2] = 0;
+    w.game.alliance[5] = 1;
     // alliance 4: planets 3, 6, 7, all ruled by 6
-    game.alliance[3] = 4;
-    game.alliance[6] = 4;
-    game.alliance[7] = 4;
-    game.ruler[3] = 6;
-    game.ruler[7] = 6;
+    w.game.alliance[3] = 4;
+    w.game.alliance[6] = 4;
+    w.game.alliance[7] = 4;
+    w.game.ruler[3] = 6;
+    w.game.ruler[7] = 6;
     // alliance 9: planet 1 only
-    game.alliance[1] = 9;
+    w.game.alliance[1] = 9;
     // beyond the participant count: not counted
-    game.alliance[8] = 1;
-    game.alliance[50] = 4;
-    recomputeCostTable();
+    w.game.alliance[8] = 1;
+    w.game.alliance[50] = 4;
+    recomputeCostTable(w);
     const std::array<int32_t, MaxAlliances> planets = {0, 3, 0, 0, 3, 0, 0, 0, 0, 1};
     const std::array<int32_t, MaxAlliances> members = {0, 2, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int a = 0; a < MaxAlliances; ++a) {
         SCOPED_TRACE(a);
-        EXPECT_EQ(game.alliancePlanets[a], planets[a]);
-        EXPECT_EQ(game.allianceMembers[a], members[a]);
+        EXPECT_EQ(w.game.alliancePlanets[a], planets[a]);
+        EXPECT_EQ(w.game.allianceMembers[a], members[a]);
     }
 }
 
 TEST(AllianceCounts, RulerOfPlanetsInSeveralAlliancesCountsInEach) {
-    freshGame();
-    game.alliance[0] = 0;
-    game.alliance[1] = 2;
-    game.ruler[1] = 0;
-    recomputeCostTable();
-    EXPECT_EQ(game.allianceMembers[0], 1);
-    EXPECT_EQ(game.allianceMembers[2], 1);
-    EXPECT_EQ(game.alliancePlanets[2], 1);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.alliance[0] = 0;
+    w.game.alliance[1] = 2;
+    w.game.ruler[1] = 0;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.allianceMembers[0], 1);
+    EXPECT_EQ(w.game.allianceMembers[2], 1);
+    EXPECT_EQ(w.game.alliancePlanets[2], 1);
 }
 
 // ---- a damaged record ------------------------------------------------------------
 
 TEST(DamagedRecord, StaysInsideEveryTable) {
-    freshGame();
-    game.humanCount = 70;
-    game.cpuCount = 70;  // more than the tables hold: only 100 rows are read
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    w.game.humanCount = 70;
+    w.game.cpuCount = 70;  // more than the tables hold: only 100 rows are read
     for (int p = 0; p < MaxParticipants; ++p) {
-        game.alliance[p] = p % 3 == 0 ? 7 : (p % 3 == 1 ? 12345 : -9);
-        game.ruler[p] = p % 2 ? 500 : -1;
+        w.game.alliance[p] = p % 3 == 0 ? 7 : (p % 3 == 1 ? 12345 : -9);
+        w.game.ruler[p] = p % 2 ? 500 : -1;
     }
-    game.alliance[10] = 7;
-    game.ruler[10] = 10;
-    game.buildingLevel[2][MainHouse] = INT32_MAX;
-    game.researchLevel[2][CheapProduction] = -50;  // would make the divisor 0
-    game.unitDevLevel[2][DeathStar] = INT32_MAX;
-    recomputeCostTable();
+    w.game.alliance[10] = 7;
+    w.game.ruler[10] = 10;
+    w.game.buildingLevel[2][MainHouse] = INT32_MAX;
+    w.game.researchLevel[2][CheapProduction] = -50;  // would make the divisor 0
+    w.game.unitDevLevel[2][DeathStar] = INT32_MAX;
+    recomputeCostTable(w);
     // prices far out of play stop at the largest amount instead of turning negative
-    EXPECT_EQ(game.buildingCost[MainHouse][Stone], INT32_MAX);
-    EXPECT_EQ(game.buildingCost[MainHouse][Metal], INT32_MAX);
-    EXPECT_EQ(game.unitStats[DeathStar][Life], INT32_MAX);
-    EXPECT_EQ(rowOf(game.unitCost[Rocket]), (Row{2, 200, 28, 28, 0}));
+    EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], INT32_MAX);
+    EXPECT_EQ(w.game.buildingCost[MainHouse][Metal], INT32_MAX);
+    EXPECT_EQ(w.game.unitStats[DeathStar][Life], INT32_MAX);
+    EXPECT_EQ(rowOf(w.game.unitCost[Rocket]), (Row{2, 200, 28, 28, 0}));
     // 34 planets in alliance 7 (every third of 100, plus 10); only ruler 10 is a real index
-    EXPECT_EQ(game.alliancePlanets[7], 35);
-    EXPECT_EQ(game.allianceMembers[7], 1);
-    for (int p = 0; p < MaxParticipants; ++p) ASSERT_GE(game.rankPlace[p], 1);
+    EXPECT_EQ(w.game.alliancePlanets[7], 35);
+    EXPECT_EQ(w.game.allianceMembers[7], 1);
+    for (int p = 0; p < MaxParticipants; ++p) ASSERT_GE(w.game.rankPlace[p], 1);
 }
 
 TEST(DamagedRecord, NoParticipantToPriceLeavesTheTableAlone) {
-    freshGame(100);  // the game has ended
-    std::memset(game.buildingCost, 0x22, sizeof game.buildingCost);
-    game.buildingLevel[1][MainHouse] = 10;
-    recomputeCostTable();
-    EXPECT_EQ(game.buildingCost[0][0], 0x22222222);
-    EXPECT_EQ(session.points[1], 20);  // the ranking still runs
-    EXPECT_EQ(game.rankPlace[1], 1);
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w, 100);  // the game has ended
+    std::memset(w.game.buildingCost, 0x22, sizeof w.game.buildingCost);
+    w.game.buildingLevel[1][MainHouse] = 10;
+    recomputeCostTable(w);
+    EXPECT_EQ(w.game.buildingCost[0][0], 0x22222222);
+    EXPECT_EQ(w.session.points[1], 20);  // the ranking still runs
+    EXPECT_EQ(w.game.rankPlace[1], 1);
 }
 
 }  // namespace

@@ -539,16 +539,16 @@ TEST_F(SaveFilePair, SymbolicLinksAreWrittenThroughAndStay) {
 // Plays a new game of one human and twenty computers at war, in alliances, for
 // twenty simulated years, and returns the record as it stands in the human's
 // first orders menu.
-GameState recordAfterTwentyYears() {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.frameStyle = FrameLines;
-    seedRandom(4711);
-    installGameHooks();
+GameState recordAfterTwentyYears(World& w) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.frameStyle = FrameLines;
+    seedRandom(w.random, 4711);
+    installGameHooks(w);
     HeadlessBackend backend;
-    setBackend(&backend);
-    setPauseUnitMs(0);
+    setBackend(w, &backend);
+    setPauseUnitMs(w, 0);
     // humans 1, computers 20, type Allianzen, aggressiveness 100 %, 20 years
     // simulated, attacks from 2201; then start and the human's names.
     backend.addKeys("<Enter>1<Enter><Down><Enter>20<Enter><Down><Down><Down><Down><Enter>2<Enter>");
@@ -558,26 +558,28 @@ GameState recordAfterTwentyYears() {
     bool quitting = false;
     backend.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (backend.keysLeft() > 0) return;
-        const std::string screen = screenAsUtf8();
+        const std::string screen = screenAsUtf8(w);
         if (screen.find("Wirklich beenen?") != std::string::npos) {
             backend.addKeys("<Enter>");
         } else if (screen.find("Hat gewonnen!") != std::string::npos) {
             backend.addKeys("0<Enter>");
-        } else if (!quitting && isHumanTurn() && screen.find("Hauptmenü") != std::string::npos) {
-            captured = game;
+        } else if (!quitting && isHumanTurn(w.game) && screen.find("Hauptmenü") != std::string::npos) {
+            captured = w.game;
             quitting = true;
             backend.addKeys("<Esc>");
         } else {
             backend.addKeys("<Enter>");
         }
     });
-    newGameSettings();
-    setBackend(nullptr);
+    newGameSettings(w);
+    setBackend(w, nullptr);
     return captured;
 }
 
 TEST(SaveRoundTrip, TwentyYearsOfOneHumanAndTwentyComputersSaveLoadAndSaveAgainUnchanged) {
-    const GameState played = recordAfterTwentyYears();
+    test::OwnWorld own;
+    World& w = own.w;
+    const GameState played = recordAfterTwentyYears(w);
     ASSERT_EQ(played.humanCount + played.cpuCount, 21);
     ASSERT_EQ(played.year, 2220) << "the human's first own year";
     ASSERT_EQ(played.currentPlayer, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/Console.h"
@@ -17,37 +18,43 @@ namespace korvalis::test {
 
 class HeadlessTest : public ::testing::Test {
 protected:
+    // The test's own world, played on the headless console below.
+    std::unique_ptr<World> world_ = std::make_unique<World>();
+    World& w = *world_;
+    Console console_;
+
     void SetUp() override {
-        game = GameState{};
-        session = Session{};
-        resetDefaults();
-        game.frameStyle = FrameLines;
-        seedRandom(1);
+        w.console = &console_;
+        w.game = GameState{};
+        w.session = Session{};
+        resetDefaults(w);
+        w.game.frameStyle = FrameLines;
+        seedRandom(w.random, 1);
         // The menu keys and the computers' alliance names as the game has them.
-        installGameHooks();
-        setPauseUnitMs(0);
-        setBackend(&keys);
-        setTextColour(7);
-        setBackground(0);
-        clearScreen();
+        installGameHooks(w);
+        setPauseUnitMs(w, 0);
+        setBackend(w, &keys);
+        setTextColour(w, 7);
+        setBackground(w, 0);
+        clearScreen(w);
     }
-    void TearDown() override { setBackend(nullptr); }
+    void TearDown() override { setBackend(w, nullptr); }
 
     // A game in progress: `humans` human participants, then `computers`
     // computer participants, with `current` to move.
-    static void seatParticipants(int humans, int computers, int current) {
-        game.humanCount = humans;
-        game.cpuCount = computers;
-        for (int p = 0; p < humans + computers; ++p) game.control[p] = p < humans ? Human : Computer;
-        game.currentPlayer = current;
+    void seatParticipants(int humans, int computers, int current) {
+        w.game.humanCount = humans;
+        w.game.cpuCount = computers;
+        for (int p = 0; p < humans + computers; ++p) w.game.control[p] = p < humans ? Human : Computer;
+        w.game.currentPlayer = current;
     }
 
     // The same, with everyone on MainHouse 1 and named "Spieler <index>".
-    static void seatNamedParticipants(int humans, int computers, int current) {
+    void seatNamedParticipants(int humans, int computers, int current) {
         seatParticipants(humans, computers, current);
         for (int p = 0; p < humans + computers; ++p) {
-            game.buildingLevel[p][MainHouse] = 1;
-            copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+            w.game.buildingLevel[p][MainHouse] = 1;
+            copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
         }
     }
 
@@ -55,21 +62,21 @@ protected:
     void type(const std::string& script) { keys.addKeys(script); }
 
     // Text on screen, converted to UTF-8 so tests can be written naturally.
-    static std::string at(int x, int y, int length) { return toUtf8(textAt(x, y, length)); }
-    static std::string row(int y) {
-        std::string r = toUtf8(rowText(y));
+    std::string at(int x, int y, int length) { return toUtf8(textAt(w, x, y, length)); }
+    std::string row(int y) {
+        std::string r = toUtf8(rowText(w, y));
         while (!r.empty() && r.back() == ' ') r.pop_back();
         return r;
     }
     // The text at (x, y) as long as `expected` is, for EXPECT_EQ(shown(x, y, "…"), "…").
-    static std::string shown(int x, int y, const std::string& expected) {
+    std::string shown(int x, int y, const std::string& expected) {
         int chars = 0;
         for (unsigned char c : expected)
             if ((c & 0xC0) != 0x80) ++chars;
         return at(x, y, chars);
     }
     // Shows the whole screen when a check fails.
-    static std::string screen() { return "\n" + screenAsUtf8(); }
+    std::string screen() { return "\n" + screenAsUtf8(w); }
 
     HeadlessBackend keys;
 };

@@ -56,7 +56,7 @@ void fillTexts(Draw& draw, GameState& g, const SaveField& f) {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -.!";
     for (int row = 0; row < f.rows; ++row) {
         if (between(draw, 0, 1) == 0) continue;
-        char* text = textAt(g, f, row);
+        char* text = fieldText(g, f, row);
         const int length = static_cast<int>(between(draw, 0, f.columns - 1));
         for (int i = 0; i < length; ++i) text[i] = letters[between(draw, 0, sizeof letters - 2)];
         text[length] = 0;

@@ -2,30 +2,50 @@
 // damage a record.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "console/Console.h"
 #include "flow/Settings.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis::test {
 
+// A world of its own, on a console without a backend, for tests that need
+// no fixture.
+struct OwnWorld {
+    std::unique_ptr<World> world = std::make_unique<World>();
+    Console console;
+    World& w = *world;
+    OwnWorld() { w.console = &console; }
+};
+
 // The first human's first turn: the defaults, the game start of one human and
 // five computers, names, the year 2200.
-inline GameState startedGame() {
-    game = GameState{};
-    session = Session{};
-    resetDefaults();
-    game.frameStyle = FrameLines;
-    setupParticipants();
+inline GameState startedGame(World& w) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.frameStyle = FrameLines;
+    setupParticipants(w);
     for (int p = 0; p < 6; ++p) {
-        copyText(game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
-        copyText(game.planetName[p], "Heim");
+        copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+        copyText(w.game.planetName[p], "Heim");
     }
-    game.year = FirstYear;
-    game.currentPlayer = 0;
-    recomputeCostTable();
-    return game;
+    w.game.year = FirstYear;
+    w.game.currentPlayer = 0;
+    recomputeCostTable(w);
+    return w.game;
+}
+
+// The same in a world of its own.
+inline GameState startedGame() {
+    const auto world = std::make_unique<World>();
+    Console console;
+    world->console = &console;
+    return startedGame(*world);
 }
 
 // Places 1..n in row order for the record's participants, as every turn's

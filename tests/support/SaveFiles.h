@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "state/GameState.h"
+#include "state/World.h"
 
 namespace korvalis::test {
 
@@ -46,9 +47,9 @@ public:
 
     // The four save paths of the session, in this directory under their
     // usual names.
-    void holdSaveSlots() const {
+    void holdSaveSlots(World& w) const {
         const char* names[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};
-        for (int i = 0; i < 4; ++i) copyText(session.savePath[i], file(names[i]).c_str());
+        for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], file(names[i]).c_str());
     }
 
 private:

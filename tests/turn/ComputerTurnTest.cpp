@@ -12,6 +12,7 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/ScreenText.h"
 #include "turn/ComputerTurn.h"
 #include "turn/PlayerTurn.h"
@@ -24,14 +25,14 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(0, 2, 1);
-        game.year = 2200;
+        w.game.year = 2200;
         for (int p = 0; p < 2; ++p) {
-            game.buildingLevel[p][MainHouse] = 1;
-            for (int r = 0; r < ResourceCount; ++r) game.resources[p][r] = 5000;
+            w.game.buildingLevel[p][MainHouse] = 1;
+            for (int r = 0; r < ResourceCount; ++r) w.game.resources[p][r] = 5000;
         }
     }
-    int32_t* stock() { return game.resources[1]; }
-    int32_t* level() { return game.buildingLevel[1]; }
+    int32_t* stock() { return w.game.resources[1]; }
+    int32_t* level() { return w.game.buildingLevel[1]; }
 };
 
 TEST_F(ComputerTurn, ChoiceIsThePassNumberAndTheSecondPassBringsTheResourceGift) {
@@ -42,17 +43,17 @@ TEST_F(ComputerTurn, ChoiceIsThePassNumberAndTheSecondPassBringsTheResourceGift)
     const Case cases[] = {{2200, 5, 100}, {2299, 5, 100}, {2300, 5, 200}, {2500, 3, 180}, {2200, 1, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year);
-        game.year = c.year;
-        game.difficulty = c.difficulty;
+        w.game.year = c.year;
+        w.game.difficulty = c.difficulty;
         stock()[Stone] = stock()[Wood] = stock()[Metal] = 5000;
-        EXPECT_EQ(computerChoice(1), 1);
+        EXPECT_EQ(computerChoice(w, 1), 1);
         EXPECT_EQ(stock()[Stone], 5000);
-        EXPECT_EQ(computerChoice(2), 2);
+        EXPECT_EQ(computerChoice(w, 2), 2);
         EXPECT_EQ(stock()[Stone], 5000 + c.gift);
         EXPECT_EQ(stock()[Wood], 5000 + c.gift);
         EXPECT_EQ(stock()[Metal], 5000 + c.gift);
         EXPECT_EQ(stock()[Titan], 5000);
-        EXPECT_EQ(computerChoice(3), 3);
+        EXPECT_EQ(computerChoice(w, 3), 3);
         EXPECT_EQ(stock()[Metal], 5000 + c.gift);
     }
 }
@@ -65,111 +66,112 @@ TEST_F(ComputerTurn, CounterAttackGiftArmsOneKindPerFourTechCenterLevels) {
     const Case cases[] = {{4, 1}, {7, 1}, {8, 2}, {20, 5}, {3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.techCenter);
-        for (int& u : game.unitCount[1]) u = 0;
+        for (int& u : w.game.unitCount[1]) u = 0;
         level()[TechCenter] = c.techCenter;
-        game.wasAttacked = 1;
-        game.difficulty = 7;
+        w.game.wasAttacked = 1;
+        w.game.difficulty = 7;
         stock()[Stone] = 5000;
-        int choice = computerChoice(1);
+        int choice = computerChoice(w, 1);
         EXPECT_EQ(choice, c.kinds ? 2 : 1);
-        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[1][u], u < c.kinds ? 7 : 0) << u;
+        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[1][u], u < c.kinds ? 7 : 0) << u;
         // the rearmed first pass also gets the resource gift
         EXPECT_EQ(stock()[Stone], c.kinds ? 5000 + 140 : 5000);
     }
     // only in the first pass, and only after an attack
-    for (int& u : game.unitCount[1]) u = 0;
+    for (int& u : w.game.unitCount[1]) u = 0;
     level()[TechCenter] = 20;
-    EXPECT_EQ(computerChoice(2), 2);
-    game.wasAttacked = 0;
-    EXPECT_EQ(computerChoice(1), 1);
-    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[1][u], 0);
+    EXPECT_EQ(computerChoice(w, 2), 2);
+    w.game.wasAttacked = 0;
+    EXPECT_EQ(computerChoice(w, 1), 1);
+    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[1][u], 0);
 }
 
 TEST_F(ComputerTurn, TitanGiftNeedsATitanFactoryAboveFive) {
-    game.difficulty = 9;
+    w.game.difficulty = 9;
     level()[TitanFactory] = 5;
-    computerChoice(1);
+    computerChoice(w, 1);
     EXPECT_EQ(stock()[Titan], 5000);
     level()[TitanFactory] = 6;
-    computerChoice(1);
+    computerChoice(w, 1);
     EXPECT_EQ(stock()[Titan], 5009);
 }
 
 // Replays the generator from the same state to know what each draw yields.
 struct Replay {
+    World& w;
     uint32_t start;
-    Replay() : start(randomState()) {}
+    explicit Replay(World& world) : w(world), start(world.random.state) {}
     std::vector<int> draws(int count) {
-        uint32_t keep = randomState();
-        setRandomState(start);
+        uint32_t keep = w.random.state;
+        w.random.state = start;
         std::vector<int> out;
-        for (int i = 0; i < count; ++i) out.push_back(randomNumber());
-        setRandomState(keep);
+        for (int i = 0; i < count; ++i) out.push_back(randomNumber(w.random));
+        w.random.state = keep;
         return out;
     }
 };
 
 TEST_F(ComputerTurn, AtDifficulty100DevelopmentAndResearchGiftsAreCertain) {
-    game.difficulty = 100;
-    level()[TrainingCamp] = 9;     // kinds 0 and 1 can rise
-    level()[BattleStation] = 5;    // one of the three general topics
-    seedRandom(77);
-    Replay replay;
-    computerChoice(1);
+    w.game.difficulty = 100;
+    level()[TrainingCamp] = 9;   // kinds 0 and 1 can rise
+    level()[BattleStation] = 5;  // one of the three general topics
+    seedRandom(w.random, 77);
+    Replay replay(w);
+    computerChoice(w, 1);
     auto d = replay.draws(4);  // decision, kind, decision, topic
     int kind = d[1] % 2;
     int topic = GeneralLife + d[3] % 3;
     for (int u = 0; u < UnitKindCount; ++u) {
-        EXPECT_EQ(game.unitDevLevel[1][u], u == kind ? 1 : 0) << u;
-        EXPECT_EQ(game.unitDevLevelWork[1][u], u == kind ? 1 : 0) << u;
+        EXPECT_EQ(w.game.unitDevLevel[1][u], u == kind ? 1 : 0) << u;
+        EXPECT_EQ(w.game.unitDevLevelWork[1][u], u == kind ? 1 : 0) << u;
     }
-    for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(game.researchLevel[1][t], t == topic ? 1 : 0) << t;
-    EXPECT_EQ(randomState(), [&] {
-        setRandomState(replay.start);
-        for (int i = 0; i < 4; ++i) randomNumber();
-        return randomState();
+    for (int t = 0; t < TopicCount; ++t) EXPECT_EQ(w.game.researchLevel[1][t], t == topic ? 1 : 0) << t;
+    EXPECT_EQ(w.random.state, [&] {
+        w.random.state = replay.start;
+        for (int i = 0; i < 4; ++i) randomNumber(w.random);
+        return w.random.state;
     }()) << "exactly four draws";
 }
 
 TEST_F(ComputerTurn, TrainingCampFiveOnlyEverDevelopsTheSmallShuttle) {
-    game.difficulty = 100;
+    w.game.difficulty = 100;
     level()[TrainingCamp] = 5;
-    for (int i = 0; i < 20; ++i) computerChoice(3);
-    EXPECT_EQ(game.unitDevLevel[1][SmallShuttle], 20);
-    for (int u = 1; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevel[1][u], 0);
+    for (int i = 0; i < 20; ++i) computerChoice(w, 3);
+    EXPECT_EQ(w.game.unitDevLevel[1][SmallShuttle], 20);
+    for (int u = 1; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitDevLevel[1][u], 0);
 }
 
 TEST_F(ComputerTurn, DrawsComeInTheirOrder) {
     // difficulty 99: development and research each come on a draw of 0 out of 2
-    game.difficulty = 99;
-    level()[TrainingCamp] = 9;    // kinds 0 and 1
+    w.game.difficulty = 99;
+    level()[TrainingCamp] = 9;  // kinds 0 and 1
     level()[BattleStation] = 5;
     level()[TechCenter] = 12;
-    game.year = 2200;
+    w.game.year = 2200;
     int developedSeeds = 0, researchedSeeds = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
-        for (auto& d : game.unitDevLevel[1]) d = 0;
-        for (auto& r : game.researchLevel[1]) r = 0;
+        for (auto& d : w.game.unitDevLevel[1]) d = 0;
+        for (auto& r : w.game.researchLevel[1]) r = 0;
         stock()[Population] = 400;
-        seedRandom(seed);
-        Replay replay;
-        computerChoice(3);
+        seedRandom(w.random, seed);
+        Replay replay(w);
+        computerChoice(w, 3);
         auto d = replay.draws(8);
         std::size_t i = 0;
         int devKind = d[i++] % 2 == 0 ? d[i++] % 2 : -1;
         int topic = d[i++] % 2 == 0 ? GeneralLife + d[i++] % 3 : -1;
         int population = 1000 + d[i++] % 10;
         bool metal = d[i++] % 10 == 0;
-        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevel[1][u], u == devKind ? 1 : 0) << u;
+        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitDevLevel[1][u], u == devKind ? 1 : 0) << u;
         for (int t = GeneralLife; t <= GeneralDefence; ++t)
-            EXPECT_EQ(game.researchLevel[1][t], t == topic ? 1 : 0) << t;
+            EXPECT_EQ(w.game.researchLevel[1][t], t == topic ? 1 : 0) << t;
         EXPECT_EQ(stock()[Population], population);
-        EXPECT_EQ(game.researchLevel[1][MetalResearch], metal ? 1 : 0);
+        EXPECT_EQ(w.game.researchLevel[1][MetalResearch], metal ? 1 : 0);
         developedSeeds += devKind >= 0;
         researchedSeeds += topic >= 0;
         // a second pass leaves the population alone: it is no longer below 1000
-        computerChoice(4);
+        computerChoice(w, 4);
         EXPECT_EQ(stock()[Population], population);
     }
     EXPECT_GT(developedSeeds, 0);
@@ -179,12 +181,12 @@ TEST_F(ComputerTurn, DrawsComeInTheirOrder) {
 }
 
 TEST_F(ComputerTurn, ACheatedTrainingCampCannotDevelopBeyondTheTenKinds) {
-    game.difficulty = 100;
+    w.game.difficulty = 100;
     level()[TrainingCamp] = 100;  // offers k up to 23
-    seedRandom(5);
-    for (int i = 0; i < 200; ++i) computerChoice(3);
+    seedRandom(w.random, 5);
+    for (int i = 0; i < 200; ++i) computerChoice(w, 3);
     int total = 0;
-    for (int u = 0; u < UnitKindCount; ++u) total += game.unitDevLevel[1][u];
+    for (int u = 0; u < UnitKindCount; ++u) total += w.game.unitDevLevel[1][u];
     EXPECT_GT(total, 0);
     EXPECT_LT(total, 200);  // draws beyond kind 9 are dropped, never written past the row
 }
@@ -192,10 +194,10 @@ TEST_F(ComputerTurn, ACheatedTrainingCampCannotDevelopBeyondTheTenKinds) {
 TEST_F(ComputerTurn, MainHouseOnlyParticipantBuildsAttacksAndEnds) {
     // A TitanFactory above 5 adds no menu item but counts the passes in Titan.
     level()[TitanFactory] = 6;
-    game.difficulty = 5;
+    w.game.difficulty = 5;
     const int32_t titan = stock()[Titan];
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(endFlag, 0);
     EXPECT_EQ(stock()[Titan], titan + 3 * 5);  // buildings, attack (refused), end of turn
     int mines = level()[StonePit] + level()[Sawmill] + level()[MetalWorks];
@@ -205,18 +207,18 @@ TEST_F(ComputerTurn, MainHouseOnlyParticipantBuildsAttacksAndEnds) {
 TEST_F(ComputerTurn, AfterAnAttackTheFirstTwoPassesBothTakeItemTwo) {
     level()[TechCenter] = 4;  // adds "Forschen" as item 2
     level()[TitanFactory] = 6;
-    game.wasAttacked = 1;
-    game.difficulty = 5;
+    w.game.wasAttacked = 1;
+    w.game.difficulty = 5;
     // "Geschwindigkeit" takes 1000 wood at level 0, more than two gifts bring:
     // the two research visits buy nothing and leave the stone to the gifts.
     stock()[Wood] = 0;
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(endFlag, 0);
     // passes: item 2, item 2, attack, end — no building bought, two resource gifts
     EXPECT_EQ(stock()[Stone], 5000 + 2 * 100);
     EXPECT_EQ(stock()[Titan], 5000 + 4 * 5);
-    EXPECT_EQ(game.unitCount[1][SmallShuttle], 5);
+    EXPECT_EQ(w.game.unitCount[1][SmallShuttle], 5);
     EXPECT_EQ(level()[StonePit] + level()[Sawmill] + level()[MetalWorks], 0);
 }
 
@@ -228,17 +230,17 @@ class ComputerAlliances : public ComputerTurn {
 protected:
     void SetUp() override {
         ComputerTurn::SetUp();
-        installAllianceNamer(&pickAllianceName);
-        game.gameType = Alliances;
-        copyText(game.playerName[1], "Rechner");
-        copyText(game.allianceName[0], "Nord");
-        copyText(game.allianceName[1], "Süd"_cp);
-        game.allianceCount = 2;
-        game.alliance[0] = 0;
+        installAllianceNamer(w, &pickAllianceName);
+        w.game.gameType = Alliances;
+        copyText(w.game.playerName[1], "Rechner");
+        copyText(w.game.allianceName[0], "Nord");
+        copyText(w.game.allianceName[1], "Süd"_cp);
+        w.game.allianceCount = 2;
+        w.game.alliance[0] = 0;
     }
     void TearDown() override {
         keys.onKeyAwaited(nullptr);
-        installAllianceNamer(nullptr);
+        installAllianceNamer(w, nullptr);
         ComputerTurn::TearDown();
     }
 };
@@ -313,30 +315,30 @@ class ComputerAllianceDraws : public ComputerAlliances, public testing::WithPara
 
 TEST_P(ComputerAllianceDraws, JoinThenFoundInTheirOrder) {
     const AllianceCase& c = GetParam();
-    game.gameType = c.gameType;
-    game.allianceCount = c.allianceCount;
-    for (int a = 2; a < c.allianceCount; ++a) copyText(game.allianceName[a], ("Bund " + std::to_string(a)).c_str());
-    game.alliance[1] = c.allianceBefore;
+    w.game.gameType = c.gameType;
+    w.game.allianceCount = c.allianceCount;
+    for (int a = 2; a < c.allianceCount; ++a) copyText(w.game.allianceName[a], ("Bund " + std::to_string(a)).c_str());
+    w.game.alliance[1] = c.allianceBefore;
     level()[TechCenter] = c.techCenter;
-    if (c.allFull) game.allianceMembers[0] = game.allianceMembers[1] = 10;
+    if (c.allFull) w.game.allianceMembers[0] = w.game.allianceMembers[1] = 10;
     struct Page {
         std::string header, line5, line7, weiter;
         int colour5, colourWeiter;
     };
     std::vector<Page> pages;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        pages.push_back({at(5, 1, 35), row(5), row(7), at(37, 10, 6), colourAt(10, 5), colourAt(37, 10)});
+        pages.push_back({at(5, 1, 35), row(5), row(7), at(37, 10, 6), colourAt(w, 10, 5), colourAt(w, 37, 10)});
     });
     const uint32_t start = test::stateWhere(c.draws);
-    setRandomState(start);
+    w.random.state = start;
     if (c.header) type("x");
 
-    EXPECT_EQ(computerChoice(2), 2);
+    EXPECT_EQ(computerChoice(w, 2), 2);
 
-    EXPECT_EQ(randomState(), stateAfter(start, c.drawsMade));
-    EXPECT_EQ(game.alliance[1], c.allianceAfter);
-    EXPECT_EQ(game.allianceCount, c.allianceCountAfter);
-    EXPECT_EQ(game.alliance[0], 0);
+    EXPECT_EQ(w.random.state, stateAfter(start, c.drawsMade));
+    EXPECT_EQ(w.game.alliance[1], c.allianceAfter);
+    EXPECT_EQ(w.game.allianceCount, c.allianceCountAfter);
+    EXPECT_EQ(w.game.alliance[0], 0);
     ASSERT_EQ(pages.size(), c.header ? 1u : 0u);
     EXPECT_EQ(keys.keysLeft(), 0u);
     if (c.header) {
@@ -345,13 +347,13 @@ TEST_P(ComputerAllianceDraws, JoinThenFoundInTheirOrder) {
         EXPECT_EQ(pages[0].line5, std::string(9, ' ') + c.line5);
         EXPECT_EQ(pages[0].line7, std::string(19, ' ') + c.line7);
         EXPECT_EQ(pages[0].weiter, "weiter");
-        EXPECT_EQ(pages[0].colour5, session.colourScheme[9]);
-        EXPECT_EQ(pages[0].colourWeiter, session.colourScheme[2]);
+        EXPECT_EQ(pages[0].colour5, w.session.colourScheme[9]);
+        EXPECT_EQ(pages[0].colourWeiter, w.session.colourScheme[2]);
         // the page is cleared away once the key has come
         EXPECT_EQ(row(5), "");
         EXPECT_EQ(row(10), "");
     }
-    EXPECT_EQ(session.menuMode, MenuNone);
+    EXPECT_EQ(w.session.menuMode, MenuNone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComputerAllianceDraws, testing::ValuesIn(allianceCases),

@@ -18,52 +18,52 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 2, 0);
-        game.year = 2201;
-        game.attackLockYear = 2200;
+        w.game.year = 2201;
+        w.game.attackLockYear = 2200;
         for (int p = 0; p < 3; ++p) {
-            game.ruler[p] = p;
-            game.planetCount[p] = 1;
-            game.buildingLevel[p][MainHouse] = 1;
-            game.resources[p][Population] = 1000;
+            w.game.ruler[p] = p;
+            w.game.planetCount[p] = 1;
+            w.game.buildingLevel[p][MainHouse] = 1;
+            w.game.resources[p][Population] = 1000;
         }
-        copyText(game.playerName[0], "Anna");
-        copyText(game.planetName[0], "Erde");
-        copyText(game.playerName[1], "Zorg");
-        copyText(game.planetName[1], "Kalt");
-        game.buildingLevel[0][ColonyStation] = 20;  // 20 x 30 / 10 = 60 points, 61 with the MainHouse
-        game.resources[0][Titan] = 50000;
-        game.resources[0][Population] = 5000;
-        game.unitCount[0][SmallShuttle] = 30;
-        game.buildingLevel[1][Sawmill] = 10;  // 20 points, 21 with the MainHouse
+        copyText(w.game.playerName[0], "Anna");
+        copyText(w.game.planetName[0], "Erde");
+        copyText(w.game.playerName[1], "Zorg");
+        copyText(w.game.planetName[1], "Kalt");
+        w.game.buildingLevel[0][ColonyStation] = 20;  // 20 x 30 / 10 = 60 points, 61 with the MainHouse
+        w.game.resources[0][Titan] = 50000;
+        w.game.resources[0][Population] = 5000;
+        w.game.unitCount[0][SmallShuttle] = 30;
+        w.game.buildingLevel[1][Sawmill] = 10;  // 20 points, 21 with the MainHouse
     }
 };
 
 TEST_F(Conquest, ColonyStationTwentyTakesThePlanetAndTheStatusScreenCountsIt) {
     std::vector<std::string> seen;
-    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { seen.push_back(screenAsUtf8()); });
-    type("<Down><Enter>");            // "Angreifen" (item 2 of the eight-item menu)
-    type("<Down><Enter>");            // the list: participant 1 under the cursor
-    type("<Enter>");                  // "bestätigen"
-    type("x");                        // the progress bar's "weiter"
-    type("<Down><Enter>");            // "Koloversuch": certain at level 20
-    type("<Enter>");                  // "besiedeln"
-    type("Neu-Erde<Enter>");          // the new planet's name
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { seen.push_back(screenAsUtf8(w)); });
+    type("<Down><Enter>");                             // "Angreifen" (item 2 of the eight-item menu)
+    type("<Down><Enter>");                             // the list: participant 1 under the cursor
+    type("<Enter>");                                   // "bestätigen"
+    type("x");                                         // the progress bar's "weiter"
+    type("<Down><Enter>");                             // "Koloversuch": certain at level 20
+    type("<Enter>");                                   // "besiedeln"
+    type("Neu-Erde<Enter>");                           // the new planet's name
     type("0<Enter>5001<Enter>abc<Enter>1200<Enter>");  // colonists: three refusals, then 1200
-    type("<Down><Down><Enter>");      // back in the orders menu: "Jahr beenden"
+    type("<Down><Down><Enter>");                       // back in the orders menu: "Jahr beenden"
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(keys.keysLeft(), 0u);
     ASSERT_FALSE(seen.empty());
 
-    EXPECT_EQ(game.ruler[1], 0);
-    EXPECT_EQ(game.control[1], Human);
-    EXPECT_EQ(game.resources[0][Titan], 0);
-    EXPECT_EQ(game.resources[0][Population], 5000 - 1200);
-    EXPECT_EQ(game.resources[1][Population], 1200);
-    EXPECT_EQ(toUtf8(game.planetName[1]), "Neu-Erde");
-    EXPECT_EQ(toUtf8(game.playerName[1]), "Anna");
-    EXPECT_EQ(game.planetCount[0], 2);
-    EXPECT_EQ(game.planetCount[1], 0);
+    EXPECT_EQ(w.game.ruler[1], 0);
+    EXPECT_EQ(w.game.control[1], Human);
+    EXPECT_EQ(w.game.resources[0][Titan], 0);
+    EXPECT_EQ(w.game.resources[0][Population], 5000 - 1200);
+    EXPECT_EQ(w.game.resources[1][Population], 1200);
+    EXPECT_EQ(toUtf8(w.game.planetName[1]), "Neu-Erde");
+    EXPECT_EQ(toUtf8(w.game.playerName[1]), "Anna");
+    EXPECT_EQ(w.game.planetCount[0], 2);
+    EXPECT_EQ(w.game.planetCount[1], 0);
 
     // The colonist prompt asked four times at the same place.
     int asked = 0;

@@ -10,8 +10,8 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
-#include "support/Records.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/SaveFiles.h"
 #include "turn/PlayerTurn.h"
 
@@ -23,20 +23,20 @@ protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         seatParticipants(1, 1, 0);
-        game.year = 2200;
+        w.game.year = 2200;
         for (int p = 0; p < 2; ++p) {
-            game.buildingLevel[p][MainHouse] = 1;
-            game.planetCount[p] = 1;
-            game.resources[p][Population] = 1000;
-            for (int r = Stone; r <= Metal; ++r) game.resources[p][r] = 500;
+            w.game.buildingLevel[p][MainHouse] = 1;
+            w.game.planetCount[p] = 1;
+            w.game.resources[p][Population] = 1000;
+            for (int r = Stone; r <= Metal; ++r) w.game.resources[p][r] = 500;
         }
-        copyText(game.playerName[0], "Anna");
-        copyText(game.planetName[0], "Erde");
+        copyText(w.game.playerName[0], "Anna");
+        copyText(w.game.planetName[0], "Erde");
     }
     std::vector<std::string> items() {
         std::vector<std::string> out;
-        for (int i = 1; i <= OrdersMenu{}.itemCount + 12 && session.menuText[i][0]; ++i)
-            out.push_back(toUtf8(session.menuText[i]));
+        for (int i = 1; i <= OrdersMenu{}.itemCount + 12 && w.session.menuText[i][0]; ++i)
+            out.push_back(toUtf8(w.session.menuText[i]));
         return out;
     }
 };
@@ -61,19 +61,19 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head.size());
-        int32_t* level = game.buildingLevel[0];
+        int32_t* level = w.game.buildingLevel[0];
         level[Spaceport] = c.spaceport;
         level[TrainingCamp] = c.trainingCamp;
         level[TechCenter] = c.techCenter;
         level[BattleStation] = c.battleStation;
         level[SpyCenter] = c.spyCenter;
-        for (auto& t : session.menuText) t[0] = 0;
-        OrdersMenu m = buildOrdersMenu(0);
+        for (auto& t : w.session.menuText) t[0] = 0;
+        OrdersMenu m = buildOrdersMenu(w, 0);
         std::vector<std::string> expected = c.head;
         expected.insert(expected.end(), tail.begin(), tail.end());
         EXPECT_EQ(m.itemCount, static_cast<int>(expected.size()));
         EXPECT_EQ(items(), expected);
-        EXPECT_EQ(toUtf8(session.menuText[0]), "Hauptmenü");
+        EXPECT_EQ(toUtf8(w.session.menuText[0]), "Hauptmenü");
         EXPECT_EQ(m.buildings, 1);
         EXPECT_EQ(m.attack, m.itemCount - 6);
         EXPECT_EQ(m.endYear, m.itemCount - 5);
@@ -95,28 +95,28 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
 }
 
 TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
-    game.year = 2207;
-    game.buildingLevel[0][MainHouse] = 10;  // 10 × 20 / 10 = 20 points
-    game.buildingLevel[0][Sawmill] = 3;     // 3 × 13 / 10 = 3 points (the shield below adds 6 × 16 / 10 = 9)
-    game.buildingLevel[1][MainHouse] = 1;   // 1 point, ruled by participant 0
-    game.ruler[1] = 0;
-    game.researchLevel[0][MetalResearch] = 2;
-    game.researchLevel[0][MorePower] = 4;
-    game.buildingLevel[0][DefenceShield] = 6;
-    game.aggressiveness = 3;  // shows 33 %
-    game.eventChance = 10;
-    game.researchLevel[0][FewerEvents] = 4;  // 10 / 2 = 5 %
-    game.victories[0] = 2;
-    game.defeats[0] = 1;
-    recomputeCostTable();
-    session.populationEstimate = 15;
-    session.yearlyYield[Stone] = 52;
-    session.yearlyYield[Titan] = 0;
-    clearScreen();
-    drawStatusScreen(0);
+    w.game.year = 2207;
+    w.game.buildingLevel[0][MainHouse] = 10;  // 10 × 20 / 10 = 20 points
+    w.game.buildingLevel[0][Sawmill] = 3;     // 3 × 13 / 10 = 3 points (the shield below adds 6 × 16 / 10 = 9)
+    w.game.buildingLevel[1][MainHouse] = 1;   // 1 point, ruled by participant 0
+    w.game.ruler[1] = 0;
+    w.game.researchLevel[0][MetalResearch] = 2;
+    w.game.researchLevel[0][MorePower] = 4;
+    w.game.buildingLevel[0][DefenceShield] = 6;
+    w.game.aggressiveness = 3;  // shows 33 %
+    w.game.eventChance = 10;
+    w.game.researchLevel[0][FewerEvents] = 4;  // 10 / 2 = 5 %
+    w.game.victories[0] = 2;
+    w.game.defeats[0] = 1;
+    recomputeCostTable(w);
+    w.session.populationEstimate = 15;
+    w.session.yearlyYield[Stone] = 52;
+    w.session.yearlyYield[Titan] = 0;
+    clearScreen(w);
+    drawStatusScreen(w, 0);
     EXPECT_EQ(shown(4, 4, "Spieler Anna"), "Spieler Anna");
-    EXPECT_EQ(colourAt(4, 4), session.colourScheme[5]);
-    EXPECT_EQ(colourAt(12, 4), session.colourScheme[3]);
+    EXPECT_EQ(colourAt(w, 4, 4), w.session.colourScheme[5]);
+    EXPECT_EQ(colourAt(w, 12, 4), w.session.colourScheme[3]);
     EXPECT_EQ(shown(6, 5, "  Herscher vom Planet: Erde"), "  Herscher vom Planet: Erde");
     EXPECT_EQ(shown(55, 4, "Jahr 2207"), "Jahr 2207");
     EXPECT_EQ(shown(55, 6, "Punkte:    32"), "Punkte:    32");
@@ -137,13 +137,13 @@ TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
 }
 
 TEST_F(PlayerTurn, StatusScreenCutsALongAllianceNameBeforeTheFrame) {
-    game.gameType = Alliances;
-    game.allianceCount = 4;
-    game.alliance[0] = 3;
-    copyText(game.allianceName[3], "Bund der neunundzwanzig Stern");  // 29 characters, the most a name holds
-    recomputeCostTable();
-    clearScreen();
-    drawStatusScreen(0);
+    w.game.gameType = Alliances;
+    w.game.allianceCount = 4;
+    w.game.alliance[0] = 3;
+    copyText(w.game.allianceName[3], "Bund der neunundzwanzig Stern");  // 29 characters, the most a name holds
+    recomputeCostTable(w);
+    clearScreen(w);
+    drawStatusScreen(w, 0);
     // Columns 50..79: the label, as much of the name as leaves room, the index.
     EXPECT_EQ(shown(50, 18, "Alli:       Bund der neunu (3)"), "Alli:       Bund der neunu (3)");
     EXPECT_EQ(at(80, 18, 1), " ");
@@ -152,13 +152,13 @@ TEST_F(PlayerTurn, StatusScreenCutsALongAllianceNameBeforeTheFrame) {
 }
 
 TEST_F(PlayerTurn, AttackIsRefusedUntilTheLockYearHasPassed) {
-    game.year = 2219;
+    w.game.year = 2219;
     std::vector<std::string> notices;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { notices.push_back(row(12)); });
     // item 2 "Angreifen", the message's key, then item 3 "Jahr beenden"
     type("<Down><Enter>x<Down><Down><Enter>");
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(endFlag, 0);
     EXPECT_EQ(keys.keysLeft(), 0u);
     bool refused = false;
@@ -173,9 +173,9 @@ TEST_F(PlayerTurn, EndAndEscapeAskBeforeEndingTheGame) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { seen.push_back(row(12)); });
     type("<Esc><Down><Enter><Right><Down><Enter><Enter>");
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(endFlag, 1);
-    EXPECT_EQ(game.currentPlayer, 100);
+    EXPECT_EQ(w.game.currentPlayer, 100);
     EXPECT_EQ(keys.keysLeft(), 0u);
     int asked = 0;
     for (const auto& s : seen)
@@ -208,20 +208,20 @@ TEST_F(PlayerTurn, PurchaseItemsOpenTheirScreens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.item << ", screen " << c.title);
-        int32_t* level = game.buildingLevel[0];
+        int32_t* level = w.game.buildingLevel[0];
         level[Spaceport] = c.spaceport;
         level[TrainingCamp] = c.trainingCamp;
         level[TechCenter] = c.techCenter;
         level[BattleStation] = c.battleStation;
-        const int endYear = buildOrdersMenu(0).endYear;
+        const int endYear = buildOrdersMenu(w, 0).endYear;
         std::vector<std::pair<int, std::string>> screens;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-            screens.emplace_back(session.menuMode, toUtf8(session.menuText[0]));
+            screens.emplace_back(w.session.menuMode, toUtf8(w.session.menuText[0]));
         });
         // the order, Esc on its screen, then "Jahr beenden"
         type(chooseOrder(c.item) + "<Esc>" + chooseOrder(endYear));
         int endFlag = 0;
-        playTurn(endFlag);
+        playTurn(w, endFlag);
         EXPECT_EQ(endFlag, 0);
         EXPECT_EQ(keys.keysLeft(), 0u);
         int opened = 0;
@@ -237,20 +237,20 @@ TEST_F(PlayerTurn, PurchaseItemsOpenTheirScreens) {
 }
 
 TEST_F(PlayerTurn, WithoutATrainingCampItemThreeAttacksAndDevelopsNothing) {
-    game.year = 2219;
-    game.buildingLevel[0][Spaceport] = 4;
-    game.buildingLevel[0][TrainingCamp] = 3;
-    ASSERT_EQ(buildOrdersMenu(0).attack, 3);
+    w.game.year = 2219;
+    w.game.buildingLevel[0][Spaceport] = 4;
+    w.game.buildingLevel[0][TrainingCamp] = 3;
+    ASSERT_EQ(buildOrdersMenu(w, 0).attack, 3);
     std::vector<int> modes;
     std::vector<std::string> notices;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
-        modes.push_back(session.menuMode);
+        modes.push_back(w.session.menuMode);
         notices.push_back(row(12));
     });
     // item 3, the message's key, then item 4 "Jahr beenden"
     type("<Down><Down><Enter>x<Down><Down><Down><Enter>");
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(keys.keysLeft(), 0u);
     for (int mode : modes) EXPECT_NE(mode, MenuUnitDevelopment);
     bool refused = false;
@@ -266,7 +266,7 @@ protected:
     test::ScratchDir dir{"orders"};
     void SetUp() override {
         PlayerTurn::SetUp();
-        dir.holdSaveSlots();
+        dir.holdSaveSlots(w);
     }
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 };
@@ -284,28 +284,28 @@ TEST_F(PlayerTurnSaves, SavingWritesTheRunningGamesSlotAndNamesBothFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written1);
         for (const char* name : {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"}) std::filesystem::remove(dir.file(name));
-        game.gameType = c.gameType;
-        game.missionNumber = c.gameType == Mission ? 3 : 0;
+        w.game.gameType = c.gameType;
+        w.game.missionNumber = c.gameType == Mission ? 3 : 0;
         std::string line12, line14;
         int colour = -1;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             if (row(12).find("erfolgreich gespeichert!") == std::string::npos) return;
             line12 = row(12);
             line14 = row(14);
-            colour = colourAt(15, 12);
+            colour = colourAt(w, 15, 12);
         });
         // "Spiel speichern" (item 6), the confirmation's key, "Jahr beenden" (item 3)
         type(chooseOrder(6) + "x" + chooseOrder(3));
         int endFlag = 0;
-        playTurn(endFlag);
+        playTurn(w, endFlag);
         EXPECT_EQ(keys.keysLeft(), 0u);
         const std::string one = dir.file(c.written1), two = dir.file(c.written2);
         EXPECT_EQ(line12, std::string(14, ' ') + "\"" + one + "\" erfolgreich gespeichert!");
         EXPECT_EQ(line14, std::string(14, ' ') + "\"" + two + "\" erfolgreich gespeichert!");
-        EXPECT_EQ(colour, session.colourScheme[1]);
+        EXPECT_EQ(colour, w.session.colourScheme[1]);
         // The turn changed nothing after the save, so the files hold the record as it is.
-        const unsigned char* b = blockB(game);
-        const unsigned char* a = blockA(game);
+        const unsigned char* b = blockB(w.game);
+        const unsigned char* a = blockA(w.game);
         EXPECT_EQ(test::readBytes(one), test::Bytes(b, b + BlockBSize));
         EXPECT_EQ(test::readBytes(two), test::Bytes(a, a + BlockASize));
         EXPECT_FALSE(exists(dir.file(c.untouched1)));
@@ -315,7 +315,7 @@ TEST_F(PlayerTurnSaves, SavingWritesTheRunningGamesSlotAndNamesBothFiles) {
 
 TEST_F(PlayerTurnSaves, LoadingGoesOnAtTheLoadedParticipantInItsYear) {
     // Saved in the turn of Berta, the second human of three participants, in 2210.
-    GameState saved = game;
+    GameState saved = w.game;
     saved.humanCount = 2;
     saved.cpuCount = 1;
     saved.control[1] = Human;
@@ -329,12 +329,12 @@ TEST_F(PlayerTurnSaves, LoadingGoesOnAtTheLoadedParticipantInItsYear) {
     copyText(saved.planetName[1], "Mars");
     saved.attacksThisTurn = 1;
     test::placeInRowOrder(saved);
-    ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+    ASSERT_TRUE(writeSaveFiles(saved, w.session.savePath[0], w.session.savePath[1]));
 
     std::vector<std::string> names, years, stone;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         // one entry per status screen shown
-        if (session.menuMode != MenuOrders || (!names.empty() && names.back() == at(4, 4, 13))) return;
+        if (w.session.menuMode != MenuOrders || (!names.empty() && names.back() == at(4, 4, 13))) return;
         names.push_back(at(4, 4, 13));
         years.push_back(at(55, 4, 9));
         stone.push_back(at(5, 8, 16));
@@ -342,36 +342,36 @@ TEST_F(PlayerTurnSaves, LoadingGoesOnAtTheLoadedParticipantInItsYear) {
     // "Spiel laden" (item 7), then "Jahr beenden" (item 3) in Berta's turn
     type(chooseOrder(7) + chooseOrder(3));
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(names, (std::vector<std::string>{"Spieler Anna ", "Spieler Berta"}));
     EXPECT_EQ(years, (std::vector<std::string>{"Jahr 2200", "Jahr 2210"}));
     EXPECT_EQ(stone[1], "Stein:     1234 ");
-    EXPECT_EQ(game.currentPlayer, 1);
-    EXPECT_EQ(game.year, 2210);
-    EXPECT_EQ(game.humanCount + game.cpuCount, 3);
-    EXPECT_EQ(game.attacksThisTurn, 1) << "the turn's counters come from the save";
+    EXPECT_EQ(w.game.currentPlayer, 1);
+    EXPECT_EQ(w.game.year, 2210);
+    EXPECT_EQ(w.game.humanCount + w.game.cpuCount, 3);
+    EXPECT_EQ(w.game.attacksThisTurn, 1) << "the turn's counters come from the save";
     EXPECT_EQ(endFlag, 0);
 }
 
 TEST_F(PlayerTurnSaves, AFailedLoadOrSaveSaysSoAndChangesNothing) {
     // No save files, and the free-game slot pointed into a folder that does not exist.
-    copyText(session.savePath[0], dir.file("nowhere/KV1.dat").c_str());
-    copyText(session.savePath[1], dir.file("nowhere/KV2.dat").c_str());
+    copyText(w.session.savePath[0], dir.file("nowhere/KV1.dat").c_str());
+    copyText(w.session.savePath[1], dir.file("nowhere/KV2.dat").c_str());
     GameState before{};
     std::vector<std::string> messages;
     std::vector<bool> unchanged;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t n) {
-        if (n == 0) before = game;  // the first orders menu
+        if (n == 0) before = w.game;  // the first orders menu
         const std::string line = row(12);
         if (line.find("fehlgeschlagen") == std::string::npos) return;
         messages.push_back(line.substr(line.find('>')));
-        unchanged.push_back(test::sameRecord(game, before));
+        unchanged.push_back(test::sameRecord(w.game, before));
     });
     // "Spiel laden", the message's key, "Spiel speichern", its key, "Jahr beenden"
     type(chooseOrder(7) + "x" + chooseOrder(6) + "x" + chooseOrder(3));
     int endFlag = 0;
-    playTurn(endFlag);
+    playTurn(w, endFlag);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_EQ(messages, (std::vector<std::string>{"> Laden fehlgeschlagen <", "> Speicherung fehlgeschlagen <"}));
     EXPECT_EQ(unchanged, (std::vector<bool>{true, true}));
@@ -381,14 +381,14 @@ TEST_F(PlayerTurnSaves, AFailedLoadOrSaveSaysSoAndChangesNothing) {
 TEST_F(PlayerTurnSaves, AComputersTurnNeverSavesOrLoads) {
     // A computer with every building: the longest orders menu, and many passes.
     seatParticipants(1, 1, 1);
-    for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[1][b] = 20;
-    for (int r = 0; r < ResourceCount; ++r) game.resources[1][r] = 1000000;
+    for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[1][b] = 20;
+    for (int r = 0; r < ResourceCount; ++r) w.game.resources[1][r] = 1000000;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        seedRandom(seed);
-        game.currentPlayer = 1;
+        seedRandom(w.random, seed);
+        w.game.currentPlayer = 1;
         int endFlag = 0;
-        playTurn(endFlag);
-        EXPECT_EQ(game.currentPlayer, 1);
+        playTurn(w, endFlag);
+        EXPECT_EQ(w.game.currentPlayer, 1);
     }
     EXPECT_TRUE(dir.entries().empty());
 }
@@ -400,10 +400,10 @@ TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYe
     for (int computers : {3, 1}) {
         SCOPED_TRACE(computers);
         seatParticipants(1, 4 - computers, 0);
-        for (int p = 1; p < 4; ++p) game.buildingLevel[p][MainHouse] = 1;
-        game.year = 2200;
-        game.resumeState = Loaded;  // no naming: the game is already under way
-        GameState saved = game;
+        for (int p = 1; p < 4; ++p) w.game.buildingLevel[p][MainHouse] = 1;
+        w.game.year = 2200;
+        w.game.resumeState = Loaded;  // no naming: the game is already under way
+        GameState saved = w.game;
         saved.resumeState = Fresh;
         saved.cpuCount = computers;
         saved.year = 2210;
@@ -415,12 +415,12 @@ TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYe
         saved.unitDevLevel[3][Rocket] = 5;
         saved.unitDevLevelWork[3][Rocket] = 0;
         test::placeInRowOrder(saved);
-        ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+        ASSERT_TRUE(writeSaveFiles(saved, w.session.savePath[0], w.session.savePath[1]));
 
         int ordersMenus = 0;
         keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
             if (keys.keysLeft() > 0) return;
-            if (session.menuMode == MenuOrders) {
+            if (w.session.menuMode == MenuOrders) {
                 ++ordersMenus;
                 // load, end the loaded turn, then end the game in the next year
                 type(ordersMenus == 1 ? chooseOrder(7) : ordersMenus == 2 ? chooseOrder(3) : "<Esc><Enter>");
@@ -428,11 +428,11 @@ TEST_F(PlayerTurnSaves, AGameLoadedInATurnPlaysItsOwnParticipantsToTheEndOfTheYe
                 type("<Enter>");
             }
         });
-        runGame();
+        runGame(w);
         EXPECT_EQ(ordersMenus, 3);
-        EXPECT_EQ(game.year, 2211);
-        EXPECT_EQ(game.humanCount + game.cpuCount, 1 + computers);
-        EXPECT_EQ(game.unitDevLevelWork[3][Rocket], computers == 3 ? 5 : 0)
+        EXPECT_EQ(w.game.year, 2211);
+        EXPECT_EQ(w.game.humanCount + w.game.cpuCount, 1 + computers);
+        EXPECT_EQ(w.game.unitDevLevelWork[3][Rocket], computers == 3 ? 5 : 0)
             << (computers == 3 ? "participant 3 of the loaded game had no turn" : "a row outside the game had a turn");
     }
 }
@@ -442,19 +442,19 @@ TEST_F(PlayerTurnSaves, ASaveSayingLoadedIsRefusedInTheLastTurnAndTheYearGoesOn)
     // game holds. Loaded in the last turn of the year and followed by "Jahr
     // beenden", it once kept the year from ever ending.
     seatNamedParticipants(2, 0, 0);
-    game.year = 2205;
-    game.resumeState = Loaded;  // no naming: the game is under way
-    GameState saved = game;
+    w.game.year = 2205;
+    w.game.resumeState = Loaded;  // no naming: the game is under way
+    GameState saved = w.game;
     saved.currentPlayer = 1;
     test::placeInRowOrder(saved);
-    ASSERT_TRUE(writeSaveFiles(saved, session.savePath[0], session.savePath[1]));
+    ASSERT_TRUE(writeSaveFiles(saved, w.session.savePath[0], w.session.savePath[1]));
 
     int ordersMenus = 0;
     bool refused = false;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (row(12).find("> Laden fehlgeschlagen <") != std::string::npos) refused = true;
         if (keys.keysLeft() > 0) return;
-        if (session.menuMode != MenuOrders) {
+        if (w.session.menuMode != MenuOrders) {
             type("<Enter>");
             return;
         }
@@ -468,10 +468,10 @@ TEST_F(PlayerTurnSaves, ASaveSayingLoadedIsRefusedInTheLastTurnAndTheYearGoesOn)
         else
             type("<Esc><Enter>");
     });
-    runGame();
+    runGame(w);
     EXPECT_TRUE(refused);
     EXPECT_EQ(ordersMenus, 4);
-    EXPECT_EQ(game.year, 2206);
+    EXPECT_EQ(w.game.year, 2206);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "turn/RandomEvents.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +12,8 @@
 #include "state/Random.h"
 #include "support/Generator.h"
 #include "support/Headless.h"
+#include "support/Records.h"
+#include "turn/RandomEvents.h"
 
 namespace korvalis {
 namespace {
@@ -30,9 +30,7 @@ struct DivisorCase {
     int32_t divisor;
 };
 
-void PrintTo(const DivisorCase& c, std::ostream* os) {
-    *os << c.chance << " % at FewerEvents " << c.fewerEvents;
-}
+void PrintTo(const DivisorCase& c, std::ostream* os) { *os << c.chance << " % at FewerEvents " << c.fewerEvents; }
 
 class EventDivisor : public ::testing::TestWithParam<DivisorCase> {};
 
@@ -77,16 +75,16 @@ struct Planet {
     int32_t spiesThisTurn;
 };
 
-Planet planetOf(int p) {
+Planet planetOf(World& w, int p) {
     Planet s{};
-    std::memcpy(s.resources, game.resources[p], sizeof s.resources);
-    std::memcpy(s.building, game.buildingLevel[p], sizeof s.building);
-    std::memcpy(s.units, game.unitCount[p], sizeof s.units);
-    std::memcpy(s.development, game.unitDevLevel[p], sizeof s.development);
-    std::memcpy(s.developmentWork, game.unitDevLevelWork[p], sizeof s.developmentWork);
-    std::memcpy(s.research, game.researchLevel[p], sizeof s.research);
-    s.attacksThisTurn = game.attacksThisTurn;
-    s.spiesThisTurn = game.spiesThisTurn;
+    std::memcpy(s.resources, w.game.resources[p], sizeof s.resources);
+    std::memcpy(s.building, w.game.buildingLevel[p], sizeof s.building);
+    std::memcpy(s.units, w.game.unitCount[p], sizeof s.units);
+    std::memcpy(s.development, w.game.unitDevLevel[p], sizeof s.development);
+    std::memcpy(s.developmentWork, w.game.unitDevLevelWork[p], sizeof s.developmentWork);
+    std::memcpy(s.research, w.game.researchLevel[p], sizeof s.research);
+    s.attacksThisTurn = w.game.attacksThisTurn;
+    s.spiesThisTurn = w.game.spiesThisTurn;
     return s;
 }
 
@@ -120,9 +118,7 @@ struct EventCase {
     void (*expect)(Planet&, const Draws&);
 };
 
-void PrintTo(const EventCase& c, std::ostream* os) {
-    *os << "event " << c.event << " (" << c.headline << ")";
-}
+void PrintTo(const EventCase& c, std::ostream* os) { *os << "event " << c.event << " (" << c.headline << ")"; }
 
 std::string caseName(const ::testing::TestParamInfo<EventCase>& info) {
     return "event" + std::to_string(info.param.event);
@@ -153,8 +149,7 @@ const EventCase eventCases[] = {
      [](Planet& s, const Draws&) { s.building[Spaceport] = 0; }},
     {6, "Steingrube explodiert", "Steingrube stufe=0", Loss, 0,
      [](Planet& s, const Draws&) { s.building[StonePit] = 0; }},
-    {7, "Sägewerk explodiert", "Sägewerk stufe=0", Loss, 0,
-     [](Planet& s, const Draws&) { s.building[Sawmill] = 0; }},
+    {7, "Sägewerk explodiert", "Sägewerk stufe=0", Loss, 0, [](Planet& s, const Draws&) { s.building[Sawmill] = 0; }},
     {8, "Metallwerk explodiert", "Metallwerk stufe=0", Loss, 0,
      [](Planet& s, const Draws&) { s.building[MetalWorks] = 0; }},
     {9, "Schutzschild explodiert", "Schutzschild stufe=0", Loss, 0,
@@ -169,8 +164,7 @@ const EventCase eventCases[] = {
          s.building[Sawmill] = 17;
          s.building[MetalWorks] = 18;
      }},
-    {13, "Fertiggestellt", "Haupthaus stufe 40", Gain, 0,
-     [](Planet& s, const Draws&) { s.building[MainHouse] = 40; }},
+    {13, "Fertiggestellt", "Haupthaus stufe 40", Gain, 0, [](Planet& s, const Draws&) { s.building[MainHouse] = 40; }},
     {14, "zusammengebrochen", "Haupthaus total kaputt", Loss, 0,
      [](Planet& s, const Draws&) { s.building[MainHouse] = 0; }},
     {15, "Einwanderungszuschuss", "1000 Einwohner kommen auf deinen Planeten", Gain, 0,
@@ -211,8 +205,7 @@ const EventCase eventCases[] = {
          s.resources[Metal] = 3000 + d[2] % 1000;
          s.resources[Titan] = 4000 + d[3] % 1000;
      }},
-    {27, "Stärke", "allg. Angriff wird mehr", Gain, 0,
-     [](Planet& s, const Draws&) { s.research[GeneralAttack] = 21; }},
+    {27, "Stärke", "allg. Angriff wird mehr", Gain, 0, [](Planet& s, const Draws&) { s.research[GeneralAttack] = 21; }},
     {28, "Massenmörder", "tötet 10 Einwohner", Loss, 0,
      [](Planet& s, const Draws&) { s.resources[Population] = 6990; }},
     {29, "Erbe (von Lord Grimma)", "Du bekommst einen Todesstern!", Gain, 0,
@@ -224,30 +217,30 @@ class Events : public test::HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        game.humanCount = 1;
-        game.cpuCount = 3;
-        game.control[0] = Human;
-        for (int p = 1; p < 4; ++p) game.control[p] = Computer;
-        game.eventChance = 100;  // with no FewerEvents: d = 30, an event every turn
+        w.game.humanCount = 1;
+        w.game.cpuCount = 3;
+        w.game.control[0] = Human;
+        for (int p = 1; p < 4; ++p) w.game.control[p] = Computer;
+        w.game.eventChance = 100;  // with no FewerEvents: d = 30, an event every turn
         for (int p = 1; p < 4; ++p) {
             const int32_t stock[ResourceCount] = {7000, 1000, 2000, 3000, 4000};
-            std::memcpy(game.resources[p], stock, sizeof stock);
-            for (int b = 0; b < BuildingCount; ++b) game.buildingLevel[p][b] = 10 + b;
+            std::memcpy(w.game.resources[p], stock, sizeof stock);
+            for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = 10 + b;
             for (int u = 0; u < UnitKindCount; ++u) {
-                game.unitCount[p][u] = 3 + u;
-                game.unitDevLevel[p][u] = game.unitDevLevelWork[p][u] = 2;
+                w.game.unitCount[p][u] = 3 + u;
+                w.game.unitDevLevel[p][u] = w.game.unitDevLevelWork[p][u] = 2;
             }
-            for (int t = 0; t < TopicCount; ++t) game.researchLevel[p][t] = 5 + t;
-            game.researchLevel[p][FewerEvents] = 0;
+            for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = 5 + t;
+            w.game.researchLevel[p][FewerEvents] = 0;
         }
-        game.currentPlayer = 2;
+        w.game.currentPlayer = 2;
     }
 
     // Sets the generator so that the deciding draw picks `event`; returns the
     // extra draws that follow it.
     Draws forceEvent(int event) {
         const uint32_t s = stateWhere([event](Lcg& g) { return g.next() % 30 == event; });
-        setRandomState(s);
+        w.random.state = s;
         Lcg g{s};
         g.next();
         Draws d{};
@@ -267,20 +260,20 @@ class Event : public Events, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(Event, StrikesAComputerParticipantSilently) {
     const EventCase& c = GetParam();
-    Planet want = planetOf(2);
-    const Planet neighbour = planetOf(1);
+    Planet want = planetOf(w, 2);
+    const Planet neighbour = planetOf(w, 1);
     const Draws d = forceEvent(c.event);
-    const uint32_t start = randomState();
+    const uint32_t start = w.random.state;
     c.expect(want, d);
 
-    drawRandomEvent();  // no keys queued: a key wait would end the test with an error
+    drawRandomEvent(w);  // no keys queued: a key wait would end the test with an error
 
-    EXPECT_EQ(differences(want, planetOf(2)), "");
-    Planet after = planetOf(1);
+    EXPECT_EQ(differences(want, planetOf(w, 2)), "");
+    Planet after = planetOf(w, 1);
     after.attacksThisTurn = neighbour.attacksThisTurn;  // the turn counters belong to nobody
     after.spiesThisTurn = neighbour.spiesThisTurn;
     EXPECT_EQ(differences(neighbour, after), "") << "another participant was touched";
-    EXPECT_EQ(randomState(), stateAfter(start, c.extraDraws)) << "draws made";
+    EXPECT_EQ(w.random.state, stateAfter(start, c.extraDraws)) << "draws made";
     EXPECT_EQ(keys.keysRead(), 0u);
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(row(8), "");
@@ -289,32 +282,32 @@ TEST_P(Event, StrikesAComputerParticipantSilently) {
 TEST_P(Event, ShowsAHumanItsMessageAndWaitsForAKey) {
     const EventCase& c = GetParam();
     // participant 0 takes over the prepared planet's values
-    std::memcpy(game.resources[0], game.resources[2], sizeof game.resources[0]);
-    std::memcpy(game.buildingLevel[0], game.buildingLevel[2], sizeof game.buildingLevel[0]);
-    std::memcpy(game.unitCount[0], game.unitCount[2], sizeof game.unitCount[0]);
-    std::memcpy(game.unitDevLevel[0], game.unitDevLevel[2], sizeof game.unitDevLevel[0]);
-    std::memcpy(game.unitDevLevelWork[0], game.unitDevLevelWork[2], sizeof game.unitDevLevelWork[0]);
-    std::memcpy(game.researchLevel[0], game.researchLevel[2], sizeof game.researchLevel[0]);
-    game.currentPlayer = 0;
-    Planet want = planetOf(0);
+    std::memcpy(w.game.resources[0], w.game.resources[2], sizeof w.game.resources[0]);
+    std::memcpy(w.game.buildingLevel[0], w.game.buildingLevel[2], sizeof w.game.buildingLevel[0]);
+    std::memcpy(w.game.unitCount[0], w.game.unitCount[2], sizeof w.game.unitCount[0]);
+    std::memcpy(w.game.unitDevLevel[0], w.game.unitDevLevel[2], sizeof w.game.unitDevLevel[0]);
+    std::memcpy(w.game.unitDevLevelWork[0], w.game.unitDevLevelWork[2], sizeof w.game.unitDevLevelWork[0]);
+    std::memcpy(w.game.researchLevel[0], w.game.researchLevel[2], sizeof w.game.researchLevel[0]);
+    w.game.currentPlayer = 0;
+    Planet want = planetOf(w, 0);
     const Draws d = forceEvent(c.event);
     c.expect(want, d);
     type("x");
 
-    drawRandomEvent();
+    drawRandomEvent(w);
 
-    EXPECT_EQ(differences(want, planetOf(0)), "");
+    EXPECT_EQ(differences(want, planetOf(w, 0)), "");
     EXPECT_EQ(keys.keysRead(), 1u);
     EXPECT_NE(row(1).find("Ereigniss"), std::string::npos) << screen();
     const std::string headline = std::string("> ") + c.headline;
     EXPECT_EQ(row(5), std::string(4, ' ') + headline) << screen();
-    EXPECT_EQ(colourAt(5, 5), session.colourScheme[c.kind == Loss ? 2 : 1]);
+    EXPECT_EQ(colourAt(w, 5, 5), w.session.colourScheme[c.kind == Loss ? 2 : 1]);
     std::string line = c.line;
     if (c.event == 11) line = std::string("alle ") + unitNames[d[0] % 10] + " sind weg!";
     EXPECT_EQ(row(8), std::string(14, ' ') + line) << screen();
-    EXPECT_EQ(colourAt(15, 8), session.colourScheme[9]);
+    EXPECT_EQ(colourAt(w, 15, 8), w.session.colourScheme[9]);
     EXPECT_EQ(at(30, 11, 6), "weiter");
-    EXPECT_EQ(colourAt(30, 11), session.colourScheme[2]);
+    EXPECT_EQ(colourAt(w, 30, 11), w.session.colourScheme[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Event, ::testing::ValuesIn(eventCases), caseName);
@@ -326,24 +319,24 @@ TEST_F(Events, StormLeavesEveryBuildingAtOneOrMore) {
     const int32_t expected[5] = {3, 2, 1, 1, 1};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
-        game.buildingLevel[2][MainHouse] = 4;
-        game.buildingLevel[2][StonePit] = 0;
-        game.buildingLevel[2][Sawmill] = 1;
-        setRandomState(stateWhere([k](Lcg& g) { return g.next() % 30 == 24 && g.next() % 5 == k; }));
-        drawRandomEvent();
-        EXPECT_EQ(game.buildingLevel[2][MainHouse], expected[k]);
-        EXPECT_EQ(game.buildingLevel[2][StonePit], 1);
-        EXPECT_EQ(game.buildingLevel[2][Sawmill], 1);
+        w.game.buildingLevel[2][MainHouse] = 4;
+        w.game.buildingLevel[2][StonePit] = 0;
+        w.game.buildingLevel[2][Sawmill] = 1;
+        w.random.state = (stateWhere([k](Lcg& g) { return g.next() % 30 == 24 && g.next() % 5 == k; }));
+        drawRandomEvent(w);
+        EXPECT_EQ(w.game.buildingLevel[2][MainHouse], expected[k]);
+        EXPECT_EQ(w.game.buildingLevel[2][StonePit], 1);
+        EXPECT_EQ(w.game.buildingLevel[2][Sawmill], 1);
     }
 }
 
 TEST_F(Events, VanishingUnitsTakeTheKindOfTheirOwnDraw) {
     for (int k = 0; k < UnitKindCount; ++k) {
         SCOPED_TRACE(k);
-        for (int u = 0; u < UnitKindCount; ++u) game.unitCount[2][u] = 5;
-        setRandomState(stateWhere([k](Lcg& g) { return g.next() % 30 == 11 && g.next() % 10 == k; }));
-        drawRandomEvent();
-        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitCount[2][u], u == k ? 0 : 5) << u;
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitCount[2][u] = 5;
+        w.random.state = (stateWhere([k](Lcg& g) { return g.next() % 30 == 11 && g.next() % 10 == k; }));
+        drawRandomEvent(w);
+        for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[2][u], u == k ? 0 : 5) << u;
     }
 }
 
@@ -354,45 +347,45 @@ TEST_F(Events, GiftDrawsStoneWoodMetalTitanInThatOrder) {
         const int a = g.next() % 1000, b = g.next() % 1000, c = g.next() % 1000, d = g.next() % 1000;
         return a < b && b < c && c < d;
     });
-    for (int r = Stone; r <= Titan; ++r) game.resources[2][r] = 0;
-    setRandomState(s);
-    drawRandomEvent();
-    EXPECT_LT(game.resources[2][Stone], game.resources[2][Wood]);
-    EXPECT_LT(game.resources[2][Wood], game.resources[2][Metal]);
-    EXPECT_LT(game.resources[2][Metal], game.resources[2][Titan]);
-    EXPECT_LT(game.resources[2][Titan], 1000);
-    EXPECT_EQ(game.resources[2][Population], 7000);
+    for (int r = Stone; r <= Titan; ++r) w.game.resources[2][r] = 0;
+    w.random.state = s;
+    drawRandomEvent(w);
+    EXPECT_LT(w.game.resources[2][Stone], w.game.resources[2][Wood]);
+    EXPECT_LT(w.game.resources[2][Wood], w.game.resources[2][Metal]);
+    EXPECT_LT(w.game.resources[2][Metal], w.game.resources[2][Titan]);
+    EXPECT_LT(w.game.resources[2][Titan], 1000);
+    EXPECT_EQ(w.game.resources[2][Population], 7000);
 }
 
 TEST_F(Events, VanishingUnitsNameTheirKindWithoutAnyRecomputeBefore) {
-    std::memset(session.unitName, 0, sizeof session.unitName);
-    game.currentPlayer = 0;
-    setRandomState(stateWhere([](Lcg& g) { return g.next() % 30 == 11 && g.next() % 10 == Cruiser; }));
+    std::memset(w.session.unitName, 0, sizeof w.session.unitName);
+    w.game.currentPlayer = 0;
+    w.random.state = (stateWhere([](Lcg& g) { return g.next() % 30 == 11 && g.next() % 10 == Cruiser; }));
     type("x");
-    drawRandomEvent();
+    drawRandomEvent(w);
     EXPECT_EQ(at(15, 8, 29), "alle R. Enterprise sind weg! ") << screen();
 }
 
 // ---- no event -------------------------------------------------------------------------
 
 TEST_F(Events, DrawsAboveTwentyNineLeaveThePlanetAlone) {
-    game.eventChance = 10;  // d = 300
+    w.game.eventChance = 10;  // d = 300
     const uint32_t s = stateWhere([](Lcg& g) { return g.next() % 300 >= 30; });
-    const Planet before = planetOf(2);
-    setRandomState(s);
-    drawRandomEvent();
-    EXPECT_EQ(differences(before, planetOf(2)), "");
-    EXPECT_EQ(randomState(), stateAfter(s, 0));
+    const Planet before = planetOf(w, 2);
+    w.random.state = s;
+    drawRandomEvent(w);
+    EXPECT_EQ(differences(before, planetOf(w, 2)), "");
+    EXPECT_EQ(w.random.state, stateAfter(s, 0));
     EXPECT_EQ(row(5), "");
 }
 
 TEST_F(Events, NoChanceNoDraw) {
-    game.eventChance = 0;
-    const Planet before = planetOf(2);
-    const uint32_t s = randomState();
-    drawRandomEvent();
-    EXPECT_EQ(randomState(), s);
-    EXPECT_EQ(differences(before, planetOf(2)), "");
+    w.game.eventChance = 0;
+    const Planet before = planetOf(w, 2);
+    const uint32_t s = w.random.state;
+    drawRandomEvent(w);
+    EXPECT_EQ(w.random.state, s);
+    EXPECT_EQ(differences(before, planetOf(w, 2)), "");
 }
 
 // ---- limits ------------------------------------------------------------------------------
@@ -400,15 +393,15 @@ TEST_F(Events, NoChanceNoDraw) {
 struct LimitCase {
     const char* name;
     int event;
-    int32_t* (*field)();
+    int32_t* (*field)(World&);
     int32_t before;
     int32_t after;
 };
 
-int32_t* population() { return &game.resources[2][Population]; }
-int32_t* stonePit() { return &game.buildingLevel[2][StonePit]; }
-int32_t* mainHouse() { return &game.buildingLevel[2][MainHouse]; }
-int32_t* generalAttack() { return &game.researchLevel[2][GeneralAttack]; }
+int32_t* population(World& w) { return &w.game.resources[2][Population]; }
+int32_t* stonePit(World& w) { return &w.game.buildingLevel[2][StonePit]; }
+int32_t* mainHouse(World& w) { return &w.game.buildingLevel[2][MainHouse]; }
+int32_t* generalAttack(World& w) { return &w.game.researchLevel[2][GeneralAttack]; }
 
 const LimitCase limitCases[] = {
     {"plagueOnSeven", 4, population, 7, 6},
@@ -429,14 +422,14 @@ class Limit : public test::HeadlessTest, public ::testing::WithParamInterface<Li
 
 TEST_P(Limit, KeepsAmountsAndLevelsInRange) {
     const LimitCase& c = GetParam();
-    game.humanCount = 0;
-    game.cpuCount = 3;
-    game.control[2] = Computer;
-    game.currentPlayer = 2;
-    *c.field() = c.before;
-    const EventResult r = applyEvent(c.event);
+    w.game.humanCount = 0;
+    w.game.cpuCount = 3;
+    w.game.control[2] = Computer;
+    w.game.currentPlayer = 2;
+    *c.field(w) = c.before;
+    const EventResult r = applyEvent(w, c.event);
     EXPECT_NE(r.kind, EventKind::None);
-    EXPECT_EQ(*c.field(), c.after);
+    EXPECT_EQ(*c.field(w), c.after);
 }
 INSTANTIATE_TEST_SUITE_P(Events, Limit, ::testing::ValuesIn(limitCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -448,30 +441,30 @@ TEST_F(Events, GiftStopsAtTheLargestAmount) {
             if (g.next() % 1000 < 10) return false;
         return true;
     });
-    for (int r = Stone; r <= Titan; ++r) game.resources[2][r] = INT32_MAX - 5;
-    setRandomState(s);
-    drawRandomEvent();
-    for (int r = Stone; r <= Titan; ++r) EXPECT_EQ(game.resources[2][r], INT32_MAX) << r;
+    for (int r = Stone; r <= Titan; ++r) w.game.resources[2][r] = INT32_MAX - 5;
+    w.random.state = s;
+    drawRandomEvent(w);
+    for (int r = Stone; r <= Titan; ++r) EXPECT_EQ(w.game.resources[2][r], INT32_MAX) << r;
 }
 
 TEST_F(Events, LostDevelopmentsArePricedAtLevelZeroByTheNextRecompute) {
-    setRandomState(stateWhere([](Lcg& g) { return g.next() % 30 == 19; }));
-    drawRandomEvent();
-    recomputeCostTable();
-    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(game.unitDevLevelWork[2][u], 0);
-    EXPECT_EQ(game.unitDevCost[Bomber][Stone], 2500);
-    EXPECT_EQ(game.unitDevCost[Bomber][Metal], 15000);
-    EXPECT_EQ(game.unitDevCost[DeathStar][Titan], 2000);
+    w.random.state = (stateWhere([](Lcg& g) { return g.next() % 30 == 19; }));
+    drawRandomEvent(w);
+    recomputeCostTable(w);
+    for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitDevLevelWork[2][u], 0);
+    EXPECT_EQ(w.game.unitDevCost[Bomber][Stone], 2500);
+    EXPECT_EQ(w.game.unitDevCost[Bomber][Metal], 15000);
+    EXPECT_EQ(w.game.unitDevCost[DeathStar][Titan], 2000);
 }
 
 TEST_F(Events, OutOfRangeIndicesDoNothing) {
-    const Planet before = planetOf(2);
-    EXPECT_EQ(applyEvent(30).kind, EventKind::None);
-    EXPECT_EQ(applyEvent(-1).kind, EventKind::None);
-    game.currentPlayer = 100;
-    EXPECT_EQ(applyEvent(0).kind, EventKind::None);
-    drawRandomEvent();
-    EXPECT_EQ(differences(before, planetOf(2)), "");
+    const Planet before = planetOf(w, 2);
+    EXPECT_EQ(applyEvent(w, 30).kind, EventKind::None);
+    EXPECT_EQ(applyEvent(w, -1).kind, EventKind::None);
+    w.game.currentPlayer = 100;
+    EXPECT_EQ(applyEvent(w, 0).kind, EventKind::None);
+    drawRandomEvent(w);
+    EXPECT_EQ(differences(before, planetOf(w, 2)), "");
 }
 
 }  // namespace

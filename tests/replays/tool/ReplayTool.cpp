@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "console/Console.h"
@@ -56,17 +57,21 @@ private:
 };
 
 bool played = false;
-void turnPlayed() { played = true; }
+void turnPlayed(World&) { played = true; }
 
 int record(uint32_t seed, const std::string& start, const std::string& end, int dissolve) {
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     HeadlessBackend keys(start);
     Recorder recorder(keys);
     bool ending = false;
     std::size_t pages = 0;
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
         if (keys.keysLeft() > 0 || ending) return;
-        const std::string screen = screenAsUtf8();
-        const bool ordersMenu = isHumanTurn() && screen.find("Hauptmenü") != std::string::npos;
+        const std::string screen = screenAsUtf8(w);
+        const bool ordersMenu = isHumanTurn(w.game) && screen.find("Hauptmenü") != std::string::npos;
         const bool mainMenu = played && screen.find("- Korvalis 4 - Menü") != std::string::npos;
         if (ordersMenu || mainMenu) {
             ending = true;
@@ -78,26 +83,26 @@ int record(uint32_t seed, const std::string& start, const std::string& end, int 
             keys.addKeys("<Enter>");
         }
     });
-    game = GameState{};
-    session = Session{};
+    w.game = GameState{};
+    w.session = Session{};
     setenv("KORVALIS_SEED", std::to_string(seed).c_str(), 1);
     CycleObserver observer;
     observer.afterTurn = &turnPlayed;
-    setCycleObserver(observer);
-    setBackend(&recorder);
-    setPauseUnitMs(0);
+    setCycleObserver(w, observer);
+    setBackend(w, &recorder);
+    setPauseUnitMs(w, 0);
     int status = 0;
     try {
-        mainMenu();
+        mainMenu(w);
         if (!ending) {
             std::fputs("korvalis_replay: the program ended before END was played\n", stderr);
             status = 1;
         }
     } catch (const ScriptExhausted&) {
-        std::fprintf(stderr, "korvalis_replay: the keys ran out on this screen:\n%s\n", screenAsUtf8().c_str());
+        std::fprintf(stderr, "korvalis_replay: the keys ran out on this screen:\n%s\n", screenAsUtf8(w).c_str());
         status = 1;
     }
-    setBackend(nullptr);
+    setBackend(w, nullptr);
     std::printf("%s%u\n%s", SeedLinePrefix, seed, recorder.keys.c_str());
     if (!recorder.keys.empty() && recorder.keys.back() != '\n') std::printf("\n");
     std::fprintf(stderr, "korvalis_replay: %zu keys, %zu of them answered pages\n", keys.keysRead(), pages);

@@ -1,0 +1,42 @@
+// One game world: the record, the session state that goes with it, the
+// random generator, the derived caches, and the terminal it is played on.
+// Everything of a game lives here and is passed by reference; two worlds in
+// one process never see each other.
+#pragma once
+
+#include "state/CostCaches.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+
+namespace korvalis {
+
+struct Console;  // the screen and keys a world is played with (src/console)
+struct World;
+
+// The few calls that go from a lower layer back up into the game, installed
+// at start-up by the programs: the keys every menu answers, the alliance
+// names a computer picks, and an observer of the year cycle.
+struct WorldHooks {
+    void (*showCheatPages)(World&) = nullptr;        // F1 F2 F3
+    void (*allianceKey)(World&, int key) = nullptr;  // '1' or '2' in an alliance game
+    void (*pickAllianceName)(World&) = nullptr;      // a computer founds an alliance
+    bool (*beforeYear)(World&) = nullptr;            // true ends the cycle
+    void (*afterTurn)(World&) = nullptr;
+};
+
+struct World {
+    GameState game{};
+    Session session{};
+    Random random;
+    CostCaches costs;
+    Console* console = nullptr;
+    WorldHooks hooks;
+    // The seed the program gives this world at start-up; without one the
+    // world seeds itself from KORVALIS_SEED, or the clock.
+    bool seedGiven = false;
+    uint32_t seed = 0;
+    // What the program that plays this world keeps beside it, for its hooks.
+    void* host = nullptr;
+};
+
+}  // namespace korvalis
