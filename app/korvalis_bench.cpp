@@ -3,9 +3,12 @@
 // would, so the game it plays is the game korvalis-headless (or the real
 // program) plays with the same seed and settings, draw for draw.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/Console.h"
@@ -44,6 +48,7 @@ const char* const usageText =
     "                      [--seed S] [--difficulty D] [--resources R] [--events E]\n"
     "                      [--type T] [--aggr PERCENT] [--lock YEAR]\n"
     "                      [--names 'Name/Planet'...] [--save DIR] [--repeat R]\n"
+    "                      [--seeds A-B [--jobs N]]\n"
     "       korvalis-bench --help | --version\n"
     "\n"
     "Plays a game through the real turn code, with nothing drawn to a terminal,\n"
@@ -66,6 +71,9 @@ const char* const usageText =
     "  --save DIR        write the record where the run ended as KV1.dat and\n"
     "                    KV2.dat into DIR\n"
     "  --repeat R        play the game R times (1..1000) and report medians\n"
+    "  --seeds A-B       play one game per seed A..B, each as --seed would; with\n"
+    "                    --save DIR each record goes to DIR/seed-S/\n"
+    "  --jobs N          play the games of --seeds on N threads at once (1..256)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
@@ -91,6 +99,10 @@ struct Options {
     std::vector<std::string> names;
     std::string saveDir;
     int repeat = 1;
+    // --seeds A-B: one game per seed, on `jobs` threads at once.
+    bool seedRange = false;
+    uint32_t firstSeed = 1, lastSeed = 1;
+    int jobs = 1;
 };
 
 bool parseInt(const char* text, int lowest, int highest, int& out) {
@@ -196,6 +208,7 @@ extern "C" void onInterrupt(int) { interrupted = 1; }
 
 struct Run {
     const Options* options = nullptr;
+    uint32_t seed = 0;
     bool started = false;  // the first year has begun
     bool rulerWon = false;
     int32_t wonInYear = 0;
@@ -203,7 +216,20 @@ struct Run {
     std::chrono::steady_clock::time_point begin;
     double cpuBegin = 0;
 };
-Run run;
+
+// One game of the run: its world, the screen it is played on, and how far
+// it got. The world's hooks find it through the world's host.
+struct BenchGame {
+    std::unique_ptr<World> world = std::make_unique<World>();
+    Console console;
+    Run run;
+    BenchGame() {
+        world->console = &console;
+        world->host = this;
+    }
+};
+
+Run& runOf(World& w) { return static_cast<BenchGame*>(w.host)->run; }
 
 // Processor time of this thread: on a shared machine it leaves out the time
 // other programs took.
@@ -228,7 +254,8 @@ bool screenShows(const ScreenModel& model, const char* text) {
 // the run ends.
 class BenchBackend : public Backend {
 public:
-    BenchBackend(World& world, std::vector<Key> typed) : w(world), typed_(typed.begin(), typed.end()) {}
+    BenchBackend(World& world, std::vector<Key> typed)
+        : w(world), run(runOf(world)), typed_(typed.begin(), typed.end()) {}
     void present(const ScreenModel&) override {}
     void sleepMs(int) override {}
     void poll() override {
@@ -260,10 +287,12 @@ public:
 
 private:
     World& w;
+    Run& run;
     std::deque<Key> typed_;
 };
 
 bool beforeYear(World& w) {
+    Run& run = runOf(w);
     if (!run.started) {
         run.started = true;
         run.begin = std::chrono::steady_clock::now();
@@ -276,7 +305,7 @@ bool beforeYear(World& w) {
     return false;
 }
 
-void afterTurn(World&) { ++run.turns; }
+void afterTurn(World& w) { ++runOf(w).turns; }
 
 struct Result {
     double seconds = 0;
@@ -287,16 +316,22 @@ struct Result {
     int32_t lastYear = 0;
     bool rulerWon = false;
     int32_t wonInYear = 0;
+    uint32_t seed = 0;
 };
 
-Result playOnce(World& w, const Options& o) {
+// Plays the game of `seed` once in `game`'s world, which it starts afresh.
+Result playOnce(BenchGame& game, const Options& o, uint32_t seed) {
+    World& w = *game.world;
+    Run& run = game.run;
     run = Run{};
     run.options = &o;
+    run.seed = seed;
     BenchBackend backend(w, settingsKeys(o));
     setBackend(w, &backend);
     setPauseUnitMs(w, 0);
-    const std::string seed = std::to_string(o.seed);
-    setenv("KORVALIS_SEED", seed.c_str(), 1);
+    // Seeded as KORVALIS_SEED would seed it, without the process-wide variable.
+    w.seedGiven = true;
+    w.seed = seed;
     setCycleObserver(w, {&beforeYear, &afterTurn});
 
     Result r;
@@ -316,6 +351,7 @@ Result playOnce(World& w, const Options& o) {
     r.lastYear = w.game.year;
     r.rulerWon = run.rulerWon;
     r.wonInYear = run.wonInYear;
+    r.seed = seed;
     return r;
 }
 
@@ -341,6 +377,79 @@ ChainTime drawChainSeconds(uint64_t draws) {
     return {std::chrono::duration<double>(end - begin).count(), cpuEnd - cpuBegin};
 }
 
+// Writes a world's record as KV1.dat and KV2.dat into `folder`, made if need be.
+bool saveRecord(const World& w, const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    const std::string file1 = folder + "/KV1.dat", file2 = folder + "/KV2.dat";
+    return writeSaveFiles(w.game, file1.c_str(), file2.c_str());
+}
+
+// --seeds A-B: every seed's game, each in a world of its own, on `jobs`
+// threads at once. A game plays exactly as it does alone with --seed.
+int playSeeds(const Options& o) {
+    const uint32_t count = o.lastSeed - o.firstSeed + 1;
+    std::vector<Result> results(count);
+    std::vector<std::string> errors(count);
+    std::atomic<uint32_t> next{0};
+    std::atomic<bool> quit{false};
+    const auto worker = [&] {
+        for (uint32_t i; !quit && (i = next++) < count;) {
+            // A fresh world for every game, as a program run of its own has:
+            // nothing of the game before may reach into it.
+            BenchGame game;
+            const uint32_t seed = o.firstSeed + i;
+            try {
+                results[i] = playOnce(game, o, seed);
+                if (!o.saveDir.empty() && !saveRecord(*game.world, o.saveDir + "/seed-" + std::to_string(seed)))
+                    errors[i] = "cannot write the record into '" + o.saveDir + "/seed-" + std::to_string(seed) + "'";
+            } catch (const QuitRequested&) {
+                quit = true;
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        }
+    };
+    if (!o.saveDir.empty() && ::mkdir(o.saveDir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "korvalis-bench: cannot make the folder '%s'\n", o.saveDir.c_str());
+        return ExitError;
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    const int jobs = std::min<int>(o.jobs, static_cast<int>(count));
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (quit) {
+        std::fprintf(stderr, "korvalis-bench: interrupted\n");
+        return 130;
+    }
+    uint64_t turns = 0;
+    double cpu = 0;
+    int status = ExitDone;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Result& r = results[i];
+        if (!errors[i].empty()) {
+            std::fprintf(stderr, "korvalis-bench: seed %u: %s\n", o.firstSeed + i, errors[i].c_str());
+            status = ExitError;
+            continue;
+        }
+        std::printf("seed %u: %llu participant-turns to the year %d%s, processor time %.3f s\n", r.seed,
+                    static_cast<unsigned long long>(r.turns), r.lastYear, r.rulerWon ? " (one ruler won)" : "",
+                    r.cpuSeconds);
+        turns += r.turns;
+        cpu += r.cpuSeconds;
+    }
+    std::printf("games: %u on %d thread%s\n", count, jobs, jobs == 1 ? "" : "s");
+    std::printf("participant-turns: %llu\n", static_cast<unsigned long long>(turns));
+    std::printf("wall time: %.3f s, %.0f participant-turns per second\n", wall, wall > 0 ? turns / wall : 0.0);
+    std::printf("processor time: %.3f s, %.2f us per participant-turn\n", cpu, turns ? cpu * 1e6 / turns : 0.0);
+    if (!o.saveDir.empty() && status == ExitDone)
+        std::printf("records saved: %s/seed-%u ... %s/seed-%u\n", o.saveDir.c_str(), o.firstSeed, o.saveDir.c_str(),
+                    o.lastSeed);
+    return status;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -351,7 +460,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     Options o;
-    bool humansGiven = false, cpusGiven = false;
+    bool humansGiven = false, cpusGiven = false, seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -375,6 +484,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed") {
             const char* text = next("--seed");
             if (!text || !parseSeed(text, o.seed)) return usageError("--seed takes 0..4294967295");
+            seedGiven = true;
         } else if (arg == "--difficulty") {
             if (!parseInt(next("--difficulty"), 1, 100, o.difficulty)) return usageError("--difficulty takes 1..100");
         } else if (arg == "--resources") {
@@ -396,12 +506,25 @@ int main(int argc, char** argv) {
             const char* text = next("--save");
             if (!text || !*text) return usageError("--save needs a folder");
             o.saveDir = text;
+        } else if (arg == "--seeds") {
+            const char* text = next("--seeds");
+            const std::string range = text ? text : "";
+            const std::size_t dash = range.find('-');
+            if (dash == std::string::npos || !parseSeed(range.substr(0, dash).c_str(), o.firstSeed) ||
+                !parseSeed(range.substr(dash + 1).c_str(), o.lastSeed) || o.lastSeed < o.firstSeed ||
+                o.lastSeed - o.firstSeed >= 10000)
+                return usageError("--seeds takes A-B, A <= B, at most 10000 seeds");
+            o.seedRange = true;
+        } else if (arg == "--jobs") {
+            if (!parseInt(next("--jobs"), 1, 256, o.jobs)) return usageError("--jobs takes 1..256");
         } else if (arg == "--repeat") {
             if (!parseInt(next("--repeat"), 1, 1000, o.repeat)) return usageError("--repeat takes 1..1000");
         } else {
             return usageError("unknown argument " + quoted(arg));
         }
     }
+    if (o.seedRange && (seedGiven || o.repeat > 1)) return usageError("--seeds stands alone: no --seed or --repeat");
+    if (o.jobs > 1 && !o.seedRange) return usageError("--jobs plays the games of --seeds");
     if (o.computerOnly && (humansGiven || cpusGiven))
         return usageError("--participants stands alone: no --humans or --cpus");
     if (!o.computerOnly && o.humans + o.cpus > 100) return usageError("--humans and --cpus come to more than 100");
@@ -419,17 +542,17 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    const auto world = std::make_unique<World>();
-    World& w = *world;
-    Console console;
-    w.console = &console;
+    if (o.seedRange) return playSeeds(o);
+
+    BenchGame game;
+    World& w = *game.world;
     std::vector<double> seconds, cpu;
     Result last;
     try {
         for (int r = 0; r < o.repeat; ++r) {
             const uint64_t drawsBefore = w.random.draws;
             const uint64_t computationsBefore = costTableComputations(w);
-            last = playOnce(w, o);
+            last = playOnce(game, o, o.seed);
             last.draws -= drawsBefore;
             last.computations -= computationsBefore;
             seconds.push_back(last.seconds);
@@ -444,8 +567,7 @@ int main(int argc, char** argv) {
     }
 
     if (!o.saveDir.empty()) {
-        const std::string file1 = o.saveDir + "/KV1.dat", file2 = o.saveDir + "/KV2.dat";
-        if (!writeSaveFiles(w.game, file1.c_str(), file2.c_str())) {
+        if (!saveRecord(w, o.saveDir)) {
             std::fprintf(stderr, "korvalis-bench: cannot write the record into '%s'\n", o.saveDir.c_str());
             return ExitError;
         }
