@@ -63,16 +63,16 @@ int readListKey(World& w, int count, int& cursor) {
 // computer turn, so the header is drawn as for a plain menu.
 void beginPage(World& w, const char* header) {
     clearScreen(w);
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     const int32_t mode = w.session.menuMode;
     w.session.menuMode = MenuPlain;
     drawHeader(w, header);
     w.session.menuMode = mode;
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
 }
 
 void endPage(World& w) {
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 37, 10, "weiter");
     (void)readKey(w);
     clearScreen(w);
@@ -123,7 +123,7 @@ void keyTwo(World& w, int p) {
         return;
     }
     clearMessageArea(w);
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
     writeAt(w, 20, 10, "Wie soll die neue Alli heisen: ");
     const std::string name = readLine(w);
     copyText(w.game.allianceName[slot], name.c_str());  // keeps 29 characters

@@ -58,7 +58,7 @@ int runAttackMenu(World& w, std::initializer_list<const char*> items, Redraw red
         w.session.menuMode = MenuNone;
         const int choice = runSelectionMenu(w, count, 1);
         if (choice != count + 1) return choice;
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         clearScreen(w);
         redraw();
     }
@@ -81,9 +81,9 @@ int chooseHumanTarget(World& w, int a) {
 }
 
 void drawConfirmation(World& w, int t) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     writeAt(w, 15, 15, "%d. Angriff auf %s", plusOne(w.game.attacksThisTurn), w.game.playerName[t]);
 }
 
@@ -94,7 +94,7 @@ bool confirmAttack(World& w, int t) {
 
 // The progress bar and the confirmation's menu items go before the results.
 void clearBattleArea(World& w) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     for (int y = FirstBattleRow; y <= LastBattleRow; ++y) {
         moveCursor(w, 1, y);
         clearToLineEnd(w);
@@ -108,8 +108,8 @@ void clearBattleArea(World& w) {
 // ---- results ------------------------------------------------------------
 
 void drawDefeat(World& w) {
-    useBackground(w, 0);
-    useColour(w, 2);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotAlert);
     writeAt(w, 10, 4, "Du bist ein LOOSER!");
 }
 
@@ -120,16 +120,16 @@ struct Fleets {
 };
 
 void drawVictory(World& w, int a, int t, const Fleets& f) {
-    useBackground(w, 0);
-    useColour(w, 1);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotBody);
     writeAt(w, 10, 4, "Gratuliere du hast gewonnen!");
-    useColour(w, 6);
+    useColour(w, SlotHint);
     writeAt(w, 30, 19, "Kolo-Chance:      %d %", colonyChancePercent(w.game.buildingLevel[a][ColonyStation]));
     writeAt(w, 30, 21, "Titan kosten: %li (von %li)", ColonyPrice, w.game.resources[a][Titan]);
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     writeAt(w, 40, 6, "%s", w.game.playerName[a]);
     writeAt(w, 60, 6, "%s", w.game.playerName[t]);
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     writeAt(w, 60, 17, "Abwehrschild: %d", w.game.buildingLevel[t][DefenceShield]);
     for (int u = 0; u < UnitKindCount; ++u) {
         const int y = FirstFleetRow + u;
@@ -149,11 +149,11 @@ struct Outcome {
 };
 
 void drawOutcome(World& w, const Outcome& o) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     if (o.plundered) {
         static const char* const lines[ResourceCount] = {nullptr, "Stein:    %lu", "Holz:     %lu", "Metall:   %lu",
                                                          "Titan:    %lu"};
-        useColour(w, 9);
+        useColour(w, SlotAlliance);
         for (int r = Stone; r < ResourceCount; ++r) writeAt(w, 20, 12 + r - Stone, lines[r], o.loot[r]);
     }
     useColour(w, o.success ? 1 : 2);
@@ -226,7 +226,7 @@ int32_t askSettlers(World& w, int32_t population) {
     // question is not asked.
     if (population < 1) return 0;
     for (;;) {
-        useColour(w, 6);
+        useColour(w, SlotHint);
         moveCursor(w, 15, 14);
         clearToLineEnd(w);
         writeText(w, "Wie viele Einwohner sollen übersiedeln(1-%lu): "_cp, population);
@@ -251,16 +251,16 @@ void nameAfterColonizer(World& w, int a, int t) {
 
 // Told to whoever sits at the console, also during a computer's turn.
 void announceColony(World& w, int a, int t) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
     w.session.menuMode = MenuPlain;  // the header shows for a computer participant too
     drawHeader(w, "Nachricht");
     w.session.menuMode = MenuNone;
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
     writeAt(w, 10, 5, "Spieler %s (%s)", w.game.playerName[t], w.game.planetName[t]);
     nameAfterColonizer(w, a, t);
     writeAt(w, 20, 7, "wurde von Spieler %s Kolonialisiert!", w.game.playerName[a]);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 37, 10, "weiter");
     (void)readKey(w);
     clearScreen(w);
@@ -268,8 +268,8 @@ void announceColony(World& w, int a, int t) {
 }
 
 void settleColony(World& w, int a, int t, bool human) {
-    useBackground(w, 0);
-    useColour(w, 6);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotHint);
     moveCursor(w, 15, 12);
     clearToLineEnd(w);
     w.game.planetCount[a] = plusOne(w.game.planetCount[a]);
@@ -322,7 +322,7 @@ void attackWon(World& w, int a, int t, bool human, const UnitStats& attackerStat
     if (human) {
         choice = runAttackMenu(w, {"Plündern"_cp, "Koloversuch", "ausrott-Versuch", "Verschohnen"},
                                [&] { drawVictory(w, a, t, fleets); });
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         clearScreen(w);
     } else {
         choice = w.game.buildingLevel[a][ColonyStation] > 0 ? Colonize : Plunder;
@@ -365,7 +365,7 @@ void attackPlanet(World& w) {
     w.game.attackedThisTurn[t] = 1;
     w.game.lastAttacker[t] = a;
     if (human) {
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         moveCursor(w, 1, ProgressRow);
         showProgressBar(w, "Kampf wird Simuliert ...");
         clearBattleArea(w);

@@ -34,7 +34,7 @@ void drawParticipantList(World& w, const char* title, int offset, int n) {
         int slot = w.game.control[q] == Human ? 6 : 1;
         if (q == w.game.currentPlayer) slot = 3;
         if (y == CursorRow) slot = 9;
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         useColour(w, slot);
         writeAt(w, 5, y, "%lu", w.session.points[q]);
         writeAt(w, 15, y, "%s", w.game.playerName[q]);
@@ -53,7 +53,7 @@ int selectParticipant(World& w, const char* title) {
     int offset = 0;
     for (;;) {
         drawParticipantList(w, title, offset, n);
-        moveCursor(w, 80, 25);
+        hideCursor(w);
         int key = readKey(w);
         clearListArea(w);
         if (key == 0) {
@@ -93,10 +93,10 @@ namespace {
 // The "Spionage Bericht" of planet t, as far as spy s's SpyCenter sees.
 void showSpyReport(World& w, int s, int t) {
     const SpyReportLines lines = spyReportLines(w.game.buildingLevel[s][SpyCenter]);
-    useBackground(w, 0);
-    useColour(w, 9);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotAlliance);
     writeAt(w, 4, 4, "%s", w.game.playerName[t]);
-    useColour(w, 5);
+    useColour(w, SlotReport);
     for (int i = 0; i < lines.unitKinds; ++i)
         writeAt(w, 40, 4 + i, "Schiff %d: %d (stufe %d)", i + 1, w.game.unitCount[t][i], w.game.unitDevLevelWork[t][i]);
     for (int i = 0; i < lines.resources; ++i) writeAt(w, 5, 20 + i, "Rohstoff %d: %li", i + 1, w.game.resources[t][i]);
@@ -104,7 +104,7 @@ void showSpyReport(World& w, int s, int t) {
         writeAt(w, 40, 15 + i, "Forschung %d: %d", i + 1, w.game.researchLevel[t][i]);
     for (int i = 0; i < lines.buildings; ++i) writeAt(w, 5, 6 + i, "Gebaude %d: %d", i + 1, w.game.buildingLevel[t][i]);
     drawHeader(w, "Spionage Bericht");
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 35, 25, "weiter");
 }
 
@@ -129,7 +129,7 @@ void spyOn(World& w) {
     const int32_t espionage = w.game.researchLevel[s][Espionage];
     if (espionage >= w.game.spiesThisTurn) {
         if (!human) return;
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         clearScreen(w);
         if (w.game.spiesThisTurn < INT32_MAX) ++w.game.spiesThisTurn;
         showSpyReport(w, s, t);

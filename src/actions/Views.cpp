@@ -77,8 +77,8 @@ void drawRanking(World& w, int viewer, int n, const int (&order)[MaxParticipants
     drawFrame(w, 25);
 
     const bool allianceColumn = w.game.gameType >= Alliances;
-    useBackground(w, 0);
-    useColour(w, 2);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotAlert);
     writeAt(w, 3, 4, "Platz");
     writeAt(w, 11, 4, "Punkte");
     writeAt(w, 20, 4, "Name");
@@ -106,7 +106,7 @@ void drawRanking(World& w, int viewer, int n, const int (&order)[MaxParticipants
             } else
                 writeText(w, " -");
         }
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
     }
 }
 
@@ -117,9 +117,9 @@ void showUnitList(World& w) {
     // Only a human opens the list: it ends in a menu that waits for a key.
     if (p < 0 || p >= MaxParticipants || w.game.control[p] != Human) return;
 
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 5, 4, "Name");
     writeAt(w, 20, 4, "Anzahl");
     writeAt(w, 30, 4, "Entwickelt");
@@ -127,7 +127,7 @@ void showUnitList(World& w) {
     writeAt(w, 55, 4, "Angriff");
     writeAt(w, 65, 4, "Verteidigung");
 
-    useColour(w, 1);
+    useColour(w, SlotBody);
     const int kinds = listedUnitKinds(w.game.buildingLevel[p][Spaceport]);
     for (int i = 0; i < kinds; ++i) {
         const int y = 5 + i;
@@ -139,7 +139,7 @@ void showUnitList(World& w) {
         writeAt(w, 65, y, "%lu", w.game.unitStats[i][Defence]);
     }
 
-    useColour(w, 6);
+    useColour(w, SlotHint);
     const int32_t battleStation = w.game.buildingLevel[p][BattleStation];
     if (showsGeneralFigure(GeneralLife, battleStation))
         writeAt(w, 5, 16, "allg. Leben: %lu", w.game.researchLevel[p][GeneralLife]);
@@ -164,12 +164,12 @@ void showRanking(World& w) {
     int order[MaxParticipants];
     buildRankOrder(w.game.rankPlace, n, order);
 
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
     int offset = 0;
     for (;;) {
         drawRanking(w, viewer, n, order, offset);
-        moveCursor(w, 80, 25);
+        hideCursor(w);
         const int key = readKey(w);
         if (key == 0) {
             offset = scrollRanking(offset, n, readKey(w));

@@ -35,12 +35,12 @@ int32_t askColour(World& w, int x, int y, const char* prompt, int highest) {
 void editColourScheme(World& w) {
     clearScreen(w);
     drawHeader(w, "Farben-Einstellung");
-    useColour(w, 8);
+    useColour(w, SlotListing);
     for (int c = 0; c < 16; ++c) {
         moveCursor(w, 14, 4 + c);
         writeText(w, "%s", colourNames[c]);
     }
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     w.session.colourScheme[0] = askColour(w, 30, 9, "Hintergrund (0-7): ", 7);
     for (int slot = 1; slot <= 9; ++slot) {
         // Each prompt shows in the colour its slot had so far, which tells the
@@ -48,7 +48,7 @@ void editColourScheme(World& w) {
         setTextColour(w, w.session.colourScheme[slot]);
         w.session.colourScheme[slot] = askColour(w, 30, 10 + slot, "Farbe: ", 15);
     }
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
 }
 

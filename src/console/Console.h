@@ -38,6 +38,9 @@ void setPauseUnitMs(World& w, int ms);
 int pauseUnitMs(World& w);
 
 void moveCursor(World& w, int x, int y);
+// Puts the cursor where it is out of the way of everything drawn: the last
+// cell of the screen.
+inline void hideCursor(World& w) { moveCursor(w, 80, 25); }
 int cursorColumn(World& w);
 int cursorRow(World& w);
 void setTextColour(World& w, int c);
@@ -48,6 +51,21 @@ void clearScreen(World& w);
 void clearLineEnd(World& w);
 
 // Colour slot helpers: the colour scheme decides every colour on screen.
+// The ten slots of the colour scheme (session.colourScheme), named for what
+// draws with them. Every screen takes its colours from these.
+enum ColourSlot : int {
+    SlotBackground = 0,  // the background; the text of the highlighted menu item
+    SlotBody = 1,        // frames, body text, titles, menu items
+    SlotAlert = 2,       // the header's tag, status line, message box, "weiter"
+    SlotHeading = 3,     // headings, cost lines, input prompts
+    SlotDetail = 4,      // "Bedeutung: " lines, unit figures, mission story
+    SlotReport = 5,      // resource lines of the year report, spied ships
+    SlotHint = 6,        // mission codes and hints, unit list figures
+    SlotDeveloped = 7,   // the "Entwickelt:" line
+    SlotListing = 8,     // the colour list, the farewell screen
+    SlotAlliance = 9,    // alliance hints and prompts, computer lines
+};
+
 void useColour(World& w, int slot);
 void useBackground(World& w, int slot);
 

@@ -43,14 +43,14 @@ void label(World& w, int x, int y, const char* text) {
 }
 
 void drawTitle(World& w, const char* format, int s, int32_t value) {
-    useColour(w, 1);
+    useColour(w, SlotBody);
     moveCursor(w, 15, 5);
     clearToLineEnd(w);
     writeText(w, format, Bounded(w.session.menuText[s]).text, value);
 }
 
 void drawCosts(World& w, const int32_t (&cost)[ResourceCount], const int32_t (&stock)[ResourceCount]) {
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     for (int r = 0; r < ResourceCount; ++r) {
         label(w, CostColumn, costLines[r].row, costLines[r].label);
         writeText(w, "%lu / %lu", cost[r], stock[r]);
@@ -58,7 +58,7 @@ void drawCosts(World& w, const int32_t (&cost)[ResourceCount], const int32_t (&s
 }
 
 void drawMeaning(World& w, const char (&info)[80]) {
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     label(w, 5, 16, "Bedeutung: ");
     writeText(w, "%s", Bounded(info).text);
 }
@@ -72,7 +72,7 @@ void drawDetailPane(World& w, int s) {
     if (p < 0 || p >= MaxParticipants) return;
     if (s < 1 || s >= static_cast<int>(std::size(w.session.menuText))) return;
     const int k = s - 1;  // building, unit kind or research slot of the item
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
 
     switch (w.session.menuMode) {
         case MenuBuildings:
@@ -86,14 +86,14 @@ void drawDetailPane(World& w, int s) {
             if (k >= UnitKindCount) return;
             drawTitle(w, "> %s (derzeitige anzahl %lu)", s, w.game.unitCount[p][k]);
             drawCosts(w, w.game.unitCost[k], w.game.resources[p]);
-            useColour(w, 4);
+            useColour(w, SlotDetail);
             label(w, 50, 9, "Leben:        ");
             writeText(w, "%lu", w.game.unitStats[k][Life]);
             label(w, 50, 10, "Angriff:      ");
             writeText(w, "%lu", w.game.unitStats[k][Attack]);
             label(w, 50, 11, "Verteidigung: ");
             writeText(w, "%lu", w.game.unitStats[k][Defence]);
-            useColour(w, 7);
+            useColour(w, SlotDeveloped);
             label(w, 50, 13, "Entwickelt:   ");
             writeText(w, "%d", w.game.unitDevLevelWork[p][k]);
             break;

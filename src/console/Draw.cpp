@@ -57,7 +57,7 @@ void writeFitting(World& w, const char* text, int lastColumn) {
 void clearMessageArea(World& w) { clearRows(w, 3, 16, 2); }
 
 void drawSeparator(World& w, int row) {
-    useColour(w, 1);
+    useColour(w, SlotBody);
     moveCursor(w, 1, row);
     if (w.game.frameStyle == FrameDouble) {
         putText(w, "╠"_cp);
@@ -70,7 +70,7 @@ void drawSeparator(World& w, int row) {
 }
 
 void drawFrame(World& w, int bottomRow) {
-    useColour(w, 1);
+    useColour(w, SlotBody);
     if (w.game.frameStyle == FrameDouble) {
         moveCursor(w, 1, 1);
         putText(w, "╔"_cp);
@@ -97,14 +97,14 @@ void drawHeader(World& w, const char* title) {
     if (w.session.menuMode < MenuSettings && !isHumanTurn(w.game)) return;
     int r = w.game.frameStyle == FrameLines ? 1 : 2;
     moveCursor(w, 5, r);
-    useBackground(w, 0);
-    useColour(w, 2);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotAlert);
     writeText(w, "- Korvalis 4 - ");
     clearToLineEnd(w);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeText(w, "%s", title);
     moveCursor(w, 50, r);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeText(w, "%s", headerCredit);
     if (w.game.frameStyle == FrameLines) drawSeparator(w, 2);
 }
@@ -114,7 +114,7 @@ void showMessage(World& w, const char* text) {
     if (p >= 0 && p < MaxParticipants && w.game.control[p] == Computer) return;
     clearMessageArea(w);
     drawHeader(w, "ERROR");
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     moveCursor(w, 40 - 8 / 2, 9);
     writeText(w, "FALSCH!!");
     int len = static_cast<int>(std::strlen(text));
@@ -130,7 +130,7 @@ void showMessage(World& w, const char* text) {
 void showProgressBar(World& w, const char* text) {
     int y = cursorRow(w);
     if (y > ScreenHeight - 4) y = ScreenHeight - 4;
-    useColour(w, 1);
+    useColour(w, SlotBody);
     moveCursor(w, 1, y);
     writeText(w, "  ");
     putText(w, "╔"_cp);
@@ -157,9 +157,9 @@ void showProgressBar(World& w, const char* text) {
     for (int i = 1; i <= 100; ++i) {
         int x = 38 - len / 2;
         moveCursor(w, x < 1 ? 1 : x, y + 1);
-        useColour(w, 2);
+        useColour(w, SlotAlert);
         writeText(w, "%s %d %", text, i);
-        useColour(w, 1);
+        useColour(w, SlotBody);
         if (i <= 70) {
             moveCursor(w, i + 6, y + 2);
             putText(w, "▒"_cp);

@@ -41,11 +41,11 @@ void drawItem(World& w, int i, bool highlighted) {
     int width = LastCellColumn - x + 1;
     if (width > CellWidth) width = CellWidth;
     if (highlighted) {
-        useBackground(w, 1);
-        useColour(w, 0);
+        useBackground(w, SlotBody);
+        useColour(w, SlotBackground);
     } else {
-        useBackground(w, 0);
-        useColour(w, 1);
+        useBackground(w, SlotBackground);
+        useColour(w, SlotBody);
     }
     moveCursor(w, x, itemRow(i));
     for (int k = 0; k < width; ++k) putChar(w, ' ');
@@ -56,8 +56,8 @@ void drawItem(World& w, int i, bool highlighted) {
 }
 
 void drawStatusLine(World& w, int s) {
-    useBackground(w, 0);
-    useColour(w, 2);
+    useBackground(w, SlotBackground);
+    useColour(w, SlotAlert);
     moveCursor(w, 1, 25);
     clearToLineEnd(w);
     const char* text = w.session.menuText[s];
@@ -68,7 +68,7 @@ void drawStatusLine(World& w, int s) {
 
 void drawAllianceHints(World& w, int p) {
     bool inAlliance = p >= 0 && w.game.alliance[p] != -1;
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
     moveCursor(w, 50, 22);
     writeText(w, "1) Allianz %s", inAlliance ? "austreten" : "beitreten");
     moveCursor(w, 50, 23);
@@ -117,14 +117,14 @@ int runSelectionMenu(World& w, int count, int selection) {
     const int mode = w.session.menuMode;
     const int p = allianceOwner(w);
 
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     // The orders menu lies over the status screen, and the plain menus of a
     // computer or absent participant over whatever the caller drew.
     if (mode == MenuSettings || (mode >= MenuUnitPurchase && mode <= MenuPlain && isHumanTurn(w.game))) clearScreen(w);
 
     int result = 0;
     for (;;) {
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         drawHeader(w, w.session.menuText[0]);
         drawFrame(w, 24);
         drawSeparator(w, 17);
@@ -135,7 +135,7 @@ int runSelectionMenu(World& w, int count, int selection) {
             if (mode >= MenuBuildings && mode <= MenuResearch) {
                 drawDetailPane(w, s);
             } else if (mode == MenuSettings && s < count - 1) {
-                useColour(w, 4);
+                useColour(w, SlotDetail);
                 moveCursor(w, 5, 16);
                 writeText(w, "Bedeutung: ");
                 clearToLineEnd(w);
@@ -150,10 +150,10 @@ int runSelectionMenu(World& w, int count, int selection) {
             drawItem(w, i, highlighted);
             if (highlighted) drawStatusLine(w, s);
         }
-        useBackground(w, 0);
-        useColour(w, 1);
+        useBackground(w, SlotBackground);
+        useColour(w, SlotBody);
 
-        moveCursor(w, 80, 25);
+        hideCursor(w);
         int key = readKey(w);
 
         // The alliance keys leave the menu as if an item had been chosen; the
@@ -177,7 +177,7 @@ int runSelectionMenu(World& w, int count, int selection) {
                     // The counter stays at 2: F3 alone opens the pages again.
                     if (cheatSequence == 2) {
                         if (w.hooks.showCheatPages) w.hooks.showCheatPages(w);
-                        useBackground(w, 0);
+                        useBackground(w, SlotBackground);
                         clearScreen(w);
                         drawAboutText(w);
                     }
@@ -197,8 +197,8 @@ int runSelectionMenu(World& w, int count, int selection) {
             if (result) break;
         }
 
-        useBackground(w, 0);
-        useColour(w, 1);
+        useBackground(w, SlotBackground);
+        useColour(w, SlotBody);
         if (key == KeyEnter) {
             result = s;
             break;
@@ -209,7 +209,7 @@ int runSelectionMenu(World& w, int count, int selection) {
         }
     }
 
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     pause(w, 10);
     pause(w, 2);
     return result;

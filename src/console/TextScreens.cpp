@@ -67,9 +67,9 @@ void writeAt(World& w, int x, int y, int slot, const char* text) {
 }  // namespace
 
 void showTitleBanner(World& w) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     int row = cursorRow(w);
     for (int i = 0; i < BannerRowCount; ++i) {
         moveCursor(w, 4, row + 1 + i);
@@ -80,7 +80,7 @@ void showTitleBanner(World& w) {
 }
 
 void drawAboutText(World& w) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     writeAt(w, 5, 4, 3, "");
     writeAt(w, 10, 6, 1, "Ein kleines Strategie Spiel");
     writeAt(w, 10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem");
@@ -93,7 +93,7 @@ void drawAboutText(World& w) {
 }
 
 void drawInfoText(World& w) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     writeAt(w, 5, 4, 3, "info ...");
     writeAt(w, 8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
     writeAt(w, 8, 6, 1, "Spiel Missionen, um Cheats zu erhalten.");
@@ -119,7 +119,7 @@ void drawMissionIntro(World& w) {
 }
 
 void showExitScreen(World& w) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     // Eleven frames: in the first only the top line shows, at row 16; in the
     // last the ten lines stand at rows 6..15.
     for (int n = 11; n >= 1; --n) {
@@ -129,7 +129,7 @@ void showExitScreen(World& w) {
             if (row < 5 || row > 16) continue;
             writeAt(w, centredColumn(farewellLines[i]), row, i == 0 ? 3 : 8, farewellLines[i]);
         }
-        moveCursor(w, 80, 25);
+        hideCursor(w);
         pause(w, 100);
         pause(w, 100);
     }

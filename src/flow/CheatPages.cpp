@@ -26,12 +26,12 @@ void showCheatPages(World& w) {
         std::strcat(title, ")");
         drawHeader(w, title);
 
-        useColour(w, 3);
+        useColour(w, SlotHeading);
         for (int k = 0; k < LinesPerPage; ++k) {
             moveCursor(w, 10, 5 + k);
             writeText(w, "%s", w.session.cheatLine[(page - 1) * LinesPerPage + k]);
         }
-        useColour(w, 2);
+        useColour(w, SlotAlert);
         if (page == 1) {
             moveCursor(w, 75, 24);
             writeText(w, "->");

@@ -31,7 +31,7 @@ void nameHumans(World& w) {
     drawHeader(w, "Benennungen");
     for (int p = 0; p < w.game.humanCount && p < MaxParticipants; ++p) {
         for (;;) {
-            useColour(w, 3);
+            useColour(w, SlotHeading);
             clearMessageArea(w);
             moveCursor(w, 10, 5);
             writeText(w, "Spieler-Name  (%d%s", p, "): ");
@@ -56,13 +56,13 @@ void nameHumans(World& w) {
 
 void announceRuler(World& w, int winner, int opponents) {
     clearScreen(w);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     moveCursor(w, 15, 5);
     if (w.game.control[winner] == Human)
         writeText(w, "Gratuliere du, Spieler %s, hast gewonnen!!", w.game.playerName[winner]);
     else
         writeText(w, "Spieler %s, hat gewonnen!!", w.game.playerName[winner]);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     moveCursor(w, 15, 8);
     writeText(w, "Im Jahre %d", w.game.year);
     moveCursor(w, 20, 10);
@@ -75,13 +75,13 @@ void announceRuler(World& w, int winner, int opponents) {
 // Asks whether the winning alliance is dissolved; true for "ja".
 bool askDissolve(World& w, int a) {
     clearScreen(w);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     moveCursor(w, 15, 5);
     writeText(w, "Alli %s Hat gewonnen!", w.game.allianceName[a]);
     for (;;) {
         moveCursor(w, 15, 10);
         clearToLineEnd(w);
-        useColour(w, 9);
+        useColour(w, SlotAlliance);
         writeText(w, "Soll die Alli aufgelöst werden(0=nein,1=ja): "_cp);
         pause(w, 20);
         pause(w, 50);

@@ -54,7 +54,7 @@ void setDefaultSavePaths(World& w) {
 // same place until the answer is one of them.
 int askSlot(World& w) {
     clearMessageArea(w);
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     for (;;) {
         moveCursor(w, 10, 10);
         clearToLineEnd(w);
@@ -102,7 +102,7 @@ void mainMenu(World& w) {
     w.game.frameStyle = FrameLines;
     seedRandom(w.random, w.seedGiven ? w.seed : startupSeed());
     resetDefaults(w);
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     w.game.resumeState = Fresh;
     clearScreen(w);
     showTitleBanner(w);
@@ -112,7 +112,7 @@ void mainMenu(World& w) {
         // Every showing starts from the defaults, so no setting of a finished
         // game carries over into the next.
         resetDefaults(w);
-        useBackground(w, 0);
+        useBackground(w, SlotBackground);
         clearScreen(w);
         drawAboutText(w);
 

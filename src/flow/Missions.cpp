@@ -33,7 +33,7 @@ std::string fieldText(const char* field, std::size_t size) {
 
 void askPlayerName(World& w) {
     for (;;) {
-        useColour(w, 3);
+        useColour(w, SlotHeading);
         clearMessageArea(w);
         writeAt(w, 10, 5, "Wie ist dein Name: ");
         const std::string name = readLine(w);
@@ -47,11 +47,11 @@ void askPlayerName(World& w) {
 
 int askCode(World& w) {
     drawHeader(w, "Missionen");
-    useColour(w, 6);
+    useColour(w, SlotHint);
     writeAt(w, 50, 4, "0 = Esc");
     writeAt(w, 50, 5, "%s = Anfangsmission", missionTable[0].code);
     drawMissionIntro(w);
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     writeAt(w, 30, 23, "Code: ");
     return missionForCode(readLine(w));
 }
@@ -73,37 +73,37 @@ void resultHeader(World& w) {
 
 void showWon(World& w, int n, const MissionSpec* m) {
     resultHeader(w);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeAt(w, 15, 6, "Gratuliere, Mission %d erfolgreich abgeschlossen!", n);
     if (m) {
-        useColour(w, 4);
+        useColour(w, SlotDetail);
         writeAt(w, 10, 9, "%s", m->success[0]);
         writeAt(w, 10, 11, "%s", m->success[1]);
         // After the last mission there is no code left to give.
         if (n < MissionCount) {
-            useColour(w, 6);
+            useColour(w, SlotHint);
             writeAt(w, 25, 15, "Code für Mission %d: %s"_cp, n + 1, missionTable[n].code);
         }
-        useColour(w, 5);
+        useColour(w, SlotReport);
         writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[n - 1]);
     }
     (void)readKey(w);
 
     if (n != MissionCount || !m) return;
     resultHeader(w);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeAt(w, 15, 6, "Gratuliere, du hast Korvalis durchgepielt!");
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     writeAt(w, 10, 9, "%s", m->success[0]);
     writeAt(w, 10, 11, "%s", m->success[1]);
-    useColour(w, 5);
+    useColour(w, SlotReport);
     writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[MissionCount - 1]);
     (void)readKey(w);
 }
 
 void showLost(World& w, int n) {
     resultHeader(w);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 10, 10, "Gratuliere, Mission %d voll verhaut!", n);
     (void)readKey(w);
 }
@@ -175,20 +175,20 @@ void tellStory(World& w) {
     if (!m) return;
     clearScreen(w);
     drawHeader(w, "Missionen");
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeAt(w, 10, 5, "Mission %d: %s", m->number, m->title);
 
     const int lines = missiontable::storyLineCount(*m);
     for (int p = 0; p < lines; p += 2) {
         writeAt(w, 35, 16, "       ");  // the button of the page before
-        useColour(w, 4);
+        useColour(w, SlotDetail);
         moveCursor(w, 1, 9);
         clearToLineEnd(w);
         moveCursor(w, 1, 11);
         clearToLineEnd(w);
         typeLine(w, storyLine(w, *m, p), 9);
         typeLine(w, storyLine(w, *m, p + 1), 11);
-        useColour(w, 2);
+        useColour(w, SlotAlert);
         writeAt(w, 36, 16, p + 2 < lines ? "weiter" : "beginnen");
         (void)readKey(w);
     }

@@ -192,12 +192,12 @@ void applyNameCheats(World& w, int p) {
     for (int i = 0; i < found; ++i) {
         const NameCheat& cheat = nameCheats[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
         cheat.effect(w, w.game, w.session, p);
-        useColour(w, 2);
+        useColour(w, SlotAlert);
         moveCursor(w, 25, 12);
         putText(w, cheat.label);
         (void)readKey(w);
         if (cheat.afterKey == AfterKey::BlackBackground) setBackground(w, 0);
-        if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, 0);
+        if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, SlotBackground);
     }
 }
 

@@ -31,16 +31,16 @@ void applySavePrefixes(World& w, const std::string& gamePrefix, const std::strin
 
 void savePathScreen(World& w) {
     clearScreen(w);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeAt(w, 10, 5, "Gib einen Laufwerbuchstaben ein, wo die Dateien direkt");
     writeAt(w, 10, 7, "hin gespeichert(geladen) werden (0=zurück)."_cp);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeAt(w, 15, 10, "Spiel:    %s", w.session.savePath[0]);
     writeAt(w, 15, 11, "          %s", w.session.savePath[1]);
     writeAt(w, 15, 13, "Misionen: %s", w.session.savePath[2]);
     writeAt(w, 15, 14, "          %s", w.session.savePath[3]);
 
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     writeAt(w, 10, 17, "Pfad für Spiel(ohne .dat): "_cp);
     const std::string gamePrefix = readLine(w);
     if (isBack(gamePrefix)) return;

@@ -134,7 +134,7 @@ void newGameSettings(World& w) {
         w.session.menuMode = MenuSettings;
         int choice = runSelectionMenu(w, ItemCount, previous);
         w.session.menuMode = MenuNone;
-        useColour(w, 3);
+        useColour(w, SlotHeading);
 
         if (choice == 0 || choice == BackItem) return;
         if (choice == ItemCount + 1) continue;  // F5 or an alliance key: show again

@@ -71,9 +71,9 @@ namespace {
 // Writes a label in one colour slot and its value in another.
 void labelled(World& w, int x, int y, const char* label, const char* value) {
     moveCursor(w, x, y);
-    useColour(w, 5);
+    useColour(w, SlotReport);
     writeText(w, "%s", label);
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     writeText(w, "%s", value);
 }
 
@@ -91,13 +91,13 @@ void drawStatusScreen(World& w, int cur) {
     labelled(w, 4, 4, "Spieler ", w.game.playerName[cur]);
     labelled(w, 6, 5, "  Herscher vom Planet: ", w.game.planetName[cur]);
     moveCursor(w, 55, 4);
-    useColour(w, 8);
+    useColour(w, SlotListing);
     writeText(w, "Jahr ");
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     writeText(w, "%d", w.game.year);
     if (w.game.gameType == Mission) {
         moveCursor(w, 55, 5);
-        useColour(w, 1);
+        useColour(w, SlotBody);
         writeText(w, "Mission: %d", w.game.missionNumber);
     }
 
@@ -105,7 +105,7 @@ void drawStatusScreen(World& w, int cur) {
     const int n = participantCount(w.game);
     for (int q = 0; q < n; ++q)
         if (w.game.ruler[q] == w.game.ruler[cur]) empirePoints += w.session.points[q];
-    useColour(w, 8);
+    useColour(w, SlotListing);
     writeAt(w, 55, 6, "Punkte:    %lu", w.session.points[cur]);
     writeAt(w, 55, 7, "GesPunkte: %lu", empirePoints);
     writeAt(w, 55, 8, "Planeten:  %d", w.game.planetCount[cur]);
@@ -113,7 +113,7 @@ void drawStatusScreen(World& w, int cur) {
     writeAt(w, 55, 11, "Siege:     %d", w.game.victories[cur]);
     writeAt(w, 55, 12, "Verluste:  %d", w.game.defeats[cur]);
 
-    useColour(w, 4);
+    useColour(w, SlotDetail);
     writeAt(w, 5, 7, "Einwohner: %lu (+ca.", stock[Population]);
     writeText(w, "%lu)", w.session.populationEstimate);
     struct StockLine {
@@ -132,7 +132,7 @@ void drawStatusScreen(World& w, int cur) {
 
     const int a = w.game.alliance[cur];
     if (w.game.gameType == Alliances && a >= 0 && a < MaxAlliances) {
-        useColour(w, 9);
+        useColour(w, SlotAlliance);
         // The name is cut where the line would run over the frame.
         writeAt(w, 50, 18, "Alli:       ");
         writeFitting(w, w.game.allianceName[a], ScreenWidth - 5);
@@ -155,7 +155,7 @@ void drawStatusScreen(World& w, int cur) {
         {34, 13, "Technikcenter:  %d", TechCenter},     {34, 14, "Kolostation:    %d", ColonyStation},
         {34, 15, "Spionagecenter: %d", SpyCenter},
     };
-    useColour(w, 5);
+    useColour(w, SlotReport);
     for (const LevelLine& l : levelLines) {
         writeAt(w, l.x, l.y, l.label, level[l.b]);
         // the metal works and the shield show the research that drives them
@@ -163,7 +163,7 @@ void drawStatusScreen(World& w, int cur) {
         if (l.b == DefenceShield) writeText(w, " (Stufe %d)", w.game.researchLevel[cur][MorePower]);
     }
 
-    useColour(w, 7);
+    useColour(w, SlotDeveloped);
     writeAt(w, 55, 14, "Schwierigkeit:  %d", w.game.difficulty);
     writeAt(w, 55, 15, "Agresivität:    %d%"_cp, percentOfDivisor(w.game.aggressiveness));
     writeAt(w, 55, 16, "Ereignisse:     %d%",
@@ -176,7 +176,7 @@ namespace {
 bool confirmQuit(World& w) {
     clearScreen(w);
     moveCursor(w, 20, 12);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeText(w, "Wirklich beenen?");
     setMenuText(w, 0, "Ende");
     setMenuText(w, 1, "Ja");

@@ -69,13 +69,13 @@ void raise(int32_t& level, int32_t by) { addAmount(level, by); }
 
 void showEventMessage(World& w, int i, const EventResult& result) {
     const EventText& e = events[static_cast<std::size_t>(i)];
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
     drawHeader(w, "Ereigniss"_cp);
     moveCursor(w, 5, 5);
     useColour(w, e.kind == EventKind::Loss ? 2 : 1);
     writeText(w, "> %s", e.headline);
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
     moveCursor(w, 15, 8);
     if (i == VanishingUnits) {
         // The names come with every recompute; filled here too, so the message
@@ -86,7 +86,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     } else {
         writeText(w, "%s", e.line);
     }
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     moveCursor(w, 30, 11);
     writeText(w, "weiter");
     (void)readKey(w);

@@ -49,40 +49,40 @@ struct FieldText {
 // One report row: "label old + yield" in slot 5, " = new" in slot 3.
 void reportLine(World& w, int row, const char* label, int32_t old, uint32_t yield, int32_t now, int slotAfter) {
     moveCursor(w, 15, row);
-    useColour(w, 5);
+    useColour(w, SlotReport);
     writeText(w, label, old);
     writeText(w, " + %lu", yield);
-    useColour(w, 3);
+    useColour(w, SlotHeading);
     writeText(w, " = %lu", now);
     useColour(w, slotAfter);
 }
 
 void drawReportHeading(World& w, int cur) {
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
     drawFrame(w, 12);
     drawSeparator(w, 4);
     moveCursor(w, 5, 2);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeText(w, "Jahresbericht von Spieler ");
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeText(w, "%s ( %s )", FieldText(w.game.playerName[cur]).text, FieldText(w.game.planetName[cur]).text);
     moveCursor(w, 55, 3);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeText(w, " im Jahr ");
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeText(w, "%d / %d", int64_t{w.game.year} - 1, w.game.year);
-    useColour(w, 5);
+    useColour(w, SlotReport);
 }
 
 void drawProgressLine(World& w, int cur) {
     moveCursor(w, 20, 2);
-    useColour(w, 2);
+    useColour(w, SlotAlert);
     writeText(w, "Simulation läft ..."_cp);
     moveCursor(w, 30, 5);
-    useColour(w, 1);
+    useColour(w, SlotBody);
     writeText(w, "%d / %d", int64_t{w.game.year} - 1, w.game.year);
-    useColour(w, 9);
+    useColour(w, SlotAlliance);
     moveCursor(w, 10, 8);
     clearToLineEnd(w);
     writeText(w, "CPU %d: %s ( %s )", w.game.ruler[cur], FieldText(w.game.playerName[cur]).text,
@@ -97,20 +97,20 @@ void showAttackNotice(World& w, int cur) {
     const int a = w.game.lastAttacker[cur];
     const FieldText attacker(isTableRow(a) ? w.game.playerName[a] : nobody);
 
-    useBackground(w, 0);
+    useBackground(w, SlotBackground);
     clearScreen(w);
     drawHeader(w, "Angriff");
     if (outcome == AttackedLost) {
-        useColour(w, 2);
+        useColour(w, SlotAlert);
         moveCursor(w, 10, 10);
         writeText(w, "Du wurdest angegriffen von %s und hast verloren!", attacker.text);
-        useColour(w, 5);
+        useColour(w, SlotReport);
         moveCursor(w, 15, 13);
         writeText(w, "hier ist nur der Angeführt, der als letzter Angegriffen hat,"_cp);
         moveCursor(w, 15, 14);
         writeText(w, "dh. es ist möglich, das du von mehreren angegriffen wurdest."_cp);
     } else {
-        useColour(w, 1);
+        useColour(w, SlotBody);
         moveCursor(w, 10, 10);
         writeText(w, "Du wurdest angegriffen von %s und hast gewonnen!", attacker.text);
     }
