@@ -126,6 +126,11 @@ int64_t readNumber(World& w);
 
 // Waits the given number of pause units with the screen shown.
 void pause(World& w, int units);
+// The two pauses a notice makes before it takes its key: `units`, then 50.
+inline void noticePause(World& w, int units) {
+    pause(w, units);
+    pause(w, 50);
+}
 // Shows the model now.
 void presentScreen(World& w);
 

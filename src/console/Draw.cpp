@@ -121,8 +121,7 @@ void showMessage(World& w, const char* text) {
     int x = 40 - len / 2;
     moveCursor(w, x < 1 ? 1 : x, 12);
     writeText(w, "> %s <", text);
-    pause(w, 10);
-    pause(w, 50);
+    noticePause(w, 10);
     (void)readKey(w);
     clearMessageArea(w);
 }

@@ -67,8 +67,7 @@ void announceRuler(World& w, int winner, int opponents) {
     writeText(w, "Im Jahre %d", w.game.year);
     moveCursor(w, 20, 10);
     writeText(w, "Er besiegte %d Gegner", opponents);
-    pause(w, 20);
-    pause(w, 50);
+    noticePause(w, 20);
     (void)readKey(w);
 }
 
@@ -83,8 +82,7 @@ bool askDissolve(World& w, int a) {
         clearToLineEnd(w);
         useColour(w, SlotAlliance);
         writeText(w, "Soll die Alli aufgelöst werden(0=nein,1=ja): "_cp);
-        pause(w, 20);
-        pause(w, 50);
+        noticePause(w, 20);
         int64_t answer = readNumber(w);
         if (answer == 0) return false;
         if (answer == 1) return true;

@@ -192,8 +192,7 @@ void runYearEnd(World& w) {
     reportLine(w, 11, "Titan:     %lu", old[Titan], yield[Titan], now[Titan], 2);
     moveCursor(w, 35, 13);
     writeText(w, "- weiter -");
-    pause(w, 10);
-    pause(w, 50);
+    noticePause(w, 10);
     (void)readKey(w);
 
     showAttackNotice(w, cur);
