@@ -65,7 +65,18 @@ void playFrom(World& w, const GameState& loaded) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(w, int*, char***) {
+// The fuzzer's one world, made once and played in again for every input.
+World& theWorld() {
+    static World* world = [] {
+        auto* w = new World();
+        w->console = new Console();
+        return w;
+    }();
+    return *world;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    World& w = theWorld();
     screen = new HeadlessBackend();
     setBackend(w, screen);
     setPauseUnitMs(w, 0);
@@ -73,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(w, int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(w, const uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    World& w = theWorld();
     const std::size_t size1 = size > PairSize ? size - BlockASize : (size < BlockBSize ? size : BlockBSize);
     const uint8_t* file2 = data + size1;
     const std::size_t size2 = size - size1;

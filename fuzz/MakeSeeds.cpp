@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "console/Console.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: korvalis_fuzz_seeds DIRECTORY\n");
         return 2;
     }
+    const auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     installGameHooks(w);
     setPauseUnitMs(w, 0);
     const Stage stages[] = {
