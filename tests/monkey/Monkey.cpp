@@ -297,7 +297,7 @@ Outcome runInteractive(const std::string& directory, const std::string& scratch,
     std::string buffer;
     std::vector<std::string> lines;  // of the screen being read
     Screen screen;
-    bool ended = false;              // "--- end ---" seen: the last screen follows
+    bool ended = false;  // "--- end ---" seen: the last screen follows
     char chunk[65536];
     for (;;) {
         // Whole lines first.
@@ -308,7 +308,10 @@ Outcome runInteractive(const std::string& directory, const std::string& scratch,
             used = newline + 1;
             if (ended) continue;
             if (lines.empty() && text == "--- end ---") {
+                // No key is read any more.
                 ended = true;
+                if (keysFd >= 0) close(keysFd);
+                keysFd = -1;
                 continue;
             }
             if (lines.size() < static_cast<std::size_t>(Screen::Height)) {
@@ -867,7 +870,8 @@ int main(int argc, char** argv) {
     if (options.caseFile.empty()) {
         std::printf("monkey: cases that reached each outcome (of %ld):\n", played);
         for (int e = 0; e < EventCount; ++e)
-            std::printf("monkey:   %-32s %ld\n", eventName(static_cast<Event>(e)), reached[static_cast<std::size_t>(e)]);
+            std::printf("monkey:   %-32s %ld\n", eventName(static_cast<Event>(e)),
+                        reached[static_cast<std::size_t>(e)]);
     }
     std::error_code ec;
     fs::remove_all(scratchRoot, ec);

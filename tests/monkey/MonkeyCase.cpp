@@ -11,7 +11,6 @@
 #include <iterator>
 #include <sstream>
 
-
 namespace korvalis::monkey {
 
 const std::array<const char*, 4> saveFiles = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};

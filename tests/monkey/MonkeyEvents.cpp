@@ -7,8 +7,8 @@ namespace korvalis::monkey {
 namespace {
 
 constexpr const char* eventNames[EventCount] = {
-    "an attack",    "a plunder", "a colonization", "an extermination", "an alliance founded or joined",
-    "a save",       "a load",    "a mission won",  "a mission lost",   "a victory"};
+    "an attack", "a plunder", "a colonization", "an extermination", "an alliance founded or joined",
+    "a save",    "a load",    "a mission won",  "a mission lost",   "a victory"};
 
 // The item a menu's Enter chooses after `keys`, moved as the game moves its
 // highlight; 0 for Esc, -1 when the keys leave the menu some other way or
@@ -36,7 +36,9 @@ bool endsLine(const Keys& keys) {
     return false;
 }
 
-bool isLoadPrompt(const Screen& s) { return s.beforeCursor().find("Was laden (0=Spiel,1=Mission): ") != std::string::npos; }
+bool isLoadPrompt(const Screen& s) {
+    return s.beforeCursor().find("Was laden (0=Spiel,1=Mission): ") != std::string::npos;
+}
 
 }  // namespace
 

@@ -12,16 +12,16 @@
 namespace korvalis::monkey {
 
 enum class Event {
-    Attack,        // a human's attack was fought ("Kampf wird Simuliert")
-    Plunder,       // "Blünderung erfolgreich"
-    Colonization,  // "Koloversuch erfolgreich"
-    Extermination, // "Gegner Vernichtet!"
-    Alliance,      // a human founded an alliance or joined one
-    Save,          // "... erfolgreich gespeichert!"
-    Load,          // a load from the main menu or the orders menu that did not fail
-    MissionWon,    // "Gratuliere, Mission N erfolgreich abgeschlossen!"
-    MissionLost,   // "Gratuliere, Mission N voll verhaut!"
-    Victory,       // a free game won by one ruler or one alliance
+    Attack,         // a human's attack was fought ("Kampf wird Simuliert")
+    Plunder,        // "Blünderung erfolgreich"
+    Colonization,   // "Koloversuch erfolgreich"
+    Extermination,  // "Gegner Vernichtet!"
+    Alliance,       // a human founded an alliance or joined one
+    Save,           // "... erfolgreich gespeichert!"
+    Load,           // a load from the main menu or the orders menu that did not fail
+    MissionWon,     // "Gratuliere, Mission N erfolgreich abgeschlossen!"
+    MissionLost,    // "Gratuliere, Mission N voll verhaut!"
+    Victory,        // a free game won by one ruler or one alliance
     Count
 };
 constexpr int EventCount = static_cast<int>(Event::Count);

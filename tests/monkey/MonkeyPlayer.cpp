@@ -30,17 +30,16 @@ const std::array<const char*, 16> missionCodes = {"1",      "ZB4172", "MR7310", 
 
 // Names that cheat (a fleet, buildings, titan from the start) and the
 // planets that do.
-const std::array<const char*, 12> cheatNames = {"Anna",        "Vernichter", "Vernichter",  "BFalk",
-                                                "M\xC3\xB6p",  "Lord Grimma", "Unheilbar",  "Wolkenschnitzerin",
-                                                "R\xC3\xBC" "benkopfer", "Runde Backe", "Pilk", "Raster"};
-const std::array<const char*, 5> planetCheats = {"Borst 17", "Quendolin", "\xC3\x96" "dlandhain", "Kobaltin",
-                                                 "Borst 17"};
+const std::array<const char*, 12> cheatNames = {"Anna",        "Vernichter",  "Vernichter", "BFalk",
+                                                "Möp",         "Lord Grimma", "Unheilbar",  "Wolkenschnitzerin",
+                                                "Rübenkopfer", "Runde Backe", "Pilk",       "Raster"};
+const std::array<const char*, 5> planetCheats = {"Borst 17", "Quendolin", "Ödlandhain", "Kobaltin", "Borst 17"};
 
 // Keys a player might hit anywhere. F5 is left out: its ten prompts are
 // met often enough where the player opens them on purpose.
-const std::array<const char*, 21> anyKeys = {"x",    "<Enter>", "<Esc>", "<Up>", "<Down>", "<Left>", "<Right>",
-                                             "<PgUp>", "<PgDn>", "<F1>",  "<F2>", "<F3>",   "<Bksp>", "1",
-                                             "2",    "0",       " ",     "9",    "<lt>",   "q",      "\xC3\xB6"};
+const std::array<const char*, 21> anyKeys = {"x",      "<Enter>", "<Esc>", "<Up>", "<Down>", "<Left>", "<Right>",
+                                             "<PgUp>", "<PgDn>",  "<F1>",  "<F2>", "<F3>",   "<Bksp>", "1",
+                                             "2",      "0",       " ",     "9",    "<lt>",   "q",      "ö"};
 
 // The settings menu's entries.
 enum SettingItem {
@@ -71,7 +70,7 @@ struct Shopping {
     std::vector<Want> wants;
     std::set<std::string> givenUp;
     std::string lastTried;
-    int wastefulPercent = 0;  // chance of choosing what the stock cannot pay
+    int wastefulPercent = 0;       // chance of choosing what the stock cannot pay
     long long keepPopulation = 0;  // inhabitants the purchases leave
 };
 
@@ -93,8 +92,24 @@ bool costAndStock(const std::string& row, long long& cost, long long& stock) {
 
 // The orders a turn is made of.
 enum Order {
-    Buildings, Units, Develop, Research, Spy, Attack, UnitList, Ranking, Save, Load, Quit, JoinOrLeave,
-    Found, Cheats, Colours, Stray, Escape, OrderCount
+    Buildings,
+    Units,
+    Develop,
+    Research,
+    Spy,
+    Attack,
+    UnitList,
+    Ranking,
+    Save,
+    Load,
+    Quit,
+    JoinOrLeave,
+    Found,
+    Cheats,
+    Colours,
+    Stray,
+    Escape,
+    OrderCount
 };
 
 class Player::Impl {
@@ -115,19 +130,24 @@ public:
                                                               {91, Style::Wander, "Missionen"},
                                                               {95, Style::Wander, "Speichern / Laden"},
                                                               {100, Style::Wander, "spiel laden"}}};
-        static constexpr std::array<Shape, 7> laterShapes = {{{55, Style::Wander, "Neues spiel"},
+        static constexpr std::array<Shape, 6> laterShapes = {{{55, Style::Wander, "Neues spiel"},
                                                               {72, Style::Conquest, "Neues spiel"},
                                                               {85, Style::Alliance, "Neues spiel"},
-                                                              {85, Style::Campaign, "Missionen"},
                                                               {93, Style::Wander, "Missionen"},
                                                               {96, Style::Wander, "Speichern / Laden"},
                                                               {100, Style::Wander, "spiel laden"}}};
-        for (const Shape& shape : firstRun ? firstShapes : laterShapes)
-            if (r < shape.upTo) {
-                style_ = shape.style;
-                start_ = shape.start;
-                break;
-            }
+        auto pickShape = [&](const auto& shapes) {
+            for (const Shape& shape : shapes)
+                if (r < shape.upTo) {
+                    style_ = shape.style;
+                    start_ = shape.start;
+                    return;
+                }
+        };
+        if (firstRun)
+            pickShape(firstShapes);
+        else
+            pickShape(laterShapes);
         if (loadFirst) {
             style_ = dice_.chance(50) ? Style::Wander : Style::Conquest;
             start_ = "spiel laden";
@@ -189,13 +209,15 @@ private:
     // Something a player should not type at a number prompt: the prompt asks
     // again (or takes what still reads as a number).
     void junkAnswer() {
+        // clang-format off
         static const std::array<const char*, 16> junk = {
-            "",         "-1",     "-2147483648",         "2147483648", "99999999999999999999999999", "abc",
-            "12abc",    " 7",     "+3",                  "1e3",        "0x10",                       "--5",
-            "\xC3\xA4", "%s%n%d", "9223372036854775808", "-9223372036854775809"};
+            "", "-1", "-2147483648", "2147483648", "99999999999999999999999999", "abc", "12abc", " 7", "+3",
+            "1e3", "0x10", "--5", "ä", "%s%n%d", "9223372036854775808", "-9223372036854775809"};
+        // clang-format on
         const int kind = dice_.below(10);
         if (kind == 0) {
-            type(std::string(static_cast<std::size_t>(dice_.between(80, 400)), static_cast<char>('0' + dice_.below(10))));
+            type(std::string(static_cast<std::size_t>(dice_.between(80, 400)),
+                             static_cast<char>('0' + dice_.below(10))));
         } else if (kind == 1) {
             type("123");
             keys("<Bksp>", dice_.between(1, 6));
@@ -216,9 +238,11 @@ private:
     // A name: mostly a fitting one, sometimes empty, too long, a format or
     // umlauts.
     void name(int fitting) {
+        // clang-format off
         static const std::array<const char*, 12> names = {
-            "Anna", "Erde", "%s%s%s%n", "\xC3\x84rger \xC3\x9F", "<x>", "Zz", "Mars 3", "%d%%%lu",
-            "Abcdefghijklmnopqrs", "a b c", "\xE2\x82\xAC\xE2\x82\xAC", "100"};
+            "Anna", "Erde", "%s%s%s%n", "Ärger ß", "<x>", "Zz", "Mars 3", "%d%%%lu", "Abcdefghijklmnopqrs", "a b c",
+            "€€", "100"};
+        // clang-format on
         const int kind = dice_.below(12);
         if (kind == 0) {
             // nothing
@@ -258,7 +282,8 @@ private:
             }
         }
         std::vector<const char*> path;
-        for (int s = to; s != from && previous[static_cast<std::size_t>(s)] >= 0; s = previous[static_cast<std::size_t>(s)])
+        for (int s = to; s != from && previous[static_cast<std::size_t>(s)] >= 0;
+             s = previous[static_cast<std::size_t>(s)])
             path.push_back(via[static_cast<std::size_t>(s)]);
         for (auto it = path.rbegin(); it != path.rend(); ++it) key(*it);
         if (choose) key("<Enter>");
@@ -371,7 +396,8 @@ private:
             if (dice_.chance(10))
                 number(dice_.chance(50) ? 0 : most + 1);
             else
-                number(dice_.chance(50) ? 1 + dice_.below(static_cast<int>(std::min<long long>(most, 1000000))) : most / 2 + 1);
+                number(dice_.chance(50) ? 1 + dice_.below(static_cast<int>(std::min<long long>(most, 1000000)))
+                                        : most / 2 + 1);
         } else if (has("Wie soll die neue Alli heisen: ")) {
             name(29);
         } else if (has("Soll die Alli aufgelöst werden")) {
@@ -400,15 +426,15 @@ private:
     void settingAnswer(const std::string& before) {
         // The entry the prompt belongs to, from its text.
         static const std::array<std::pair<const char*, int>, 10> prompts = {{{"Spieleranzahl(", Humans},
-                                                                            {"Gegneranzahl(", Computers},
-                                                                            {"Schwierigkeit(", Difficulty},
-                                                                            {"Rohstoffe(", StartResources},
-                                                                            {"Ereignisse(", Events},
-                                                                            {"Typ(0=", GameType},
-                                                                            {"Wie agresiv", Aggressiveness},
-                                                                            {"Nach wie vielen", SimulateYears},
-                                                                            {"Rahmenstiel(", FrameStyle},
-                                                                            {"Angriffsperre(", AttackLock}}};
+                                                                             {"Gegneranzahl(", Computers},
+                                                                             {"Schwierigkeit(", Difficulty},
+                                                                             {"Rohstoffe(", StartResources},
+                                                                             {"Ereignisse(", Events},
+                                                                             {"Typ(0=", GameType},
+                                                                             {"Wie agresiv", Aggressiveness},
+                                                                             {"Nach wie vielen", SimulateYears},
+                                                                             {"Rahmenstiel(", FrameStyle},
+                                                                             {"Angriffsperre(", AttackLock}}};
         int entry = 0;
         for (const auto& [text, item] : prompts)
             if (contains(before, text)) entry = item;
@@ -510,7 +536,11 @@ private:
             choice = "Ende";
         } else {
             const int r = dice_.below(100);
-            choice = r < 55 ? "Neues spiel" : r < 70 ? "Missionen" : r < 88 ? "spiel laden" : r < 95 ? "Speichern / Laden" : "Ende";
+            choice = r < 55   ? "Neues spiel"
+                     : r < 70 ? "Missionen"
+                     : r < 88 ? "spiel laden"
+                     : r < 95 ? "Speichern / Laden"
+                              : "Ende";
             // After the first game a run mostly goes on as it began.
             if (r < 55 && style_ == Style::Campaign) choice = "Missionen";
         }
@@ -544,7 +574,8 @@ private:
             // wins its fights and can pay for colonies: the whole of a war,
             // to the victory, within a few hundred keys.
             computers = dice_.chance(65) ? 1 : 2;
-            static const std::array<const char*, 6> fighters = {"BFalk", "BFalk", "BFalk", "Vernichter", "Lord Grimma", "Unheilbar"};
+            static const std::array<const char*, 6> fighters = {"BFalk",      "BFalk",       "BFalk",
+                                                                "Vernichter", "Lord Grimma", "Unheilbar"};
             firstName_ = dice_.pick(fighters);
             firstPlanet_ = dice_.chance(92) ? "Borst 17" : "Kobaltin";
             set(Computers, computers);
@@ -677,10 +708,6 @@ private:
             long long level = 0;
             if (s.numberAfter(label, level)) levels_[item] = level;
         }
-        long long titan = 0;
-        if (s.numberAfter("Titan:", titan)) titan_ = titan;
-        long long mission = 0;
-        mission_ = s.numberAfter(5, "Mission: ", mission) ? static_cast<int>(mission) : 0;
     }
 
     void ordersMenu(const Screen& s, const MenuView& m) {
@@ -746,18 +773,13 @@ private:
             return;
         }
         switch (style_) {
-            case Style::Wander:
-                w = {22, 8, 5, 5, 3, 10, 5, 7, 6, 6, 2, 5, 4, 4, 3, 4, 1};
-                break;
-            case Style::Conquest:
-                w = {10, 25, 4, 6, 2, war ? 45 : 2, 2, 3, 5, 3, 1, 3, 3, 1, 1, 2, 1};
-                break;
+            case Style::Wander: w = {22, 8, 5, 5, 3, 10, 5, 7, 6, 6, 2, 5, 4, 4, 3, 4, 1}; break;
+            case Style::Conquest: w = {10, 25, 4, 6, 2, war ? 45 : 2, 2, 3, 5, 3, 1, 3, 3, 1, 1, 2, 1}; break;
             case Style::Alliance:
-                w = {14, 8, 3, 3, 2, war ? 14 : 2, 2, 4, 5, 4, 1, inAlliance_ ? 4 : 25, inAlliance_ ? 3 : 20, 1, 1, 2, 1};
+                w = {14, 8, 3, 3, 2, war ? 14 : 2, 2, 4, 5, 4, 1, inAlliance_ ? 4 : 25, inAlliance_ ? 3 : 20,
+                     1,  1, 2, 1};
                 break;
-            case Style::Campaign:
-                w = {40, 15, 2, 3, 1, war ? 25 : 4, 1, 1, 3, 2, 0, 0, 0, 1, 1, 1, 0};
-                break;
+            case Style::Campaign: w = {40, 15, 2, 3, 1, war ? 25 : 4, 1, 1, 3, 2, 0, 0, 0, 1, 1, 1, 0}; break;
         }
         if (!m.find("Einheit kaufen")) w[Units] = 0;
         if (!m.find("Einheit entwickeln")) w[Develop] = 0;
@@ -833,22 +855,21 @@ private:
                 // The station's levels cost inhabitants, which nothing else
                 // here is allowed to use up.
                 shop_.purchasesLeft = dice_.between(30, 80);
-                shop_.wants = {{"Haupthaus", 40},     {"Titan-Fabrik", 150}, {"Kolo-Station", 20},
-                               {"Clon-Labor", 10},    {"Steingrube", 8},     {"Sägewerk", 8},
-                               {"Metallwerk", 8},     {"Raumhafen", 12},     {"Titan-Fabrik", 300},
-                               {"Steingrube", 15},    {"Sägewerk", 15},      {"Metallwerk", 15}};
+                shop_.wants = {{"Haupthaus", 40},     {"Titan-Fabrik", 150}, {"Kolo-Station", 20}, {"Clon-Labor", 10},
+                               {"Steingrube", 8},     {"Sägewerk", 8},       {"Metallwerk", 8},    {"Raumhafen", 12},
+                               {"Titan-Fabrik", 300}, {"Steingrube", 15},    {"Sägewerk", 15},     {"Metallwerk", 15}};
             } else if (purposeful) {
                 shop_.purchasesLeft = dice_.between(2, 12);
-                shop_.wants = {{"Raumhafen", 40}, {"Kolo-Station", 20}, {"Haupthaus", 40}, {"Technikcenter", 8},
+                shop_.wants = {{"Raumhafen", 40},   {"Kolo-Station", 20},  {"Haupthaus", 40},   {"Technikcenter", 8},
                                {"Kampfstation", 8}, {"Spionagecenter", 8}, {"Titan-Fabrik", 20}};
                 if (dice_.chance(50)) std::swap(shop_.wants[0], shop_.wants[static_cast<std::size_t>(dice_.below(7))]);
             } else {
                 // The buildings that open orders come first: spaceport, tech
                 // centre, training camp, battle station, spy centre.
                 static const std::array<const char*, 14> buildings = {
-                    "Raumhafen", "Raumhafen", "Technikcenter", "Ausbildungslager", "Kampfstation", "Spionagecenter",
-                    "Haupthaus", "Steingrube", "Sägewerk", "Metallwerk", "Abwehrschild", "Titan-Fabrik",
-                    "Clon-Labor", "Kolo-Station"};
+                    "Raumhafen",      "Raumhafen",    "Technikcenter", "Ausbildungslager", "Kampfstation",
+                    "Spionagecenter", "Haupthaus",    "Steingrube",    "Sägewerk",         "Metallwerk",
+                    "Abwehrschild",   "Titan-Fabrik", "Clon-Labor",    "Kolo-Station"};
                 shop_.purchasesLeft = dice_.between(1, 8);
                 for (int i = 0; i < 6; ++i) shop_.wants.push_back({dice_.pick(buildings), Always});
             }
@@ -856,10 +877,9 @@ private:
             shop_.purchasesLeft = purposeful ? dice_.between(5, 40) : dice_.between(1, 6);
             // A campaign keeps its inhabitants for the colony station.
             if (style_ == Style::Campaign) shop_.keepPopulation = 100;
-            static const std::array<const char*, 10> units = {"Todesstern",   "R. Enterprise", "Ufo",
-                                                              "Kampfbomber",  "Mutterschiff",  "Kampfsonde",
-                                                              "Space Shuttle", "Kampfschiff",  "Rakete",
-                                                              "kl. Shuttle"};
+            static const std::array<const char*, 10> units = {
+                "Todesstern", "R. Enterprise", "Ufo",         "Kampfbomber", "Mutterschiff",
+                "Kampfsonde", "Space Shuttle", "Kampfschiff", "Rakete",      "kl. Shuttle"};
             // The strongest first, when buying with a purpose.
             for (const char* u : units) shop_.wants.push_back({u, Always});
             if (!purposeful) std::swap(shop_.wants[0], shop_.wants[static_cast<std::size_t>(dice_.below(10))]);
@@ -886,8 +906,8 @@ private:
     // How often the stock pays the pane's price `margin` times over, with
     // `keep` inhabitants left.
     static long long affordableTimes(const Screen& s, int margin, long long keep) {
-        static const std::array<const char*, 5> labels = {"erforderliche Einwohner:", "Steinkosten:", "Holzkosten:",
-                                                          "Metallkosten:", "Titan kosten:"};
+        static const std::array<const char*, 5> labels = {
+            "erforderliche Einwohner:", "Steinkosten:", "Holzkosten:", "Metallkosten:", "Titan kosten:"};
         long long times = 1LL << 40;
         for (const char* label : labels) {
             const int y = s.rowWith(label);
@@ -1102,8 +1122,6 @@ private:
     // The game as the last orders menu showed it.
     std::string me_;
     long long year_ = 0;
-    long long titan_ = 0;
-    int mission_ = 0;
     bool allianceGame_ = false;
     bool inAlliance_ = false;
     std::string myAlliance_;

@@ -47,12 +47,14 @@ int MenuView::findPrefix(std::string_view text) const {
 
 void Screen::readLines(const std::vector<std::string>& lines) {
     for (int y = 0; y < Height; ++y) {
-        const std::string& line = y < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(y)] : std::string();
+        const std::string& line =
+            y < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(y)] : std::string();
         std::string& out = rows_[static_cast<std::size_t>(y)];
         out.clear();
         std::size_t i = 0;
         for (int x = 0; x < Width; ++x) {
-            columns_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = static_cast<unsigned short>(out.size());
+            columns_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+                static_cast<unsigned short>(out.size());
             if (i >= line.size()) {
                 out += ' ';
                 continue;
@@ -83,8 +85,8 @@ std::string Screen::text(int x, int y, int length) const {
     if (x > Width || length <= 0) return "";
     const int end = std::min(Width, x - 1 + length);
     const auto& at = columns_[static_cast<std::size_t>(y - 1)];
-    std::string out = rows_[static_cast<std::size_t>(y - 1)].substr(at[static_cast<std::size_t>(x - 1)],
-                                                                     at[static_cast<std::size_t>(end)] - at[static_cast<std::size_t>(x - 1)]);
+    std::string out = rows_[static_cast<std::size_t>(y - 1)].substr(
+        at[static_cast<std::size_t>(x - 1)], at[static_cast<std::size_t>(end)] - at[static_cast<std::size_t>(x - 1)]);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }

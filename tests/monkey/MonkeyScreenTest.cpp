@@ -3,8 +3,6 @@
 // its scripts choose blind again. Read here from the game's own screens, in
 // the text korvalis-headless --interactive prints, and held against the
 // screen model's colours and the menu's own answer.
-#include "monkey/MonkeyScreen.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "actions/Combat.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "monkey/MonkeyScreen.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
 #include "support/ScreenText.h"
@@ -98,9 +97,9 @@ TEST_F(MonkeyReading, TheWinnersChoiceBesideTheColonyLines) {
     game.buildingLevel[0][ColonyStation] = 3;
     std::vector<Screen> seen;
     keys.onKeyAwaited([&](const ScreenModel& model, std::size_t read) { seen.push_back(readBack(model, read)); });
-    type("<Down><Enter>");  // participant 1
-    type("<Enter>");        // "bestätigen"
-    type("x");              // the progress bar's "weiter"
+    type("<Down><Enter>");              // participant 1
+    type("<Enter>");                    // "bestätigen"
+    type("x");                          // the progress bar's "weiter"
     type("<Down><Down><Down><Enter>");  // "Verschohnen"
     attackPlanet();
 
@@ -125,9 +124,8 @@ TEST_F(MonkeyReading, TheWinnersChoiceBesideTheColonyLines) {
 TEST_F(MonkeyReading, APromptIsWhatStandsLeftOfTheCursorBlanksIncluded) {
     // The prompts end in a blank; the player knows them by it.
     std::vector<std::string> prompts;
-    keys.onKeyAwaited([&](const ScreenModel& model, std::size_t read) {
-        prompts.push_back(readBack(model, read).beforeCursor());
-    });
+    keys.onKeyAwaited(
+        [&](const ScreenModel& model, std::size_t read) { prompts.push_back(readBack(model, read).beforeCursor()); });
     type("5<Enter>");
     writeAt(15, 14, "Wie viele Einwohner sollen übersiedeln(1-%lu): "_cp, 1234);
     EXPECT_EQ(readNumber(), 5);
