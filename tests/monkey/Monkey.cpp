@@ -255,7 +255,7 @@ Outcome runInteractive(const std::string& directory, const std::string& scratch,
     step.keys.clear();
     ++tally.runs;
     int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
         std::perror("korvalis_monkey: pipe");
         std::exit(2);
     }
@@ -773,7 +773,7 @@ int main(int argc, char** argv) {
         const int jobs = std::min(options.jobs, std::max(options.cases, 1));
         for (int w = 0; w < jobs; ++w) {
             int fds[2];
-            if (pipe(fds) != 0) {
+            if (pipe2(fds, O_CLOEXEC) != 0) {
                 std::perror("korvalis_monkey: pipe");
                 return 2;
             }
