@@ -110,15 +110,17 @@ sanitize: deps-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# Types MONKEY_CASES random key scripts (seeds 1, 2, ...) into the sanitized
-# korvalis-headless --check, damaging the save files between its runs; a
-# failing case is shrunk and written under $(MONKEY_FINDINGS)/.
+# Plays MONKEY_CASES random cases (seeds 1, 2, ...) against the sanitized
+# korvalis-headless --check, JOBS at a time, its keys chosen screen by screen
+# and damaging the save files between its runs; a failing case is shrunk and
+# written under $(MONKEY_FINDINGS)/. Prints how many cases reached each
+# outcome (an attack, a colonization, a victory, ...).
 monkey: deps-test
 	$(call configure,$(SANITIZE_DIR)) -DCMAKE_BUILD_TYPE=Debug \
 	    -DKORVALIS_SANITIZE=ON -DKORVALIS_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target korvalis-headless korvalis_monkey
 	./$(SANITIZE_DIR)/korvalis_monkey --headless $(SANITIZE_DIR)/korvalis-headless \
-	    --cases $(MONKEY_CASES) --findings $(MONKEY_FINDINGS)
+	    --cases $(MONKEY_CASES) --jobs $(JOBS) --findings $(MONKEY_FINDINGS)
 
 # Feeds the save loader arbitrary bytes for FUZZ_SECONDS, starting from the
 # save pairs of a few real games; anything it finds fails the run and is kept

@@ -20,6 +20,7 @@
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Cp850.h"
 #include "state/Invariants.h"
 #include "state/Random.h"
 
@@ -36,6 +37,7 @@ constexpr int ExitKeysRanOut = 3;
 
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
+    "                         [--interactive]\n"
     "       korvalis-headless --help | --version\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
@@ -52,6 +54,13 @@ const char* const usageText =
     "  --check      check the game record after every turn; the first broken\n"
     "               rule ends the run with status 1 and a message naming it,\n"
     "               the year and the participant\n"
+    "  --interactive  once the keys of --keys FILE (if given) are used up,\n"
+    "               print the screen whenever a key is awaited, then a line\n"
+    "               '--- key N cursor X Y ---' (N counts from 1, X and Y the\n"
+    "               cursor), and read the next keys as one line from standard\n"
+    "               input; the end of standard input ends the run as running\n"
+    "               out of keys does. Control characters on the screen show\n"
+    "               as '?'. The last screen follows '--- end ---'\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -102,6 +111,11 @@ struct CheckFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A line of keys given with --interactive that the notation does not allow.
+struct BadKeyLine : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Runs after every turn with --check.
 void checkAfterTurn(korvalis::World& w) {
     using namespace korvalis;
@@ -117,6 +131,28 @@ std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
     return out + "'";
+}
+
+// The screen as --interactive shows it: the text form of --screens, except
+// that every control character (a damaged save may put one into a name)
+// shows as '?', so a screen is always exactly 25 lines. Written straight
+// from the model: it is shown at every key.
+const std::string& interactiveScreen(const korvalis::ScreenModel& model) {
+    static std::string out;
+    out.clear();
+    char utf8[4];
+    for (const auto& row : model.cells) {
+        int end = korvalis::ScreenWidth;
+        while (end > 0 && (row[end - 1].ch == ' ' || row[end - 1].ch == 0)) --end;
+        for (int x = 0; x < end; ++x) {
+            unsigned char c = row[x].ch;
+            if (c == 0) c = ' ';
+            if (c < 0x20 || c == 0x7F) c = '?';
+            out.append(utf8, static_cast<std::size_t>(korvalis::cp850ToUtf8(c, utf8)));
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 // Bad usage: one line on standard error.
@@ -136,6 +172,8 @@ int main(int argc, char** argv) {
     std::string keyFile = "-";
     bool screens = false;
     bool check = false;
+    bool interactive = false;
+    bool keysGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name, std::string& out) {
@@ -158,19 +196,28 @@ int main(int argc, char** argv) {
             screens = true;
         } else if (arg == "--check") {
             check = true;
+        } else if (arg == "--interactive") {
+            interactive = true;
         } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
             if (!value("--seed", seed)) return usageError("--seed needs a number");
             uint32_t parsed = 0;
             if (!parseSeed(seed.c_str(), parsed)) return usageError("--seed takes a whole number from 0 to 4294967295");
         } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
             if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
+            keysGiven = true;
         } else {
             return usageError("unknown argument " + quoted(arg));
         }
     }
 
+    if (interactive && screens) return usageError("--interactive and --screens do not go together");
+    // Interactive, standard input carries the keys as they are asked for.
+    if (interactive && keyFile == "-" && keysGiven) return usageError("--interactive reads standard input itself");
+
     std::string script;
-    if (keyFile == "-") {
+    if (interactive && !keysGiven) {
+        // no keys before the first screen
+    } else if (keyFile == "-") {
         if (isatty(STDIN_FILENO))
             std::fprintf(stderr, "korvalis-headless: reading keys from the terminal; end them with Ctrl-D\n");
         script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -203,6 +250,23 @@ int main(int argc, char** argv) {
             std::printf("--- key %zu ---\n%s", read + 1, screenAsUtf8(w).c_str());
         });
     }
+    if (interactive) {
+        keys.onKeyAwaited([&keys](const ScreenModel& model, std::size_t read) {
+            std::string line;
+            while (keys.keysLeft() == 0) {
+                std::printf("%s--- key %zu cursor %d %d ---\n", interactiveScreen(model).c_str(), read + 1,
+                            model.cursorX, model.cursorY);
+                std::fflush(stdout);
+                if (!std::getline(std::cin, line)) return;  // the keys have run out
+                try {
+                    keys.addKeys(line);
+                } catch (const KeyScriptError& e) {
+                    throw BadKeyLine("key line after key " + std::to_string(read) + ", column " +
+                                     std::to_string(e.column) + ": " + e.what());
+                }
+            }
+        });
+    }
     setBackend(w, &keys);
     setPauseUnitMs(w, 0);
     if (check) setCycleObserver(w, {nullptr, &checkAfterTurn});
@@ -210,6 +274,9 @@ int main(int argc, char** argv) {
     int status = ExitFinished;
     try {
         mainMenu(w);
+    } catch (const BadKeyLine& e) {
+        std::fprintf(stderr, "korvalis-headless: %s\n", e.what());
+        status = ExitUsage;
     } catch (const ScriptExhausted&) {
         std::fprintf(stderr,
                      "korvalis-headless: the key script ran out after %zu keys; the game was waiting for "
@@ -222,8 +289,8 @@ int main(int argc, char** argv) {
     }
     setCycleObserver(w, {});
     setBackend(w, nullptr);
-    if (screens) std::printf("--- end ---\n");
-    std::fputs(screenAsUtf8(w).c_str(), stdout);
+    if (screens || interactive) std::printf("--- end ---\n");
+    std::fputs(interactive ? interactiveScreen(screenModel(w)).c_str() : screenAsUtf8(w).c_str(), stdout);
     if (status == ExitFinished && keys.keysLeft() > 0)
         std::fprintf(stderr, "korvalis-headless: the game ended with %zu keys left unread\n", keys.keysLeft());
     return status;

@@ -75,7 +75,9 @@ check_bad() { # PROGRAM ROW
     has_escape && fail "$name ${args[*]}: wrote terminal control codes"
 }
 for row in "${BAD_GAME[@]}"; do check_bad "$GAME" "$row"; done
-for row in '--bogus' '--seed|x' '--seed' $'--seed|1\n2'; do check_bad "$HEADLESS" "$row"; done
+for row in '--bogus' '--seed|x' '--seed' $'--seed|1\n2' '--interactive|--screens' '--interactive|--keys|-'; do
+    check_bad "$HEADLESS" "$row"
+done
 for row in '--bogus' '--seed|x' '--years|10001' '--participants|5|--humans|1'; do check_bad "$BENCH" "$row"; done
 
 # With a terminal it cannot use the game gets past its options and fails
@@ -96,5 +98,33 @@ cmp -s "$WORK/record" "$WORK/record.before" || fail "korvalis --record FILE with
     fail "korvalis --record FILE without a terminal touched FILE"
 run "$GAME" --record "$WORK/new-record"
 [ -e "$WORK/new-record" ] && fail "korvalis --record FILE without a terminal created FILE"
+
+# --- korvalis-headless --interactive --------------------------------------------
+# Each key awaited once the keys are used up: the screen (25 lines) and its key
+# line, then one line of keys is read; the end of the input ends the run as a
+# script that runs out does, and the keys typed play again as a plain script
+# to the same last screen. The monkey test relies on all of it.
+interactive() { # LINES ARGS...: LINES is standard input
+    local lines=$1
+    shift
+    printf '%b' "$lines" | env -u TERM -u KORVALIS_SEED timeout 10 "$HEADLESS" "$@" >"$WORK/out" 2>"$WORK/err"
+    STATUS=${PIPESTATUS[1]}
+}
+# The banner, the main menu, down to "Missionen" and into it: its name prompt.
+interactive 'x\n<Down><Down>\n<Enter>\n' --interactive --seed 3
+[ $STATUS = 3 ] || fail "--interactive at the end of its input: status $STATUS, expected 3"
+keylines=$(awk '/^--- key / { if (n != 25) print "after " n " lines"; else print; n = 0; next }
+                /^--- end ---$/ { exit } { n++ }' "$WORK/out" | tr '\n' '|')
+[ "$keylines" = "--- key 1 cursor 43 23 ---|--- key 2 cursor 80 25 ---|--- key 4 cursor 80 25 ---|--- key 5 cursor 29 5 ---|" ] ||
+    fail "--interactive: screens and key lines are '$keylines'"
+sed -n '/^--- end ---$/,$p' "$WORK/out" | tail -n +2 >"$WORK/last-interactive"
+printf 'x<Down><Down><Enter>' | env -u TERM -u KORVALIS_SEED timeout 10 "$HEADLESS" --seed 3 >"$WORK/last-script" 2>/dev/null
+grep -q "Wie ist dein Name:" "$WORK/last-script" || fail "the plain script did not reach the name prompt"
+cmp -s "$WORK/last-interactive" "$WORK/last-script" || fail "--interactive ends on another screen than its keys as a script"
+# A key line with a bad key name: status 2 and one line naming it.
+interactive 'x\n<Dwn>\n' --interactive --seed 3
+[ $STATUS = 2 ] || fail "--interactive with a bad key line: status $STATUS, expected 2"
+[ "$(wc -l <"$WORK/err")" = 1 ] && grep -q "unknown key name '<Dwn>'" "$WORK/err" ||
+    fail "--interactive with a bad key line: '$(cat "$WORK/err")'"
 
 verdict

@@ -1,14 +1,21 @@
-// korvalis_monkey: types random key scripts into korvalis-headless --check,
-// one child process per run, and damages the save files between runs. A run
-// that crashes, hangs, trips a sanitizer, breaks the record's rules or ends
-// with a status other than 0 or 3 is a finding: its case is shrunk to the
-// fewest keys that still fail the same way and written out for replaying.
+// korvalis_monkey: plays random cases against korvalis-headless --check, one
+// child process per run, and damages the save files between runs. Each run is
+// played through --interactive: the monkey's player reads every screen and
+// chooses its keys among what the screen offers, and the keys are recorded,
+// so the case replays later as a plain key script. A run that crashes, hangs,
+// trips a sanitizer, breaks the record's rules or ends with a status other
+// than 0 or 3 is a finding: its case is shrunk to the fewest keys that still
+// fail the same way and written out for replaying. At the end the monkey
+// tells how many cases reached each of the outcomes it aims at.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +29,9 @@
 #include <vector>
 
 #include "monkey/MonkeyCase.h"
+#include "monkey/MonkeyEvents.h"
+#include "monkey/MonkeyPlayer.h"
+#include "monkey/MonkeyScreen.h"
 
 namespace fs = std::filesystem;
 using namespace korvalis::monkey;
@@ -32,8 +42,10 @@ namespace {
 const char* const usageText =
     "Usage: korvalis_monkey --headless PATH [options]\n"
     "\n"
-    "Plays random key scripts against korvalis-headless --check (best built with\n"
-    "the sanitizers) and shrinks every failing case to a short script.\n"
+    "Plays random cases against korvalis-headless --check (best built with the\n"
+    "sanitizers): each run's keys are chosen screen by screen and recorded.\n"
+    "Every failing case is shrunk to a short script; at the end the number of\n"
+    "cases that reached each outcome (an attack, a victory, ...) is printed.\n"
     "\n"
     "  --headless PATH    the korvalis-headless to test\n"
     "  --cases N          cases to play (default 40)\n"
@@ -43,7 +55,9 @@ const char* const usageText =
     "  --findings DIR     where failing cases are written (default monkey-findings)\n"
     "  --case FILE        play the one case in FILE (a case.txt written earlier)\n"
     "  --max-findings N   stop after N findings (default 3)\n"
-    "  --show S           print the case of seed S and stop\n";
+    "  --jobs N           cases played at once, each by its own worker (default 1)\n"
+    "  --show S           play the case of seed S, print it and stop\n"
+    "  --trace FILE       with --show: write every screen and the keys typed on it\n";
 
 struct Options {
     std::string headless;
@@ -54,6 +68,9 @@ struct Options {
     std::string findings = "monkey-findings";
     std::string caseFile;
     int maxFindings = 3;
+    bool show = false;
+    std::string trace;
+    int jobs = 1;
 };
 Options options;
 
@@ -68,17 +85,26 @@ struct Outcome {
 struct Tally {
     long runs = 0;
     long keysTyped = 0;
+    long screens = 0;  // screens read by the player
     long keysRead = 0;
     long endedByItself = 0;
     long keysRanOut = 0;
 } tally;
 
-// The run under way, so an interrupted monkey takes its game along.
+// With --trace: every screen of the runs played, and the keys typed on it.
+FILE* trace = nullptr;
+
+// The run under way, so an interrupted monkey takes its game along, and
+// the workers, which take theirs.
 volatile sig_atomic_t runningChild = 0;
+constexpr int MaxJobs = 64;
+volatile sig_atomic_t workerPids[MaxJobs] = {};
 
 void stopChild(int signal) {
     const pid_t child = runningChild;
     if (child > 0) kill(-child, SIGKILL);
+    for (int i = 0; i < MaxJobs; ++i)
+        if (workerPids[i] > 0) kill(workerPids[i], SIGTERM);
     std::signal(signal, SIG_DFL);
     raise(signal);
 }
@@ -208,18 +234,194 @@ Outcome runGame(const std::string& directory, const std::string& scratch, const 
     return o;
 }
 
+// Writes all of `text` to a pipe; false when the reader has gone.
+bool writeAllTo(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One run of the game in `directory`, played through --interactive: each
+// screen goes to the player, and the keys it answers are typed and recorded
+// in step.keys. The watch sees every screen and the keys typed on it.
+Outcome runInteractive(const std::string& directory, const std::string& scratch, Step& step, Player& player,
+                       EventWatch& watch) {
+    const std::string errorsPath = scratch + "/stderr";
+    step.keys.clear();
+    ++tally.runs;
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+        std::perror("korvalis_monkey: pipe");
+        std::exit(2);
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("korvalis_monkey: fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        setpgid(0, 0);
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errors < 0) _exit(126);
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        dup2(errors, 2);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        close(errors);
+        setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=23", 1);
+        setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=24", 1);
+        const std::string seed = std::to_string(step.gameSeed);
+        execl(options.headless.c_str(), options.headless.c_str(), "--check", "--seed", seed.c_str(), "--interactive",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(child, child);
+    runningChild = child;
+    close(toChild[0]);
+    close(fromChild[1]);
+    int keysFd = toChild[1];
+    const int screensFd = fromChild[0];
+
+    const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    bool timedOut = false;
+    bool brokenProtocol = false;
+    std::string buffer;
+    std::vector<std::string> lines;  // of the screen being read
+    Screen screen;
+    bool ended = false;  // "--- end ---" seen: the last screen follows
+    char chunk[65536];
+    for (;;) {
+        // Whole lines first.
+        std::size_t newline;
+        std::size_t used = 0;
+        while ((newline = buffer.find('\n', used)) != std::string::npos) {
+            std::string text = buffer.substr(used, newline - used);
+            used = newline + 1;
+            if (ended) continue;
+            if (lines.empty() && text == "--- end ---") {
+                // No key is read any more.
+                ended = true;
+                if (keysFd >= 0) close(keysFd);
+                keysFd = -1;
+                continue;
+            }
+            if (lines.size() < static_cast<std::size_t>(Screen::Height)) {
+                lines.push_back(std::move(text));
+                continue;
+            }
+            if (!screen.read(lines, text)) {
+                brokenProtocol = true;
+                break;
+            }
+            ++tally.screens;
+            watch.screen(screen);
+            Keys keys;
+            if (trace) {
+                for (const std::string& l : lines) std::fprintf(trace, "%s\n", l.c_str());
+                std::fprintf(trace, "%s\n", text.c_str());
+            }
+            if (keysFd >= 0 && player.answer(screen, keys)) {
+                if (trace) std::fprintf(trace, ">>> %s\n", scriptText(keys).c_str());
+                watch.typed(keys);
+                const std::string line = scriptText(keys) + "\n";
+                step.keys.insert(step.keys.end(), keys.begin(), keys.end());
+                if (!writeAllTo(keysFd, line)) {
+                    close(keysFd);
+                    keysFd = -1;
+                }
+            } else if (keysFd >= 0) {
+                // The keys run out here.
+                close(keysFd);
+                keysFd = -1;
+            }
+            lines.clear();
+        }
+        buffer.erase(0, used);
+        if (brokenProtocol) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{screensFd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        const ssize_t got = read(screensFd, chunk, sizeof chunk);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) break;  // the game has ended
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (keysFd >= 0) close(keysFd);
+    close(screensFd);
+    tally.keysTyped += static_cast<long>(step.keys.size());
+
+    int status = 0;
+    if (timedOut || brokenProtocol) {
+        kill(-child, SIGKILL);
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    } else {
+        // Its output is closed: the game is at its end, unless it hangs there.
+        for (;;) {
+            const pid_t done = waitpid(child, &status, WNOHANG);
+            if (done == child) break;
+            if (Clock::now() > deadline) {
+                kill(-child, SIGKILL);
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    runningChild = 0;
+    Outcome o = classify(status, timedOut, readAll(errorsPath));
+    if (brokenProtocol && !o.failed) {
+        o.failed = true;
+        o.signature = "interactive: a screen without its key line";
+    }
+    if (!o.failed) {
+        if (o.status == 0) ++tally.endedByItself;
+        if (o.status == 3) ++tally.keysRanOut;
+        tally.keysRead += o.keysRead >= 0 ? o.keysRead : static_cast<long>(step.keys.size());
+    }
+    return o;
+}
+
 struct Played {
     Outcome outcome;
     int failingStep = -1;
 };
 
+// A step that works on the files of the working directory rather than
+// running the game.
+void prepare(const Step& s, const std::string& directory) {
+    switch (s.kind) {
+        case Step::Hurt: applyDamage(s, directory); break;
+        case Step::Run: break;
+    }
+}
+
 std::string scratchRoot;
+// Where this process plays its cases: each worker has its own.
+std::string caseDirectory;
 
 // Plays a case's steps in a fresh directory; stops at the first failing run.
 // With `keepUpTo` >= 0 the directory's files before that step are copied to
 // `keepTo`.
 Played play(const Case& c, int keepUpTo = -1, const std::string& keepTo = "") {
-    const std::string scratch = scratchRoot + "/case";
+    const std::string scratch = caseDirectory;
     const std::string directory = scratch + "/work";
     std::error_code ec;
     fs::remove_all(scratch, ec);
@@ -231,8 +433,8 @@ Played play(const Case& c, int keepUpTo = -1, const std::string& keepTo = "") {
             fs::create_directories(keepTo);
             fs::copy(directory, keepTo, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
         }
-        if (s.kind == Step::Hurt) {
-            applyDamage(s, directory);
+        if (s.kind != Step::Run) {
+            prepare(s, directory);
             continue;
         }
         Outcome o = runGame(directory, scratch, s);
@@ -243,6 +445,121 @@ Played play(const Case& c, int keepUpTo = -1, const std::string& keepTo = "") {
         }
     }
     return p;
+}
+
+// Makes the case of a seed by playing it: the runs and the damage between
+// them are drawn from the seed, the keys of each run chosen by a player on
+// the screens it meets and recorded. Stops at the first failing run.
+struct Made {
+    Case c;
+    Played played;
+    Events reached;
+};
+Made makeCase(uint32_t seed) {
+    const std::string scratch = caseDirectory;
+    const std::string directory = scratch + "/work";
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::create_directories(directory);
+    Made made;
+    made.c.seed = seed;
+    Dice dice(seed);
+    const int runs = dice.chance(35) ? 1 : dice.between(2, 3);
+    for (int r = 0; r < runs; ++r) {
+        bool damaged = false;
+        if (r > 0) {
+            for (int d = dice.below(4); d > 0; --d) {
+                made.c.steps.push_back(damageStep(dice));
+                prepare(made.c.steps.back(), directory);
+                damaged = true;
+            }
+        }
+        Step run;
+        run.gameSeed = static_cast<uint32_t>(dice.next());
+        Player player(dice, r == 0, r > 0 && (damaged ? dice.chance(70) : dice.chance(40)));
+        EventWatch watch;
+        Outcome o = runInteractive(directory, scratch, run, player, watch);
+        made.reached |= watch.seen();
+        made.c.steps.push_back(std::move(run));
+        if (o.failed) {
+            made.played.outcome = std::move(o);
+            made.played.failingStep = static_cast<int>(made.c.steps.size()) - 1;
+            break;
+        }
+    }
+    return made;
+}
+
+// A case as a worker reports it: what it reached, what it cost, and for a
+// failing case its text and how it failed, so the monkey can shrink it.
+struct CaseReport {
+    uint32_t seed = 0;
+    Events reached;
+    Tally tally;  // of this case alone
+    bool failed = false;
+    int failingStep = -1;
+    std::string signature;
+    std::string text;
+};
+
+std::string encode(const CaseReport& r) {
+    char head[256];
+    std::snprintf(head, sizeof head, "case %u %lu %d %d %ld %ld %ld %ld %ld %ld %zu %zu\n", r.seed,
+                  r.reached.to_ulong(), r.failed ? 1 : 0, r.failingStep, r.tally.runs, r.tally.screens,
+                  r.tally.keysTyped, r.tally.keysRead, r.tally.endedByItself, r.tally.keysRanOut, r.signature.size(),
+                  r.text.size());
+    return head + r.signature + r.text;
+}
+
+// Takes one whole report off the front of `buffer`; false while it is not all there.
+bool decode(std::string& buffer, CaseReport& r) {
+    const std::size_t newline = buffer.find('\n');
+    if (newline == std::string::npos) return false;
+    unsigned long bits = 0;
+    int failed = 0;
+    std::size_t signatureSize = 0, textSize = 0;
+    if (std::sscanf(buffer.c_str(), "case %u %lu %d %d %ld %ld %ld %ld %ld %ld %zu %zu", &r.seed, &bits, &failed,
+                    &r.failingStep, &r.tally.runs, &r.tally.screens, &r.tally.keysTyped, &r.tally.keysRead,
+                    &r.tally.endedByItself, &r.tally.keysRanOut, &signatureSize, &textSize) != 12) {
+        std::fprintf(stderr, "korvalis_monkey: a worker's report is garbled\n");
+        std::exit(2);
+    }
+    if (buffer.size() < newline + 1 + signatureSize + textSize) return false;
+    r.reached = Events(bits);
+    r.failed = failed != 0;
+    r.signature = buffer.substr(newline + 1, signatureSize);
+    r.text = buffer.substr(newline + 1 + signatureSize, textSize);
+    buffer.erase(0, newline + 1 + signatureSize + textSize);
+    return true;
+}
+
+// A worker: plays the cases k = index, index + jobs, ... of `total` and
+// reports each on `fd`, until they are done or the monkey stops listening.
+[[noreturn]] void runWorker(int index, int jobs, int total, int fd) {
+    caseDirectory = scratchRoot + "/worker" + std::to_string(index);
+    for (int k = index; k < total; k += jobs) {
+        const Tally before = tally;
+        const Made made = makeCase(options.firstSeed + static_cast<uint32_t>(k));
+        CaseReport r;
+        r.seed = made.c.seed;
+        r.reached = made.reached;
+        r.tally.runs = tally.runs - before.runs;
+        r.tally.screens = tally.screens - before.screens;
+        r.tally.keysTyped = tally.keysTyped - before.keysTyped;
+        r.tally.keysRead = tally.keysRead - before.keysRead;
+        r.tally.endedByItself = tally.endedByItself - before.endedByItself;
+        r.tally.keysRanOut = tally.keysRanOut - before.keysRanOut;
+        r.failed = made.played.outcome.failed;
+        r.failingStep = made.played.failingStep;
+        r.signature = made.played.outcome.signature;
+        if (r.failed) r.text = caseText(made.c);
+        if (!writeAllTo(fd, encode(r))) break;
+    }
+    close(fd);
+    std::error_code ec;
+    fs::remove_all(caseDirectory, ec);
+    // Straight out: the monkey's own end (its leak check) is the monkey's.
+    _exit(0);
 }
 
 long keyCount(const Case& c) {
@@ -371,6 +688,8 @@ int main(int argc, char** argv) {
             options.headless = argv[++i];
         } else if (arg == "--findings" && i + 1 < argc) {
             options.findings = argv[++i];
+        } else if (arg == "--trace" && i + 1 < argc) {
+            options.trace = argv[++i];
         } else if (arg == "--case" && i + 1 < argc) {
             options.caseFile = argv[++i];
         } else if (arg == "--cases" && number(0, 100000000, v)) {
@@ -382,10 +701,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--shrink-seconds" && number(0, 36000, v)) {
             options.shrinkSeconds = static_cast<int>(v);
         } else if (arg == "--show" && number(0, 4294967295LL, v)) {
-            std::fputs(caseText(makeCase(static_cast<uint32_t>(v))).c_str(), stdout);
-            return 0;
+            options.show = true;
+            options.firstSeed = static_cast<uint32_t>(v);
         } else if (arg == "--max-findings" && number(1, 1000000, v)) {
             options.maxFindings = static_cast<int>(v);
+        } else if (arg == "--jobs" && number(1, MaxJobs, v)) {
+            options.jobs = static_cast<int>(v);
         } else {
             return usage("bad argument '" + arg + "'");
         }
@@ -394,6 +715,8 @@ int main(int argc, char** argv) {
     options.headless = fs::absolute(options.headless).string();
     if (access(options.headless.c_str(), X_OK) != 0) return usage("cannot run " + options.headless);
 
+    // A game that ends while keys are on their way must not end the monkey.
+    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, stopChild);
     std::signal(SIGTERM, stopChild);
     std::signal(SIGHUP, stopChild);
@@ -404,6 +727,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     scratchRoot = pattern;
+    caseDirectory = scratchRoot + "/case";
 
     std::vector<Case> cases;
     if (!options.caseFile.empty()) {
@@ -413,31 +737,142 @@ int main(int argc, char** argv) {
         cases.push_back(std::move(c));
     }
 
+    if (options.show) {
+        if (!options.trace.empty()) {
+            trace = std::fopen(options.trace.c_str(), "w");
+            if (!trace) return usage("cannot write " + options.trace);
+        }
+        const Made made = makeCase(options.firstSeed);
+        std::fputs(caseText(made.c).c_str(), stdout);
+        if (trace) std::fclose(trace);
+        std::error_code ec;
+        fs::remove_all(scratchRoot, ec);
+        return 0;
+    }
+
     const auto start = Clock::now();
     int findings = 0;
     long played = 0;
-    const int total = options.caseFile.empty() ? options.cases : 1;
-    for (int k = 0; k < total && findings < options.maxFindings; ++k) {
-        const Case c = options.caseFile.empty() ? makeCase(options.firstSeed + static_cast<uint32_t>(k)) : cases[0];
-        ++played;
-        const Played p = play(c);
+    std::array<long, EventCount> reached{};
+    if (!options.caseFile.empty()) {
+        const Played p = play(cases[0]);
+        played = 1;
         if (p.outcome.failed) {
             ++findings;
-            report(c, p);
+            report(cases[0], p);
         }
-        if (options.cases >= 200 && (k + 1) % 100 == 0) {
-            std::printf("monkey: %d cases, %ld runs, %ld keys typed, %d findings\n", k + 1, tally.runs,
-                        tally.keysTyped, findings);
+    } else {
+        // The workers play the cases; the monkey gathers their reports and
+        // shrinks the failing cases itself, one after the other.
+        struct Worker {
+            pid_t pid;
+            int fd;
+            std::string buffer;
+        };
+        std::vector<Worker> workers;
+        const int jobs = std::min(options.jobs, std::max(options.cases, 1));
+        for (int w = 0; w < jobs; ++w) {
+            int fds[2];
+            if (pipe2(fds, O_CLOEXEC) != 0) {
+                std::perror("korvalis_monkey: pipe");
+                return 2;
+            }
             std::fflush(stdout);
+            const pid_t pid = fork();
+            if (pid < 0) {
+                std::perror("korvalis_monkey: fork");
+                return 2;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                for (const Worker& other : workers) close(other.fd);
+                for (auto& worker : workerPids) worker = 0;
+                runWorker(w, jobs, options.cases, fds[1]);
+            }
+            close(fds[1]);
+            workerPids[w] = pid;
+            workers.push_back({pid, fds[0], {}});
+        }
+        auto stopWorkers = [&] {
+            for (Worker& w : workers) {
+                if (w.fd >= 0) close(w.fd);
+                w.fd = -1;
+                kill(w.pid, SIGTERM);
+            }
+        };
+        for (;;) {
+            std::vector<pollfd> polled;
+            for (const Worker& w : workers)
+                if (w.fd >= 0) polled.push_back({w.fd, POLLIN, 0});
+            if (polled.empty()) break;
+            if (poll(polled.data(), polled.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (Worker& w : workers) {
+                if (w.fd < 0) continue;
+                bool ready = false;
+                for (const pollfd& p : polled)
+                    if (p.fd == w.fd && p.revents) ready = true;
+                if (!ready) continue;
+                char chunk[65536];
+                const ssize_t got = read(w.fd, chunk, sizeof chunk);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    close(w.fd);
+                    w.fd = -1;
+                    continue;
+                }
+                w.buffer.append(chunk, static_cast<std::size_t>(got));
+                CaseReport r;
+                while (findings < options.maxFindings && decode(w.buffer, r)) {
+                    ++played;
+                    for (int e = 0; e < EventCount; ++e)
+                        reached[static_cast<std::size_t>(e)] += r.reached[static_cast<std::size_t>(e)];
+                    tally.runs += r.tally.runs;
+                    tally.screens += r.tally.screens;
+                    tally.keysTyped += r.tally.keysTyped;
+                    tally.keysRead += r.tally.keysRead;
+                    tally.endedByItself += r.tally.endedByItself;
+                    tally.keysRanOut += r.tally.keysRanOut;
+                    if (r.failed) {
+                        ++findings;
+                        Case c;
+                        Played p;
+                        parseCase(r.text, c);
+                        p.outcome.failed = true;
+                        p.outcome.signature = r.signature;
+                        p.failingStep = r.failingStep;
+                        report(c, p);
+                        if (findings >= options.maxFindings) stopWorkers();
+                    }
+                    if (options.cases >= 200 && played % 100 == 0) {
+                        std::printf("monkey: %ld cases, %ld runs, %ld keys typed, %d findings\n", played, tally.runs,
+                                    tally.keysTyped, findings);
+                        std::fflush(stdout);
+                    }
+                }
+            }
+        }
+        for (Worker& w : workers) {
+            int status = 0;
+            waitpid(w.pid, &status, 0);
+            workerPids[&w - workers.data()] = 0;
         }
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
-        "monkey: %ld cases (seeds %u..%u), %ld runs, %ld keys typed, %ld read by passing runs; runs ended by the "
-        "game %ld, by running out of keys %ld; %d findings; %.0f s\n",
+        "monkey: %ld cases (seeds %u..%u), %ld runs, %ld screens read, %ld keys typed, %ld read by passing runs; "
+        "runs ended by the game %ld, by running out of keys %ld; %d findings; %.0f s\n",
         played, options.caseFile.empty() ? options.firstSeed : cases[0].seed,
         options.caseFile.empty() ? options.firstSeed + static_cast<uint32_t>(played) - 1 : cases[0].seed, tally.runs,
-        tally.keysTyped, tally.keysRead, tally.endedByItself, tally.keysRanOut, findings, seconds);
+        tally.screens, tally.keysTyped, tally.keysRead, tally.endedByItself, tally.keysRanOut, findings, seconds);
+    if (options.caseFile.empty()) {
+        std::printf("monkey: cases that reached each outcome (of %ld):\n", played);
+        for (int e = 0; e < EventCount; ++e)
+            std::printf("monkey:   %-32s %ld\n", eventName(static_cast<Event>(e)),
+                        reached[static_cast<std::size_t>(e)]);
+    }
     std::error_code ec;
     fs::remove_all(scratchRoot, ec);
     return findings == 0 ? 0 : 1;
