@@ -409,6 +409,7 @@ struct Played {
 void prepare(const Step& s, const std::string& directory) {
     switch (s.kind) {
         case Step::Hurt: applyDamage(s, directory); break;
+        case Step::Generate: writeGeneratedSaves(s.value, directory); break;
         case Step::Run: break;
     }
 }
@@ -465,6 +466,16 @@ Made makeCase(uint32_t seed) {
     made.c.seed = seed;
     Dice dice(seed);
     const int runs = dice.chance(35) ? 1 : dice.between(2, 3);
+    // Some cases start from saves made up inside every range the loader
+    // allows, and load one of them first.
+    const bool generated = dice.chance(25);
+    if (generated) {
+        Step g;
+        g.kind = Step::Generate;
+        g.value = static_cast<uint32_t>(dice.next());
+        made.c.steps.push_back(g);
+        prepare(g, directory);
+    }
     for (int r = 0; r < runs; ++r) {
         bool damaged = false;
         if (r > 0) {
@@ -476,7 +487,8 @@ Made makeCase(uint32_t seed) {
         }
         Step run;
         run.gameSeed = static_cast<uint32_t>(dice.next());
-        Player player(dice, r == 0, r > 0 && (damaged ? dice.chance(70) : dice.chance(40)));
+        const bool loadFirst = (r == 0 && generated) || (r > 0 && (damaged ? dice.chance(70) : dice.chance(40)));
+        Player player(dice, r == 0, loadFirst);
         EventWatch watch;
         Outcome o = runInteractive(directory, scratch, run, player, watch);
         made.reached |= watch.seen();

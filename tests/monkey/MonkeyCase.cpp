@@ -9,7 +9,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
+
+#include "state/GameState.h"
+#include "state/SaveGame.h"
+#include "state/World.h"
+#include "support/RecordGenerator.h"
 
 namespace korvalis::monkey {
 
@@ -99,6 +105,8 @@ std::string caseText(const Case& c) {
     for (const auto& s : c.steps) {
         if (s.kind == Step::Run)
             out << "run " << s.gameSeed << " " << scriptText(s.keys) << "\n";
+        else if (s.kind == Step::Generate)
+            out << "generate " << s.value << "\n";
         else
             out << "damage " << damageName(s.damage) << " " << s.file << " " << s.position << " " << s.value << "\n";
     }
@@ -124,6 +132,11 @@ bool parseCase(const std::string& text, Case& out) {
             std::getline(words, rest);
             s.keys = splitScript(rest);
             c.steps.push_back(std::move(s));
+        } else if (kind == "generate") {
+            Step s;
+            s.kind = Step::Generate;
+            if (!(words >> s.value)) return false;
+            c.steps.push_back(std::move(s));
         } else if (kind == "damage") {
             Step s;
             s.kind = Step::Hurt;
@@ -143,6 +156,21 @@ bool parseCase(const std::string& text, Case& out) {
     }
     out = std::move(c);
     return true;
+}
+
+void writeGeneratedSaves(uint32_t seed, const std::string& directory) {
+    const auto world = std::make_unique<World>();
+    resetDefaults(*world);
+    const GameState base = world->game;
+    bool written[2] = {false, false};
+    // A record's game type picks its slot; draw on until both have one.
+    for (uint32_t k = 0; k < 64 && !(written[0] && written[1]); ++k) {
+        const GameState g = test::generateRecord(seed + k, base, test::Purpose::PlayOn);
+        const int slot = slotOf(g);
+        if (written[slot]) continue;
+        const std::string one = directory + "/" + saveFiles[2 * slot], two = directory + "/" + saveFiles[2 * slot + 1];
+        written[slot] = writeSaveFiles(g, one.c_str(), two.c_str());
+    }
 }
 
 void applyDamage(const Step& step, const std::string& directory) {

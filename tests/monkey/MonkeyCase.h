@@ -44,13 +44,14 @@ enum class Damage { Truncate, FlipBytes, SwapHalves, Foreign, OtherBlock, Extrem
 // One step of a case. Each kind is played by its own branch of the player
 // (Monkey.cpp, play()) and has its own line in the case text.
 struct Step {
-    enum Kind { Run, Hurt } kind = Run;
+    enum Kind { Run, Hurt, Generate } kind = Run;
     // Run: the game's seed and the keys typed (as recorded when the case was
     // first played).
     uint32_t gameSeed = 0;
     Keys keys;
     // Hurt: what is done to which file of the working directory; `position`
-    // and `value` pick the byte, length or number.
+    // and `value` pick the byte, length or number. Generate: `value` seeds
+    // the records made up for both save slots (writeGeneratedSaves).
     Damage damage = Damage::Truncate;
     std::string file;
     uint32_t position = 0;
@@ -73,10 +74,15 @@ std::string scriptText(const Keys& keys);
 // Splits a script back into keys (the notation above, line ends ignored).
 Keys splitScript(const std::string& text);
 
-// A case as text and back: "seed N", then per step "run SEED KEYS" or
-// "damage KIND FILE POSITION VALUE".
+// A case as text and back: "seed N", then per step "run SEED KEYS",
+// "damage KIND FILE POSITION VALUE" or "generate VALUE".
 std::string caseText(const Case& c);
 bool parseCase(const std::string& text, Case& out);
+
+// Writes made-up records into both save slots of `directory`: a free game
+// into KV1.dat/KV2.dat and a mission into KV1m.dat/KV2m.dat, each with every
+// field inside the loader's ranges, drawn from `seed`.
+void writeGeneratedSaves(uint32_t seed, const std::string& directory);
 
 // Does a damage step to the file in `directory`; missing files are left alone.
 void applyDamage(const Step& step, const std::string& directory);
