@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/GameState.h"
+#include "state/Standings.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -41,8 +42,5 @@ void fillTextTables(World& w);
 // Price of one unit for a base price at CheapProduction level x:
 // (50 × base + 50 + x) / (50 + x) − 1, which is 50 × base / (50 + x) rounded down.
 int32_t cheaperUnitPrice(int32_t base, int32_t x);
-
-// Score of one set of building levels: the sum of L × (L + 10) / 10.
-int32_t buildingPoints(const int32_t (&levels)[BuildingCount]);
 
 }  // namespace korvalis
