@@ -136,9 +136,9 @@ std::string quoted(const std::string& text) {
 // The screen as --interactive shows it: the text form of --screens, except
 // that every control character (a damaged save may put one into a name)
 // shows as '?', so a screen is always exactly 25 lines. Written straight
-// from the model: it is shown at every key.
-const std::string& interactiveScreen(const korvalis::ScreenModel& model) {
-    static std::string out;
+// from the model into `out`, which the caller keeps between keys: it is
+// shown at every key.
+const std::string& interactiveScreen(const korvalis::ScreenModel& model, std::string& out) {
     out.clear();
     char utf8[4];
     for (const auto& row : model.cells) {
@@ -250,11 +250,12 @@ int main(int argc, char** argv) {
             std::printf("--- key %zu ---\n%s", read + 1, screenAsUtf8(w).c_str());
         });
     }
+    std::string shown;  // the last screen --interactive wrote
     if (interactive) {
-        keys.onKeyAwaited([&keys](const ScreenModel& model, std::size_t read) {
+        keys.onKeyAwaited([&keys, &shown](const ScreenModel& model, std::size_t read) {
             std::string line;
             while (keys.keysLeft() == 0) {
-                std::printf("%s--- key %zu cursor %d %d ---\n", interactiveScreen(model).c_str(), read + 1,
+                std::printf("%s--- key %zu cursor %d %d ---\n", interactiveScreen(model, shown).c_str(), read + 1,
                             model.cursorX, model.cursorY);
                 std::fflush(stdout);
                 if (!std::getline(std::cin, line)) return;  // the keys have run out
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
     setCycleObserver(w, {});
     setBackend(w, nullptr);
     if (screens || interactive) std::printf("--- end ---\n");
-    std::fputs(interactive ? interactiveScreen(screenModel(w)).c_str() : screenAsUtf8(w).c_str(), stdout);
+    std::fputs(interactive ? interactiveScreen(screenModel(w), shown).c_str() : screenAsUtf8(w).c_str(), stdout);
     if (status == ExitFinished && keys.keysLeft() > 0)
         std::fprintf(stderr, "korvalis-headless: the game ended with %zu keys left unread\n", keys.keysLeft());
     return status;

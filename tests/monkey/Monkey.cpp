@@ -179,6 +179,26 @@ Outcome classify(int waitStatus, bool timedOut, const std::string& errors) {
 }
 
 // One run of the game in `directory`, its keys in `scriptPath`.
+// Kills a child's whole process group and reaps the child.
+void killChild(pid_t child, int& status) {
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+}
+
+// Waits for a child to end, looking every `stepMs`; past the deadline it is
+// killed. True when it had to be.
+bool waitOrKill(pid_t child, Clock::time_point deadline, int& status, int stepMs) {
+    for (;;) {
+        if (waitpid(child, &status, WNOHANG) == child) return false;
+        if (Clock::now() > deadline) {
+            killChild(child, status);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+}
+
 Outcome runGame(const std::string& directory, const std::string& scratch, const Step& step) {
     const std::string scriptPath = scratch + "/keys";
     const std::string errorsPath = scratch + "/stderr";
@@ -211,19 +231,7 @@ Outcome runGame(const std::string& directory, const std::string& scratch, const 
     runningChild = child;
     const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
     int status = 0;
-    bool timedOut = false;
-    for (;;) {
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child) break;
-        if (Clock::now() > deadline) {
-            kill(-child, SIGKILL);
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const bool timedOut = waitOrKill(child, deadline, status, 2);
     runningChild = 0;
     Outcome o = classify(status, timedOut, readAll(errorsPath));
     if (!o.failed) {
@@ -366,25 +374,10 @@ Outcome runInteractive(const std::string& directory, const std::string& scratch,
     tally.keysTyped += static_cast<long>(step.keys.size());
 
     int status = 0;
-    if (timedOut || brokenProtocol) {
-        kill(-child, SIGKILL);
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    } else {
-        // Its output is closed: the game is at its end, unless it hangs there.
-        for (;;) {
-            const pid_t done = waitpid(child, &status, WNOHANG);
-            if (done == child) break;
-            if (Clock::now() > deadline) {
-                kill(-child, SIGKILL);
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                timedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
+    if (timedOut || brokenProtocol)
+        killChild(child, status);
+    else  // its output is closed: the game is at its end, unless it hangs there
+        timedOut = waitOrKill(child, deadline, status, 1);
     runningChild = 0;
     Outcome o = classify(status, timedOut, readAll(errorsPath));
     if (brokenProtocol && !o.failed) {
@@ -617,13 +610,13 @@ Case shrink(Case c, int failingStep, const std::string& signature) {
             if (stillFails(candidate)) c = std::move(candidate);
         }
         // Chunks left out, from halves down to single keys.
-        for (std::size_t chunk = c.steps[index].keys.size() / 2; chunk >= 1 && Clock::now() < deadline;
-             chunk /= 2) {
+        for (std::size_t chunk = c.steps[index].keys.size() / 2; chunk >= 1 && Clock::now() < deadline; chunk /= 2) {
             for (std::size_t at = 0; at < c.steps[index].keys.size() && Clock::now() < deadline;) {
                 Case candidate = c;
                 Keys& keys = candidate.steps[index].keys;
                 const std::size_t end = std::min(keys.size(), at + chunk);
-                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at), keys.begin() + static_cast<std::ptrdiff_t>(end));
+                keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at),
+                           keys.begin() + static_cast<std::ptrdiff_t>(end));
                 if (stillFails(candidate))
                     c = std::move(candidate);
                 else
@@ -653,18 +646,20 @@ void report(const Case& original, const Played& first) {
     fs::create_directories(directory + "/files");
     writeAll(directory + "/case.txt", "# korvalis_monkey case; play it again with --case\n" + caseText(small));
     const Step& run = small.steps[static_cast<std::size_t>(last)];
-    writeAll(directory + "/keys", std::string("#!korvalis seed ") + std::to_string(run.gameSeed) + "\n" +
-                                       scriptText(run.keys) + "\n");
+    writeAll(directory + "/keys",
+             std::string("#!korvalis seed ") + std::to_string(run.gameSeed) + "\n" + scriptText(run.keys) + "\n");
     writeAll(directory + "/stderr", again.outcome.detail);
     std::printf("monkey: seed %u: shrunk from %ld keys in %zu steps to %zu keys in %zu steps%s\n", original.seed,
                 keyCount(original), original.steps.size(), run.keys.size(), small.steps.size(),
                 again.outcome.signature == signature ? "" : " (the shrunk case fails differently now!)");
-    std::printf("monkey: written to %s/ (case.txt, keys, stderr; files/ holds the save files the failing run "
-                "starts with)\n",
-                directory.c_str());
-    std::printf("monkey: replay: cp -r %s/files /tmp/replay && cd /tmp/replay && korvalis-headless --check --keys "
-                "%s/keys\n",
-                directory.c_str(), fs::absolute(directory).c_str());
+    std::printf(
+        "monkey: written to %s/ (case.txt, keys, stderr; files/ holds the save files the failing run "
+        "starts with)\n",
+        directory.c_str());
+    std::printf(
+        "monkey: replay: cp -r %s/files /tmp/replay && cd /tmp/replay && korvalis-headless --check --keys "
+        "%s/keys\n",
+        directory.c_str(), fs::absolute(directory).c_str());
     std::printf("monkey: keys: %s\n", scriptText(run.keys).c_str());
     std::printf("%s\n", again.outcome.detail.c_str());
     std::fflush(stdout);
