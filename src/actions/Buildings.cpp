@@ -5,6 +5,7 @@
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
@@ -105,6 +106,7 @@ void buyBuildings(World& w) {
             continue;
         }
         if (level < INT32_MAX) ++level;
+        levelsChanged(w, p);
         pay(w, p, w.game.buildingCost[b]);
     }
 }

@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
@@ -85,6 +86,7 @@ void doResearch(World& w) {
         }
         int32_t& level = w.game.researchLevel[p][topic];
         if (level < INT32_MAX) ++level;
+        levelsChanged(w, p);
         pay(w, p, price);
     }
 }

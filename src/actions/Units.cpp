@@ -5,6 +5,7 @@
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
@@ -100,6 +101,7 @@ void runUnitScreen(World& w, UnitScreen screen) {
         } else {
             raiseByOne(w.game.unitDevLevel[p][kind]);
             raiseByOne(w.game.unitDevLevelWork[p][kind]);
+            levelsChanged(w, p);
         }
         pay(w, p, price);
     }

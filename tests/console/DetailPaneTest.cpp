@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "console/DetailPane.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "support/Headless.h"
 
@@ -83,6 +84,7 @@ TEST_F(DetailPane, BuildingShowsLevelPricesAgainstStockAndMeaning) {
         w.game.buildingLevel[0][c.s - 1] = c.level;
         setStock(1234, 5000, 600, 120, 7);
         setItem(w, c.s, c.name);  // the three names are plain ASCII
+        recordChanged(w);         // the test wrote the record
         drawDetailPane(w, c.s);
 
         EXPECT_EQ(lineFrom(15, 5), std::string("> ") + c.name + " (stufe " + std::to_string(c.level) + ")");
@@ -229,9 +231,11 @@ TEST_F(DetailPane, RecomputesBeforeDrawing) {
     w.session.menuMode = MenuBuildings;
     setItem(w, 1, "Haupthaus");
     w.game.buildingLevel[0][MainHouse] = 0;
+    recordChanged(w);  // the test wrote the record
     drawDetailPane(w, 1);
     EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  100 / 0");
     w.game.buildingLevel[0][MainHouse] = 10;  // no recompute by the test
+    recordChanged(w);                         // the test wrote the record
     drawDetailPane(w, 1);
     EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  800 / 0");
     EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], 800);
