@@ -133,7 +133,7 @@ void showExitScreen(World& w) {
         pause(w, 100);
         pause(w, 100);
     }
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace korvalis

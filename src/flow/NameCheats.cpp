@@ -195,7 +195,7 @@ void applyNameCheats(World& w, int p) {
         useColour(w, SlotAlert);
         moveCursor(w, 25, 12);
         putText(w, cheat.label);
-        (void)readKey(w);
+        waitForKey(w);
         if (cheat.afterKey == AfterKey::BlackBackground) setBackground(w, 0);
         if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, SlotBackground);
     }

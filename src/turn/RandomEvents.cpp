@@ -89,7 +89,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     useColour(w, SlotAlert);
     moveCursor(w, 30, 11);
     writeText(w, "weiter");
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace

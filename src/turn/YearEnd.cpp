@@ -114,7 +114,7 @@ void showAttackNotice(World& w, int cur) {
         moveCursor(w, 10, 10);
         writeText(w, "Du wurdest angegriffen von %s und hast gewonnen!", attacker.text);
     }
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ void runYearEnd(World& w) {
     moveCursor(w, 35, 13);
     writeText(w, "- weiter -");
     noticePause(w, 10);
-    (void)readKey(w);
+    waitForKey(w);
 
     showAttackNotice(w, cur);
 
