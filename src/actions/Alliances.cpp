@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/MenuCommands.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
@@ -46,17 +47,15 @@ void drawAllianceList(World& w, int count, int cursor) {
     }
 }
 
-// The human's key: Enter or Esc ends the choice, the arrows move the cursor
-// within the list, anything else only redraws.
-int readListKey(World& w, int count, int& cursor) {
+// The human's command: Choose or Back ends the choice, up and down move the
+// cursor within the list, anything else only redraws.
+MenuCommand readListCommand(World& w, int count, int& cursor) {
     for (;;) {
         drawAllianceList(w, count, cursor);
-        int key = readKey(w);
-        if (key == KeyEnter || key == KeyEscape) return key;
-        if (key != 0) continue;
-        int scan = readKey(w);
-        if (scan == ScanDown && cursor < count - 1) ++cursor;
-        if (scan == ScanUp && cursor > 0) --cursor;
+        const MenuCommand command = menuCommandFor(nextKey(w));
+        if (command == MenuCommand::Choose || command == MenuCommand::Back) return command;
+        if (command == MenuCommand::Down && cursor < count - 1) ++cursor;
+        if (command == MenuCommand::Up && cursor > 0) --cursor;
     }
 }
 
@@ -75,7 +74,7 @@ void beginPage(World& w, const char* header) {
 void endPage(World& w) {
     useColour(w, SlotAlert);
     writeAt(w, 37, 10, "weiter");
-    (void)readKey(w);
+    waitForKey(w);
     clearScreen(w);
 }
 
@@ -180,17 +179,17 @@ int joinAlliance(World& w) {
     int tries = 0;
     int result = NoAlliance;
     for (;;) {
-        int key;
+        MenuCommand command;
         if (human) {
-            key = readListKey(w, count, cursor);
+            command = readListCommand(w, count, cursor);
         } else {
             ++tries;
             cursor = randomBelow(w.random, count);
-            key = tries >= ComputerJoinTries ? KeyEscape : KeyEnter;
+            command = tries >= ComputerJoinTries ? MenuCommand::Back : MenuCommand::Choose;
         }
         const bool full = isAllianceFull(w.game, cursor);
         if (full) showMessage(w, "Alli ist voll!");
-        if (key == KeyEscape) break;
+        if (command == MenuCommand::Back) break;
         if (!full) {
             result = cursor;
             break;

@@ -265,7 +265,7 @@ void announceColony(World& w, int a, int t) {
     writeAt(w, 20, 7, "wurde von Spieler %s Kolonialisiert!", w.game.playerName[a]);
     useColour(w, SlotAlert);
     writeAt(w, 37, 10, "weiter");
-    (void)readKey(w);
+    waitForKey(w);
     clearScreen(w);
     copyName(w.game.playerName[t], w.game.playerName[a]);
 }

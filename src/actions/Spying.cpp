@@ -3,6 +3,7 @@
 #include "actions/SpyRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/MenuCommands.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -54,16 +55,12 @@ int selectParticipant(World& w, const char* title) {
     for (;;) {
         drawParticipantList(w, title, offset, n);
         hideCursor(w);
-        int key = readKey(w);
+        const MenuCommand command = menuCommandFor(nextKey(w));
         clearListArea(w);
-        if (key == 0) {
-            const int scan = readKey(w);
-            if (scan == ScanDown && offset < n - 1) ++offset;
-            if (scan == ScanUp && offset >= 1) --offset;
-            continue;
-        }
-        if (key == KeyEnter) return offset;
-        if (key == KeyEscape) return -1;
+        if (command == MenuCommand::Down && offset < n - 1) ++offset;
+        if (command == MenuCommand::Up && offset >= 1) --offset;
+        if (command == MenuCommand::Choose) return offset;
+        if (command == MenuCommand::Back) return -1;
     }
 }
 
@@ -133,7 +130,7 @@ void spyOn(World& w) {
         clearScreen(w);
         if (w.game.spiesThisTurn < INT32_MAX) ++w.game.spiesThisTurn;
         showSpyReport(w, s, t);
-        (void)readKey(w);
+        waitForKey(w);
     } else if (human) {
         showMessage(w, "Du darfst dieses Jahr nicht mehr spionieren!");
     }

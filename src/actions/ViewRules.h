@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "console/MenuCommands.h"
 #include "state/GameState.h"
 
 namespace korvalis {
@@ -28,9 +29,9 @@ bool showsGeneralFigure(int topic, int32_t battleStationLevel);
 // names stays NoParticipant. One pass, no allocation.
 void buildRankOrder(const int32_t* rankPlace, int n, int (&order)[MaxParticipants]);
 
-// The ranking window's first position after a scan code, for n participants.
-// Keys other than the four scroll keys leave it where it is.
-int scrollRanking(int offset, int n, int scanCode);
+// The ranking window's first position after a command, for n participants.
+// Commands other than the four scroll commands leave it where it is.
+int scrollRanking(int offset, int n, MenuCommand command);
 
 // Colour slot of a ranking row, later rules winning: 1; 6 for a
 // human-controlled participant; 8 for one with the viewer's ruler; 3 for the

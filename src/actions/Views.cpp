@@ -35,18 +35,18 @@ void buildRankOrder(const int32_t* rankPlace, int n, int (&order)[MaxParticipant
     }
 }
 
-int scrollRanking(int offset, int n, int scanCode) {
-    switch (scanCode) {
-        case ScanDown:
+int scrollRanking(int offset, int n, MenuCommand command) {
+    switch (command) {
+        case MenuCommand::Down:
             if (offset < n - RankingRows) ++offset;
             break;
-        case ScanUp:
+        case MenuCommand::Up:
             if (offset >= 1) --offset;
             break;
-        case ScanPageDown:
+        case MenuCommand::PageDown:
             if (offset <= n - 2 * RankingRows) offset += RankingRows;
             break;
-        case ScanPageUp:
+        case MenuCommand::PageUp:
             if (offset >= RankingRows) offset -= RankingRows;
             break;
         default: break;
@@ -170,12 +170,9 @@ void showRanking(World& w) {
     for (;;) {
         drawRanking(w, viewer, n, order, offset);
         hideCursor(w);
-        const int key = readKey(w);
-        if (key == 0) {
-            offset = scrollRanking(offset, n, readKey(w));
-            continue;
-        }
-        if (key == KeyEnter || key == KeyEscape) return;
+        const MenuCommand command = menuCommandFor(nextKey(w));
+        if (command == MenuCommand::Choose || command == MenuCommand::Back) return;
+        offset = scrollRanking(offset, n, command);
     }
 }
 

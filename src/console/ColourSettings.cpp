@@ -41,8 +41,8 @@ void editColourScheme(World& w) {
         writeText(w, "%s", colourNames[c]);
     }
     useColour(w, SlotHeading);
-    w.session.colourScheme[0] = askColour(w, 30, 9, "Hintergrund (0-7): ", 7);
-    for (int slot = 1; slot <= 9; ++slot) {
+    w.session.colourScheme[SlotBackground] = askColour(w, 30, 9, "Hintergrund (0-7): ", 7);
+    for (int slot = SlotBody; slot <= SlotAlliance; ++slot) {
         // Each prompt shows in the colour its slot had so far, which tells the
         // player which slot is being asked.
         setTextColour(w, w.session.colourScheme[slot]);

@@ -145,7 +145,11 @@ void writeFormatted(World& w, const char* f, const FormatArg* args, int count) {
 }
 }  // namespace detail
 
-int readKey(World& w) {
+namespace {
+// The keys as the game has always counted them: an ordinary key is its code,
+// an extended key a 0 and then its scan code. Nothing outside this file reads
+// at this level; it is here so that a wait for any key can take half a key.
+int nextCode(World& w) {
     if (w.console->pendingScan >= 0) {
         int s = w.console->pendingScan;
         w.console->pendingScan = -1;
@@ -160,6 +164,17 @@ int readKey(World& w) {
     }
     return k.code;
 }
+}  // namespace
+
+KeyValue nextKey(World& w) {
+    const int code = nextCode(w);
+    // A 0 starts an extended key, whatever brought it: the next code is read
+    // as its scan code.
+    if (code == 0) return keyValueFor({nextCode(w), true});
+    return keyValueFor({code, false});
+}
+
+void waitForKey(World& w) { (void)nextCode(w); }
 
 std::string readLine(World& w) {
     std::string line;
@@ -169,13 +184,10 @@ std::string readLine(World& w) {
     // is typed beyond is still part of the line, and the prompt refuses it.
     const std::size_t echoRoom = startX < ScreenWidth ? static_cast<std::size_t>(ScreenWidth - startX) : 0;
     for (;;) {
-        int k = readKey(w);
-        if (k == 0) {  // extended keys mean nothing in a line
-            (void)readKey(w);
-            continue;
-        }
-        if (k == KeyEnter) break;
-        if (k == KeyBackspace || k == 127) {
+        const KeyValue k = nextKey(w);
+        if (k.extended()) continue;  // extended keys mean nothing in a line
+        if (k.name == KeyName::Enter) break;
+        if (k.name == KeyName::Backspace) {
             if (!line.empty()) {
                 line.pop_back();
                 // Take the echo back, if it was on screen.
@@ -187,9 +199,9 @@ std::string readLine(World& w) {
             }
             continue;
         }
-        if (k == KeyEscape || k < 32) continue;
-        line.push_back(static_cast<char>(k));
-        if (line.size() <= echoRoom) putChar(w, static_cast<unsigned char>(k));
+        if (k.name == KeyName::Escape || k.code < 32) continue;
+        line.push_back(static_cast<char>(k.code));
+        if (line.size() <= echoRoom) putChar(w, static_cast<unsigned char>(k.code));
     }
     return line;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "console/KeyValue.h"
 #include "platform/Backend.h"
 #include "state/World.h"
 
@@ -21,7 +22,8 @@ struct Console {
     int fgColour = 7;
     int bgColour = 0;
     int pauseMs = 1;
-    // A key that belongs to an extended key whose 0 was already returned.
+    // The scan code of an extended key whose first half a wait for any key
+    // took (see waitForKey); the next read gets it.
     int pendingScan = -1;
     // The model reaches the terminal at most about 30 times a second between
     // key reads and pauses, so a long computer stretch never waits on it.
@@ -112,9 +114,15 @@ void writeAt(World& w, int x, int y, const char* format, const Args&... args) {
     writeText(w, format, args...);
 }
 
-// Waits for a key without echo: an ordinary key yields its code, an extended
-// key yields 0 and the next call its scan code.
-int readKey(World& w);
+// Waits for a key without echo and hands it out whole: one value per key
+// press, an arrow as much as a letter.
+KeyValue nextKey(World& w);
+// Waits for any key and takes it. A wait for any key has always taken only
+// the first half of an extended key: the scan code stays behind, and the
+// next read gets it as the character of that number (an arrow pressed at a
+// "weiter" leaves 'H', 'P', 'K' or 'M' behind). It stays that way, so a
+// recorded game plays again key for key.
+void waitForKey(World& w);
 // Reads one line with echo at the cursor; Backspace takes back a character.
 // The echo stays on the cursor's row and stops before the last column; the
 // line itself may be of any length, and the caller keeps what fits its field.

@@ -122,7 +122,7 @@ void showMessage(World& w, const char* text) {
     moveCursor(w, x < 1 ? 1 : x, 12);
     writeText(w, "> %s <", text);
     noticePause(w, 10);
-    (void)readKey(w);
+    waitForKey(w);
     clearMessageArea(w);
 }
 
@@ -176,7 +176,7 @@ void showProgressBar(World& w, const char* text) {
     setTextColour(w, 4);
     moveCursor(w, 37, y + 4 > ScreenHeight ? ScreenHeight : y + 4);
     writeText(w, "weiter");
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace korvalis

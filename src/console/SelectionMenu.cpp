@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/DetailPane.h"
 #include "console/Draw.h"
+#include "console/MenuCommands.h"
 #include "console/TextScreens.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -73,6 +74,18 @@ void drawAllianceHints(World& w, int p) {
     writeText(w, "1) Allianz %s", inAlliance ? "austreten" : "beitreten");
     moveCursor(w, 50, 23);
     writeText(w, "2) neue Allianz Gründen"_cp);
+}
+
+// The short breath after an extended key, whatever the key did.
+void extendedKeyPause(World& w) {
+    pause(w, 3);
+    pause(w, 1);
+}
+
+// The breath before the menu hands back its answer.
+void leavingPause(World& w) {
+    pause(w, 10);
+    pause(w, 2);
 }
 
 }  // namespace
@@ -154,64 +167,62 @@ int runSelectionMenu(World& w, int count, int selection) {
         useColour(w, SlotBody);
 
         hideCursor(w);
-        int key = readKey(w);
+        const KeyValue key = nextKey(w);
+        const MenuCommand command = menuCommandFor(key);
 
         // The alliance keys leave the menu as if an item had been chosen; the
         // caller shows its screen again.
-        if (w.game.gameType == Alliances && p >= 0 && (key == '1' || key == '2')) {
-            if (w.hooks.allianceKey) w.hooks.allianceKey(w, key);
+        if (w.game.gameType == Alliances && p >= 0 &&
+            (command == MenuCommand::AllianceOne || command == MenuCommand::AllianceTwo)) {
+            if (w.hooks.allianceKey) w.hooks.allianceKey(w, command == MenuCommand::AllianceOne ? '1' : '2');
             result = count + 1;
             break;
         }
 
-        if (key == 0) {
-            int scan = readKey(w);
-            switch (scan) {
-                case ScanF1:
-                    if (cheatSequence == 0) cheatSequence = 1;
-                    break;
-                case ScanF2:
-                    if (cheatSequence == 1) cheatSequence = 2;
-                    break;
-                case ScanF3:
-                    // The counter stays at 2: F3 alone opens the pages again.
-                    if (cheatSequence == 2) {
-                        if (w.hooks.showCheatPages) w.hooks.showCheatPages(w);
-                        useBackground(w, SlotBackground);
-                        clearScreen(w);
-                        drawAboutText(w);
-                    }
-                    break;
-                case ScanF5:
-                    editColourScheme(w);
-                    result = count + 1;
-                    break;
-                case ScanDown: s = moveDown(s, count); break;
-                case ScanUp: s = moveUp(s, count); break;
-                case ScanRight: s = moveRight(s, count); break;
-                case ScanLeft: s = moveLeft(s, count); break;
-                default: break;
-            }
-            pause(w, 3);
-            pause(w, 1);
-            if (result) break;
+        switch (command) {
+            case MenuCommand::CheatFirst:
+                if (cheatSequence == 0) cheatSequence = 1;
+                break;
+            case MenuCommand::CheatSecond:
+                if (cheatSequence == 1) cheatSequence = 2;
+                break;
+            case MenuCommand::CheatThird:
+                // The counter stays at 2: F3 alone opens the pages again.
+                if (cheatSequence == 2) {
+                    if (w.hooks.showCheatPages) w.hooks.showCheatPages(w);
+                    useBackground(w, SlotBackground);
+                    clearScreen(w);
+                    drawAboutText(w);
+                }
+                break;
+            case MenuCommand::ColourSettings:
+                editColourScheme(w);
+                result = count + 1;
+                break;
+            case MenuCommand::Down: s = moveDown(s, count); break;
+            case MenuCommand::Up: s = moveUp(s, count); break;
+            case MenuCommand::Right: s = moveRight(s, count); break;
+            case MenuCommand::Left: s = moveLeft(s, count); break;
+            case MenuCommand::Help: break;  // the help pages will answer here
+            default: break;
         }
+        if (key.extended()) extendedKeyPause(w);
+        if (result) break;
 
         useBackground(w, SlotBackground);
         useColour(w, SlotBody);
-        if (key == KeyEnter) {
+        if (command == MenuCommand::Choose) {
             result = s;
             break;
         }
-        if (key == KeyEscape) {
+        if (command == MenuCommand::Back) {
             result = 0;
             break;
         }
     }
 
     useBackground(w, SlotBackground);
-    pause(w, 10);
-    pause(w, 2);
+    leavingPause(w);
     return result;
 }
 

@@ -58,10 +58,17 @@ int centredColumn(const char* text) {
     return x < 1 ? 1 : x;
 }
 
-void writeAt(World& w, int x, int y, int slot, const char* text) {
+void writeAt(World& w, int x, int y, ColourSlot slot, const char* text) {
     useColour(w, slot);
     moveCursor(w, x, y);
     writeText(w, "%s", text);
+}
+
+// How long one frame of the farewell stays: two pauses of 100, each showing
+// the screen.
+void farewellFramePause(World& w) {
+    pause(w, 100);
+    pause(w, 100);
 }
 
 }  // namespace
@@ -81,41 +88,41 @@ void showTitleBanner(World& w) {
 
 void drawAboutText(World& w) {
     useBackground(w, SlotBackground);
-    writeAt(w, 5, 4, 3, "");
-    writeAt(w, 10, 6, 1, "Ein kleines Strategie Spiel");
-    writeAt(w, 10, 7, 1, "Jeder Teilnehmer hat einen Planeten, auf dem");
-    writeAt(w, 10, 8, 1, "er sich aufbauen kann!");
-    writeAt(w, 10, 9, 1, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"_cp);
-    writeAt(w, 10, 10, 1, "Je weiter Minen entwickelt sind, desto mehr von diesem");
-    writeAt(w, 10, 11, 1, "Rohstoff erhält man jährlich!"_cp);
-    writeAt(w, 10, 12, 1, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"_cp);
-    writeAt(w, 25, 15, 2, "erdacht und gebaut von Jarek O. Haldmann, 2026");
+    writeAt(w, 5, 4, SlotHeading, "");
+    writeAt(w, 10, 6, SlotBody, "Ein kleines Strategie Spiel");
+    writeAt(w, 10, 7, SlotBody, "Jeder Teilnehmer hat einen Planeten, auf dem");
+    writeAt(w, 10, 8, SlotBody, "er sich aufbauen kann!");
+    writeAt(w, 10, 9, SlotBody, "1 mal im Jahr kann man seinem Planeten \"Aufträge\" erteilen"_cp);
+    writeAt(w, 10, 10, SlotBody, "Je weiter Minen entwickelt sind, desto mehr von diesem");
+    writeAt(w, 10, 11, SlotBody, "Rohstoff erhält man jährlich!"_cp);
+    writeAt(w, 10, 12, SlotBody, "Im Laufe der Zeit kann man Angreifen und andere Planeten übernehmen"_cp);
+    writeAt(w, 25, 15, SlotAlert, "erdacht und gebaut von Jarek O. Haldmann, 2026");
 }
 
 void drawInfoText(World& w) {
     useBackground(w, SlotBackground);
-    writeAt(w, 5, 4, 3, "info ...");
-    writeAt(w, 8, 5, 1, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
-    writeAt(w, 8, 6, 1, "Spiel Missionen, um Cheats zu erhalten.");
-    writeAt(w, 8, 7, 1, "die Nummern die manchmal in der Klammer stehen, sind nur");
-    writeAt(w, 8, 8, 1, "vom Computer zugeordnete Nummern, und nicht wichtig.");
-    writeAt(w, 5, 10, 3, "kleiner Tipp");
-    writeAt(w, 8, 11, 1, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst.");
-    writeAt(w, 8, 12, 1, "Schwierigkeit 5 ist am Anfang zu schwierig.");
-    writeAt(w, 8, 13, 1, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
+    writeAt(w, 5, 4, SlotHeading, "info ...");
+    writeAt(w, 8, 5, SlotBody, "man kann nur 2 Spiele (ein normales, eine Mission) abspeichern.");
+    writeAt(w, 8, 6, SlotBody, "Spiel Missionen, um Cheats zu erhalten.");
+    writeAt(w, 8, 7, SlotBody, "die Nummern die manchmal in der Klammer stehen, sind nur");
+    writeAt(w, 8, 8, SlotBody, "vom Computer zugeordnete Nummern, und nicht wichtig.");
+    writeAt(w, 5, 10, SlotHeading, "kleiner Tipp");
+    writeAt(w, 8, 11, SlotBody, "Baue am Anfang nur Minen, damit du schneller mehr Rohstoffen bekommst.");
+    writeAt(w, 8, 12, SlotBody, "Schwierigkeit 5 ist am Anfang zu schwierig.");
+    writeAt(w, 8, 13, SlotBody, "Schwierigkeit >15 ist praktisch unmöglich."_cp);
 }
 
 void drawMissionIntro(World& w) {
-    writeAt(w, 5, 5, 3, "Missionen:");
-    writeAt(w, 10, 7, 1, "Du schlüpfst in die Rolle eines Korvaliers,"_cp);
-    writeAt(w, 10, 8, 1, "und beginnst an einer Schule.");
-    writeAt(w, 10, 10, 1, "Du spielst das leben einer Fantasy Figur nach.");
-    writeAt(w, 10, 11, 1, "Natürlich mit einer fesselnden Handlung."_cp);
-    writeAt(w, 10, 13, 1, "Nach jeder erfolgreichen Mission");
-    writeAt(w, 10, 14, 1, "erhältst du den Code für die nächste Mission,"_cp);
-    writeAt(w, 10, 15, 1, "und einen Cheat (bzw. eine Anfangshilfe).");
-    writeAt(w, 10, 16, 1, "Auch wenn die Missionen immer etwas ähnlich sind,"_cp);
-    writeAt(w, 10, 17, 1, "lernt man dadurch das Spiel etwas näher kennen, ..."_cp);
+    writeAt(w, 5, 5, SlotHeading, "Missionen:");
+    writeAt(w, 10, 7, SlotBody, "Du schlüpfst in die Rolle eines Korvaliers,"_cp);
+    writeAt(w, 10, 8, SlotBody, "und beginnst an einer Schule.");
+    writeAt(w, 10, 10, SlotBody, "Du spielst das leben einer Fantasy Figur nach.");
+    writeAt(w, 10, 11, SlotBody, "Natürlich mit einer fesselnden Handlung."_cp);
+    writeAt(w, 10, 13, SlotBody, "Nach jeder erfolgreichen Mission");
+    writeAt(w, 10, 14, SlotBody, "erhältst du den Code für die nächste Mission,"_cp);
+    writeAt(w, 10, 15, SlotBody, "und einen Cheat (bzw. eine Anfangshilfe).");
+    writeAt(w, 10, 16, SlotBody, "Auch wenn die Missionen immer etwas ähnlich sind,"_cp);
+    writeAt(w, 10, 17, SlotBody, "lernt man dadurch das Spiel etwas näher kennen, ..."_cp);
 }
 
 void showExitScreen(World& w) {
@@ -127,13 +134,12 @@ void showExitScreen(World& w) {
         for (int i = 0; i < FarewellLineCount; ++i) {
             int row = i + n + 5;
             if (row < 5 || row > 16) continue;
-            writeAt(w, centredColumn(farewellLines[i]), row, i == 0 ? 3 : 8, farewellLines[i]);
+            writeAt(w, centredColumn(farewellLines[i]), row, i == 0 ? SlotHeading : SlotListing, farewellLines[i]);
         }
         hideCursor(w);
-        pause(w, 100);
-        pause(w, 100);
+        farewellFramePause(w);
     }
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace korvalis

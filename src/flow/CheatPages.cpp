@@ -4,7 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
-#include "platform/Backend.h"
+#include "console/MenuCommands.h"
 #include "state/GameState.h"
 
 namespace korvalis {
@@ -40,14 +40,10 @@ void showCheatPages(World& w) {
             writeText(w, "<-");
         }
 
-        int key = readKey(w);
-        if (key == 0) {
-            int scan = readKey(w);
-            if (scan == ScanRight && page == 1) page = 2;
-            if (scan == ScanLeft && page == 2) page = 1;
-        } else if (key == KeyEnter || key == KeyEscape) {
-            return;
-        }
+        const MenuCommand command = menuCommandFor(nextKey(w));
+        if (command == MenuCommand::Right && page == 1) page = 2;
+        if (command == MenuCommand::Left && page == 2) page = 1;
+        if (command == MenuCommand::Choose || command == MenuCommand::Back) return;
     }
 }
 

@@ -69,7 +69,7 @@ void announceRuler(World& w, int winner, int opponents) {
     moveCursor(w, 20, 10);
     writeText(w, "Er besiegte %d Gegner", opponents);
     noticePause(w, 20);
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 // Asks whether the winning alliance is dissolved; true for "ja".

@@ -88,7 +88,7 @@ void showWon(World& w, int n, const MissionSpec* m) {
         useColour(w, SlotReport);
         writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[n - 1]);
     }
-    (void)readKey(w);
+    waitForKey(w);
 
     if (n != MissionCount || !m) return;
     resultHeader(w);
@@ -99,14 +99,14 @@ void showWon(World& w, int n, const MissionSpec* m) {
     writeAt(w, 10, 11, "%s", m->success[1]);
     useColour(w, SlotReport);
     writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[MissionCount - 1]);
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 void showLost(World& w, int n) {
     resultHeader(w);
     useColour(w, SlotAlert);
     writeAt(w, 10, 10, "Gratuliere, Mission %d voll verhaut!", n);
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ void tellStory(World& w) {
         typeLine(w, storyLine(w, *m, p + 1), 11);
         useColour(w, SlotAlert);
         writeAt(w, 36, 16, p + 2 < lines ? "weiter" : "beginnen");
-        (void)readKey(w);
+        waitForKey(w);
     }
 }
 

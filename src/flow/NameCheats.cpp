@@ -93,17 +93,17 @@ void computersWithoutMaterials(World&, GameState& g, Session&, int) {
 
 void rasterColours(World&, GameState& g, Session& s, int p) {
     for (int k = 0; k < UnitKindCount; ++k) g.unitCount[p][k] = 5;
-    s.colourScheme[0] = 0;
-    for (int i = 1; i <= 9; ++i) s.colourScheme[i] = 2;
+    s.colourScheme[SlotBackground] = 0;
+    for (int i = SlotBody; i <= SlotAlliance; ++i) s.colourScheme[i] = 2;
 }
 
 void randomColours(World& w, GameState&, Session& s, int) {
-    s.colourScheme[0] = randomBelow(w.random, 8);
+    s.colourScheme[SlotBackground] = randomBelow(w.random, 8);
     // A slot that came out as the background is moved up by 1..7, which can
     // never reach the background again (it is at most 14).
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = SlotBody; i <= SlotAlliance; ++i) {
         s.colourScheme[i] = randomBelow(w.random, 16);
-        if (s.colourScheme[i] == s.colourScheme[0]) s.colourScheme[i] += randomBelow(w.random, 7) + 1;
+        if (s.colourScheme[i] == s.colourScheme[SlotBackground]) s.colourScheme[i] += randomBelow(w.random, 7) + 1;
     }
 }
 
@@ -198,7 +198,7 @@ void applyNameCheats(World& w, int p) {
         useColour(w, SlotAlert);
         moveCursor(w, 25, 12);
         putText(w, cheat.label);
-        (void)readKey(w);
+        waitForKey(w);
         if (cheat.afterKey == AfterKey::BlackBackground) setBackground(w, 0);
         if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, SlotBackground);
     }

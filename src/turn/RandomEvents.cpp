@@ -74,7 +74,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     clearScreen(w);
     drawHeader(w, "Ereigniss"_cp);
     moveCursor(w, 5, 5);
-    useColour(w, e.kind == EventKind::Loss ? 2 : 1);
+    useColour(w, e.kind == EventKind::Loss ? SlotAlert : SlotBody);
     writeText(w, "> %s", e.headline);
     useColour(w, SlotAlliance);
     moveCursor(w, 15, 8);
@@ -90,7 +90,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     useColour(w, SlotAlert);
     moveCursor(w, 30, 11);
     writeText(w, "weiter");
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace

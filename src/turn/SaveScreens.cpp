@@ -17,7 +17,7 @@ void saveGame(World& w) {
     useColour(w, SlotBody);
     writeAt(w, 15, 12, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot]);
     writeAt(w, 15, 14, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot + 1]);
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 bool loadFromOrdersMenu(World& w) {

@@ -46,8 +46,9 @@ struct FieldText {
     }
 };
 
-// One report row: "label old + yield" in slot 5, " = new" in slot 3.
-void reportLine(World& w, int row, const char* label, int32_t old, uint32_t yield, int32_t now, int slotAfter) {
+// One report row: "label old + yield" in SlotReport, " = new" in SlotHeading;
+// slotAfter is left set for what follows the row.
+void reportLine(World& w, int row, const char* label, int32_t old, uint32_t yield, int32_t now, ColourSlot slotAfter) {
     moveCursor(w, 15, row);
     useColour(w, SlotReport);
     writeText(w, label, old);
@@ -114,7 +115,7 @@ void showAttackNotice(World& w, int cur) {
         moveCursor(w, 10, 10);
         writeText(w, "Du wurdest angegriffen von %s und hast gewonnen!", attacker.text);
     }
-    (void)readKey(w);
+    waitForKey(w);
 }
 
 }  // namespace
@@ -185,15 +186,15 @@ void runYearEnd(World& w) {
     }
 
     const uint32_t* yield = w.session.yearlyYield;
-    reportLine(w, 5, "Einwohner: %lu", old[Population], yield[Population], now[Population], 5);
-    reportLine(w, 7, "Steine:    %lu", old[Stone], yield[Stone], now[Stone], 5);
-    reportLine(w, 8, "Holz:      %lu", old[Wood], yield[Wood], now[Wood], 5);
-    reportLine(w, 9, "Metall:    %lu", old[Metal], yield[Metal], now[Metal], 5);
-    reportLine(w, 11, "Titan:     %lu", old[Titan], yield[Titan], now[Titan], 2);
+    reportLine(w, 5, "Einwohner: %lu", old[Population], yield[Population], now[Population], SlotReport);
+    reportLine(w, 7, "Steine:    %lu", old[Stone], yield[Stone], now[Stone], SlotReport);
+    reportLine(w, 8, "Holz:      %lu", old[Wood], yield[Wood], now[Wood], SlotReport);
+    reportLine(w, 9, "Metall:    %lu", old[Metal], yield[Metal], now[Metal], SlotReport);
+    reportLine(w, 11, "Titan:     %lu", old[Titan], yield[Titan], now[Titan], SlotAlert);
     moveCursor(w, 35, 13);
     writeText(w, "- weiter -");
     noticePause(w, 10);
-    (void)readKey(w);
+    waitForKey(w);
 
     showAttackNotice(w, cur);
 

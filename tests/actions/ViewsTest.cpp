@@ -51,53 +51,55 @@ TEST(ViewRules, BattleStationUnlocksTheGeneralFiguresAbove3And7And11) {
 
 TEST(ViewRules, RankingWindowScrollsWithinItsBounds) {
     struct Case {
-        int offset, n, scan, after;
+        int offset, n;
+        MenuCommand command;
+        int after;
     };
     const Case cases[] = {
         // 40 participants: the last window starts at 21, a page needs 38 still ahead.
-        {0, 40, ScanPageDown, 19},
-        {2, 40, ScanPageDown, 21},
-        {3, 40, ScanPageDown, 3},
-        {19, 40, ScanPageDown, 19},
-        {19, 40, ScanDown, 20},
-        {20, 40, ScanDown, 21},
-        {21, 40, ScanDown, 21},
-        {21, 40, ScanPageUp, 2},
-        {19, 40, ScanPageUp, 0},
-        {18, 40, ScanPageUp, 18},
-        {2, 40, ScanUp, 1},
-        {1, 40, ScanUp, 0},
-        {0, 40, ScanUp, 0},
-        {0, 40, ScanPageUp, 0},
+        {0, 40, MenuCommand::PageDown, 19},
+        {2, 40, MenuCommand::PageDown, 21},
+        {3, 40, MenuCommand::PageDown, 3},
+        {19, 40, MenuCommand::PageDown, 19},
+        {19, 40, MenuCommand::Down, 20},
+        {20, 40, MenuCommand::Down, 21},
+        {21, 40, MenuCommand::Down, 21},
+        {21, 40, MenuCommand::PageUp, 2},
+        {19, 40, MenuCommand::PageUp, 0},
+        {18, 40, MenuCommand::PageUp, 18},
+        {2, 40, MenuCommand::Up, 1},
+        {1, 40, MenuCommand::Up, 0},
+        {0, 40, MenuCommand::Up, 0},
+        {0, 40, MenuCommand::PageUp, 0},
         // Up to 19 participants fit: nothing moves down.
-        {0, 19, ScanDown, 0},
-        {0, 19, ScanPageDown, 0},
-        {0, 20, ScanDown, 1},
-        {1, 20, ScanDown, 1},
-        {0, 37, ScanPageDown, 0},
-        {0, 38, ScanPageDown, 19},
-        {0, 100, ScanPageDown, 19},
-        {62, 100, ScanPageDown, 81},
-        {63, 100, ScanPageDown, 63},
-        {61, 100, ScanPageDown, 80},
-        {80, 100, ScanDown, 81},
-        {81, 100, ScanDown, 81},
-        {0, 0, ScanDown, 0},
-        // Other keys leave the window where it is.
-        {5, 40, ScanLeft, 5},
-        {5, 40, ScanRight, 5},
-        {5, 40, ScanF5, 5},
+        {0, 19, MenuCommand::Down, 0},
+        {0, 19, MenuCommand::PageDown, 0},
+        {0, 20, MenuCommand::Down, 1},
+        {1, 20, MenuCommand::Down, 1},
+        {0, 37, MenuCommand::PageDown, 0},
+        {0, 38, MenuCommand::PageDown, 19},
+        {0, 100, MenuCommand::PageDown, 19},
+        {62, 100, MenuCommand::PageDown, 81},
+        {63, 100, MenuCommand::PageDown, 63},
+        {61, 100, MenuCommand::PageDown, 80},
+        {80, 100, MenuCommand::Down, 81},
+        {81, 100, MenuCommand::Down, 81},
+        {0, 0, MenuCommand::Down, 0},
+        // Other commands leave the window where it is.
+        {5, 40, MenuCommand::Left, 5},
+        {5, 40, MenuCommand::Right, 5},
+        {5, 40, MenuCommand::ColourSettings, 5},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(scrollRanking(c.offset, c.n, c.scan), c.after)
-            << "offset " << c.offset << ", " << c.n << " participants, scan " << c.scan;
+        EXPECT_EQ(scrollRanking(c.offset, c.n, c.command), c.after)
+            << "offset " << c.offset << ", " << c.n << " participants, command " << static_cast<int>(c.command);
 }
 
 TEST(ViewRules, FortyParticipantsPageDownOnceThenArrowDownTo21) {
     int offset = 0;
-    for (int k = 0; k < 5; ++k) offset = scrollRanking(offset, 40, ScanPageDown);
+    for (int k = 0; k < 5; ++k) offset = scrollRanking(offset, 40, MenuCommand::PageDown);
     EXPECT_EQ(offset, 19);
-    for (int k = 0; k < 10; ++k) offset = scrollRanking(offset, 40, ScanDown);
+    for (int k = 0; k < 10; ++k) offset = scrollRanking(offset, 40, MenuCommand::Down);
     EXPECT_EQ(offset, 21);
 }
 

@@ -234,14 +234,12 @@ TEST_F(ConsoleScreen, ReadLineEchoesOnlyOnItsRowBeforeTheLastColumn) {
     EXPECT_EQ(at(1, 25, ScreenWidth), std::string(ScreenWidth - 1, 'z') + "#");
 }
 
-TEST_F(ConsoleScreen, ExtendedKeysArriveAsZeroThenScanCode) {
+TEST_F(ConsoleScreen, ExtendedKeysArriveAsOneKeyValueEach) {
     type("<F5>a<Down>");
-    EXPECT_EQ(readKey(w), 0);
-    EXPECT_EQ(readKey(w), ScanF5);
-    EXPECT_EQ(readKey(w), 'a');
-    EXPECT_EQ(readKey(w), 0);
-    EXPECT_EQ(readKey(w), ScanDown);
-    EXPECT_THROW(readKey(w), ScriptExhausted);
+    EXPECT_EQ(nextKey(w), namedKey(KeyName::F5));
+    EXPECT_EQ(nextKey(w), characterKey('a'));
+    EXPECT_EQ(nextKey(w), namedKey(KeyName::Down));
+    EXPECT_THROW(nextKey(w), ScriptExhausted);
 }
 
 TEST_F(ConsoleScreen, ProgressBarEndsSolidAtOneHundredPercent) {
