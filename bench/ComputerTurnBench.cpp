@@ -5,10 +5,12 @@
 // participant-turn.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 #include "console/Console.h"
 #include "platform/Backend.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -23,7 +25,7 @@ namespace {
 class EnterBackend : public Backend {
 public:
     void present(const ScreenModel&) override {}
-    Key readKey(w, const ScreenModel&) override { return {KeyEnter, false}; }
+    Key readKey(const ScreenModel&) override { return {KeyEnter, false}; }
     void sleepMs(int) override {}
 };
 
@@ -58,9 +60,14 @@ void setUpGame(World& w, int n) {
         for (int u = 0; u < 4; ++u) w.game.unitCount[p][u] = static_cast<int32_t>(rng() % 50);
     }
     seedRandom(w.random, 99);
+    recordChanged(w);
 }
 
-void computerTurns(World& w, benchmark::State& state) {
+void computerTurns(benchmark::State& state) {
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    Console console;
+    w.console = &console;
     const int n = static_cast<int>(state.range(0));
     EnterBackend enter;
     setBackend(w, &enter);

@@ -3,8 +3,10 @@
 // 100 participants in play it must stay well below a microsecond per participant.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 
@@ -29,14 +31,21 @@ void setUpGame(World& w, int n) {
         w.game.alliance[p] = static_cast<int32_t>(rng() % 11) - 1;
         w.game.ruler[p] = rng() % 4 == 0 ? static_cast<int32_t>(rng() % n) : p;
     }
+    recordChanged(w);
 }
 
-void recomputeWithParticipants(World& w, benchmark::State& state) {
+// Each recompute follows a purchase: one level of the participant moved, as
+// in a turn, so the table, the points and the places have work to do.
+void recomputeWithParticipants(benchmark::State& state) {
+    auto world = std::make_unique<World>();
+    World& w = *world;
     const int n = static_cast<int>(state.range(0));
     setUpGame(w, n);
     int cur = 0;
     for (auto _ : state) {
         w.game.currentPlayer = cur;
+        ++w.game.buildingLevel[cur][cur % BuildingCount];
+        levelsChanged(w, cur);
         recomputeCostTable(w);
         benchmark::DoNotOptimize(w.game.rankPlace[cur]);
         benchmark::ClobberMemory();
