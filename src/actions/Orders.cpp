@@ -22,6 +22,9 @@ bool isListed(const World& w, int p, const Order& order) {
             // The TechCenter's topics from 0, the BattleStation's from GeneralLife.
             return (i >= 0 && i < offeredTechCenterTopics(level[TechCenter])) ||
                    (i >= GeneralLife && i - GeneralLife < offeredBattleStationTopics(level[BattleStation]));
+        // Any planet of the table but the spy's own. The orders menu offers
+        // "Spionieren" only from SpyCenter 4 on; the order takes that as given.
+        case OrderKind::Spy: return i >= 0 && i < MaxParticipants && i != p;
     }
     return false;
 }
@@ -32,7 +35,8 @@ const PriceRow& priceOf(const World& w, const Order& order) {
         case OrderKind::BuyBuilding: return w.game.buildingCost[order.item];
         case OrderKind::BuyUnit: return w.game.unitCost[order.item];
         case OrderKind::DevelopUnit: return w.game.unitDevCost[order.item];
-        case OrderKind::Research: break;
+        case OrderKind::Research:
+        case OrderKind::Spy: break;
     }
     return w.game.researchCost[order.item];
 }
@@ -42,6 +46,9 @@ Refusal check(World& w, const Order& order) {
     if (p < 0 || p >= MaxParticipants) return Refusal::NoParticipant;
     if (p != w.game.currentPlayer) return Refusal::NotOnTurn;
     if (!isListed(w, p, order)) return Refusal::NotListed;
+    // Spying costs nothing; "Spionage" at level L allows L + 1 spies a turn.
+    if (order.kind == OrderKind::Spy)
+        return w.game.researchLevel[p][Espionage] >= w.game.spiesThisTurn ? Refusal::None : Refusal::SpiesUsedUp;
     if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
         return Refusal::AtCap;
     if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
@@ -66,6 +73,7 @@ OrderResult applyOrder(World& w, const Order& order, Mode mode) {
             raiseByOne(w.game.unitDevLevelWork[p][i]);
             break;
         case OrderKind::Research: raiseByOne(w.game.researchLevel[p][i]); break;
+        case OrderKind::Spy: raiseByOne(w.game.spiesThisTurn); return {};
     }
     // The row is read after the raise; nothing but a recompute moves it.
     pay(w, p, priceOf(w, order));

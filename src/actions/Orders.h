@@ -13,12 +13,13 @@
 
 namespace korvalis {
 
-// The four purchases of the shops.
+// The four purchases of the shops, and a look at another planet.
 enum class OrderKind : uint8_t {
     BuyBuilding,  // item: building, one level up
     BuyUnit,      // item: unit kind, one unit more
     DevelopUnit,  // item: unit kind, one development level up
     Research,     // item: research topic, one level up
+    Spy,          // item: the planet spied on; counts one spy of this turn
 };
 
 struct Order {
@@ -37,6 +38,7 @@ enum class Refusal : uint8_t {
     NotListed,      // the participant's buildings do not list the item
     AtCap,          // the building stands at its highest level
     CannotPay,      // a price above the participant's stock
+    SpiesUsedUp,    // "Spionage" allows no further spy this turn
 };
 
 struct OrderResult {
@@ -44,7 +46,7 @@ struct OrderResult {
     bool allowed() const { return refusal == Refusal::None; }
 };
 
-// Applies order to w. The price is the row of the cost table the record holds,
+// Applies order to w. A purchase's price is the row of the cost table the record holds,
 // which is always currentPlayer's: a human's screen works the table out before
 // each menu, a computer pays what its table held when its pass began. So only
 // currentPlayer may order. Check changes nothing; Execute changes nothing

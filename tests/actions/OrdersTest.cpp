@@ -35,6 +35,7 @@ protected:
             case OrderKind::BuyUnit: return w.game.unitCount[p][item];
             case OrderKind::DevelopUnit: return w.game.unitDevLevel[p][item];
             case OrderKind::Research: break;
+            case OrderKind::Spy: return w.game.spiesThisTurn;
         }
         return w.game.researchLevel[p][item];
     }
@@ -200,6 +201,43 @@ TEST_F(Orders, CheckChangesNothingAndExecuteDoesExactlyWhatTheCheckAllows) {
     }
 }
 
+// "Spionage" at level L allows L + 1 spies a turn, on any planet but one's
+// own; spying costs nothing and counts the spy.
+TEST_F(Orders, SpyingCountsTheSpyWhileEspionageAllowsIt) {
+    struct Case {
+        int32_t espionage;
+        int32_t spiesSoFar;
+        int target;
+        Refusal expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1, Refusal::None},
+        {0, 1, 1, Refusal::SpiesUsedUp},
+        {3, 3, 2, Refusal::None},
+        {3, 4, 2, Refusal::SpiesUsedUp},
+        {0, 0, 0, Refusal::NotListed},
+        {0, 0, -1, Refusal::NotListed},
+        {0, 0, MaxParticipants, Refusal::NotListed},
+        {INT32_MAX, INT32_MAX, 99, Refusal::None},  // the count stays at the largest value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Spionage " << c.espionage << ", " << c.spiesSoFar << " spies, planet "
+                                        << c.target);
+        w.game.researchLevel[0][Espionage] = c.espionage;
+        w.game.spiesThisTurn = c.spiesSoFar;
+        const GameState before = w.game;
+        const Order order{OrderKind::Spy, 0, c.target};
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.expected);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "the check changed the record";
+        EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, c.expected);
+        const int32_t counted = c.expected == Refusal::None && c.spiesSoFar < INT32_MAX ? 1 : 0;
+        EXPECT_EQ(w.game.spiesThisTurn, c.spiesSoFar + counted);
+        w.game.spiesThisTurn = before.spiesThisTurn;
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "spying moved more than the count";
+    }
+    EXPECT_EQ(applyOrder(w, {OrderKind::Spy, 1, 0}, Mode::Check).refusal, Refusal::NotOnTurn);
+}
+
 // A participant's stock may have wrapped below zero; it then pays for
 // nothing, not even a free row.
 TEST_F(Orders, NegativeStockPaysNothingButAFreeRowIsFreeFromAnyStock) {
@@ -269,7 +307,8 @@ TEST(Shops, RefusalsTheHumanIsToldOf) {
         const char* atCap = refusalMessage(shop, Refusal::AtCap);
         EXPECT_EQ(atCap ? toUtf8(atCap) : "", c.atCap ? c.atCap : "");
         EXPECT_EQ(toUtf8(refusalMessage(shop, Refusal::CannotPay)), c.cannotPay);
-        for (Refusal silent : {Refusal::None, Refusal::NoParticipant, Refusal::NotOnTurn, Refusal::NotListed})
+        for (Refusal silent :
+             {Refusal::None, Refusal::NoParticipant, Refusal::NotOnTurn, Refusal::NotListed, Refusal::SpiesUsedUp})
             EXPECT_EQ(refusalMessage(shop, silent), nullptr);
     }
 }
