@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -107,6 +108,7 @@ void computerJoin(World& w, int p) {
 void keyOne(World& w, int p) {
     if (w.game.alliance[p] != NoAlliance) {
         leaveAlliance(w.game, p);
+        alliancesChanged(w);
         return;
     }
     if (w.game.allianceCount > 0)
@@ -128,6 +130,7 @@ void keyTwo(World& w, int p) {
     const std::string name = readLine(w);
     copyText(w.game.allianceName[slot], name.c_str());  // keeps 29 characters
     foundAlliance(w.game, p);
+    alliancesChanged(w);
 }
 
 }  // namespace
@@ -194,6 +197,7 @@ int joinAlliance(World& w) {
         }
     }
     setRulerAlliance(w.game, p, result);
+    alliancesChanged(w);
     recomputeCostTable(w);
     return result;
 }
@@ -224,7 +228,10 @@ void computerFoundStep(World& w) {
     if (!wanted || !computerMayFound(w.game, p) || !w.hooks.pickAllianceName) return;
     w.hooks.pickAllianceName(w);
     const int slot = w.game.allianceCount;
-    if (foundAlliance(w.game, p)) announceFounding(w, p, slot);
+    if (foundAlliance(w.game, p)) {
+        alliancesChanged(w);
+        announceFounding(w, p, slot);
+    }
 }
 
 void installAllianceNamer(World& w, void (*pickName)(World&)) { w.hooks.pickAllianceName = pickName; }

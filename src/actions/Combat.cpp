@@ -12,6 +12,7 @@
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -189,6 +190,7 @@ Outcome colonize(World& w, int a, int t, bool human) {
     w.game.ruler[t] = w.game.ruler[a];
     w.game.control[t] = w.game.control[a];
     w.game.alliance[t] = w.game.alliance[a];
+    alliancesChanged(w);
     w.game.victories[t] = 0;
     w.game.defeats[t] = 0;
     o.text = "Koloversuch erfolgreich";
@@ -213,6 +215,7 @@ Outcome exterminate(World& w, int a, int t) {
     std::memset(w.game.buildingLevel[t], 0, sizeof w.game.buildingLevel[t]);
     std::memset(w.game.unitDevLevel[t], 0, sizeof w.game.unitDevLevel[t]);
     std::memset(w.game.unitDevLevelWork[t], 0, sizeof w.game.unitDevLevelWork[t]);
+    levelsChanged(w, t);
     w.game.resources[t][Population] = 1000;
     o.text = "Gegner Vernichtet!";
     o.success = true;

@@ -4,6 +4,7 @@
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
 
@@ -75,6 +76,8 @@ OrderResult applyOrder(World& w, const Order& order, Mode mode) {
         case OrderKind::Research: raiseByOne(w.game.researchLevel[p][i]); break;
         case OrderKind::Spy: raiseByOne(w.game.spiesThisTurn); return {};
     }
+    // A unit more is no level: the prices and strengths stay as they are.
+    if (order.kind != OrderKind::BuyUnit) levelsChanged(w, p);
     // The row is read after the raise; nothing but a recompute moves it.
     pay(w, p, priceOf(w, order));
     return {};

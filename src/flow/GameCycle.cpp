@@ -6,6 +6,7 @@
 #include "console/Draw.h"
 #include "flow/NameCheats.h"
 #include "flow/Names.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "turn/PlayerTurn.h"
@@ -132,6 +133,7 @@ void checkVictory(World& w, int& endFlag) {
         w.session.missionResult = w.game.control[0] == Human ? 1 : 0;
     } else if (askDissolve(w, v.alliance)) {
         dissolveAlliances(w.game);
+        alliancesChanged(w);
         return;
     }
     w.game.currentPlayer = GameOverPlayer;
@@ -147,6 +149,9 @@ void setCycleObserver(World& w, const CycleObserver& o) {
 
 void runGame(World& w) {
     if (participantCount(w.game) == 0) return;  // nobody to play: nothing could ever end this game
+    // Whoever set this record up (a new game, a load, a mission) may have
+    // written it wholesale: nothing kept from before is trusted.
+    recordChanged(w);
     if (w.game.resumeState == Fresh) nameHumans(w);
 
     int endFlag = 0;

@@ -8,6 +8,7 @@
 #include "flow/GameCycle.h"
 #include "flow/Names.h"
 #include "flow/Settings.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -157,6 +158,7 @@ void setupMission(World& w, int number) {
 
     const int count = missiontable::seatCount(*m);
     for (int p = 0; p < count; ++p) w.game.alliance[p] = m->seats[p].alliance;
+    alliancesChanged(w);
     for (int p = 0; p < count; ++p) {
         const MissionSeat& s = m->seats[p];
         if (s.planet) copyText(w.game.planetName[p], s.planet);

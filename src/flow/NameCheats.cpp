@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/Random.h"
 
@@ -182,6 +183,7 @@ int findNameCheats(const GameState& g, int p, std::array<int, NameCheatCount>& r
 void applyNameCheatEffect(World& w, int row, GameState& g, Session& s, int p) {
     if (!isRow(row) || p < 0 || p >= MaxParticipants) return;
     nameCheats[static_cast<std::size_t>(row)].effect(w, g, s, p);
+    levelsChanged(w, p);
 }
 
 void applyNameCheats(World& w, int p) {
@@ -192,6 +194,7 @@ void applyNameCheats(World& w, int p) {
     for (int i = 0; i < found; ++i) {
         const NameCheat& cheat = nameCheats[static_cast<std::size_t>(rows[static_cast<std::size_t>(i)])];
         cheat.effect(w, w.game, w.session, p);
+        levelsChanged(w, p);
         useColour(w, SlotAlert);
         moveCursor(w, 25, 12);
         putText(w, cheat.label);

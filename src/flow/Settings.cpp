@@ -7,6 +7,7 @@
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "flow/GameCycle.h"
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -123,6 +124,7 @@ void setupParticipants(World& w) {
         w.game.buildingLevel[p][MainHouse] = 1;
         w.game.planetCount[p] = 1;
     }
+    recordChanged(w);
 }
 
 void newGameSettings(World& w) {

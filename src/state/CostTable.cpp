@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/CostCaches.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -273,28 +274,61 @@ void computeCostRows(World& w, int cur, TableCache& tableCache, bool all) {
     }
 }
 
+// A debug build checks a table it did not work out again: levels that
+// moved unannounced would leave stale prices in it.
+void checkTableKept(World& w, int cur, const TableCache& c) {
+    if (!CheckSkippedRecomputes) return;
+    if (std::memcmp(c.buildings, w.game.buildingLevel[cur], sizeof c.buildings) != 0 ||
+        std::memcmp(c.development, w.game.unitDevLevel[cur], sizeof c.development) != 0 ||
+        std::memcmp(c.research, w.game.researchLevel[cur], sizeof c.research) != 0)
+        unannouncedChange("the levels of a participant");
+    if (w.costs.tableInRecord == cur && std::memcmp(tableBytes(w), &c.table, TableBytes) != 0)
+        unannouncedChange("the cost table in the record");
+}
+
 void fillCostTable(World& w, int cur) {
     // Step 1: the working copies every formula below reads.
     std::memcpy(w.game.unitDevLevelWork[cur], w.game.unitDevLevel[cur], sizeof w.game.unitDevLevelWork[cur]);
     w.game.cheaperUnitsLevel[cur] = w.game.researchLevel[cur][CheapProduction];
 
-    // The kept table is written back whole before the moved rows are redone,
-    // so nothing a load, a damaged record or another participant left in the
-    // table survives.
     TableCache& tableCache = w.costs.tables[cur];
     const bool made = tableCache.made;
-    if (made) restore(tableBytes(w), &tableCache.table, TableBytes);
-    const bool moved =
-        !made || std::memcmp(tableCache.buildings, w.game.buildingLevel[cur], sizeof tableCache.buildings) != 0 ||
-        std::memcmp(tableCache.development, w.game.unitDevLevel[cur], sizeof tableCache.development) != 0 ||
-        std::memcmp(tableCache.research, w.game.researchLevel[cur], sizeof tableCache.research) != 0;
-    if (!moved) return;
+    if (made && tableCache.madeAt == w.costs.changes.levels[cur]) {
+        checkTableKept(w, cur, tableCache);
+        if (w.costs.tableInRecord != cur) {
+            std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
+            w.costs.tableInRecord = cur;
+        }
+        return;
+    }
 
+    // The kept table goes into the record whole before the moved rows are
+    // redone, so nothing another participant left in the table survives.
+    if (made) std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
     computeCostRows(w, cur, tableCache, !made);
     tableCache.made = true;
+    tableCache.madeAt = w.costs.changes.levels[cur];
     std::memcpy(tableCache.buildings, w.game.buildingLevel[cur], sizeof tableCache.buildings);
     std::memcpy(tableCache.development, w.game.unitDevLevel[cur], sizeof tableCache.development);
     std::memcpy(tableCache.research, w.game.researchLevel[cur], sizeof tableCache.research);
+    w.costs.tableInRecord = cur;
+}
+
+// The constant texts, put in once for each record.
+void placeTextTables(World& w) {
+    if (w.costs.textsInRecord) {
+        if (CheckSkippedRecomputes) {
+            GameState& g = w.game;
+            if (std::memcmp(w.session.unitName, unitNames.data(), sizeof(Session::unitName)) != 0 ||
+                std::memcmp(w.session.researchName, researchNames.data(), sizeof(Session::researchName)) != 0 ||
+                std::memcmp(g.researchInfo, researchInfos.data(), sizeof(GameState::researchInfo)) != 0 ||
+                std::memcmp(g.buildingInfo, buildingInfos.data(), sizeof(GameState::buildingInfo)) != 0)
+                unannouncedChange("the name and description texts");
+        }
+        return;
+    }
+    fillTextTables(w);
+    w.costs.textsInRecord = true;
 }
 
 }  // namespace
@@ -333,6 +367,7 @@ uint64_t costTableComputations(World& w) { return w.costs.computations; }
 
 void forgetKeptCostTables(World& w) {
     for (TableCache& c : w.costs.tables) c.made = false;
+    recordChanged(w);
 }
 
 namespace {
@@ -346,7 +381,7 @@ void recomputePrices(World& w) {
 
 void recomputeCostTable(World& w) {
     recomputePrices(w);
-    fillTextTables(w);
+    placeTextTables(w);
     const int n = participantCount(w.game);
     updatePlaces(w, n);
     updateAllianceCounts(w, n);

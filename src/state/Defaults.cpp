@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/World.h"
@@ -39,6 +40,7 @@ void copyText(char* field, std::size_t fieldSize, const char* text) {
 }
 
 void resetDefaults(World& w) {
+    recordChanged(w);
     w.session.menuMode = 0;
     std::memcpy(w.session.colourScheme, defaultColours, sizeof defaultColours);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "state/Changes.h"
 #include "state/Invariants.h"
 #include "state/SavePair.h"
 
@@ -116,7 +117,9 @@ bool writeGameToSlot(World& w, SaveSlot slot) {
 
 bool loadGame(World& w, int slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
-    return readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], w.game);
+    if (!readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], w.game)) return false;
+    recordChanged(w);
+    return true;
 }
 
 }  // namespace korvalis

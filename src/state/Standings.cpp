@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/CostCaches.h"
 #include "state/GameState.h"
 #include "state/World.h"
@@ -13,13 +16,6 @@
 namespace korvalis {
 
 namespace {
-
-// Puts kept values back into the record. They are nearly always there
-// already, and comparing is much cheaper than writing, so only a field that
-// differs (after a load, or a damaged record) is written.
-void restore(void* field, const void* kept, std::size_t bytes) {
-    if (std::memcmp(field, kept, bytes) != 0) std::memcpy(field, kept, bytes);
-}
 
 // Places 1..N by points, equal points in index order: the indices sorted by
 // (points descending, index ascending), so place = position + 1. The order
@@ -48,16 +44,16 @@ void rankParticipants(World& w, int n, uint8_t* order, bool fresh) {
 // Planets and distinct rulers per alliance in one pass. Bit a of
 // countedFor[r] says ruler r is already a member of alliance a. Alliance and
 // ruler values outside their tables (a damaged save) count nowhere.
-void countAlliances(World& w, int n) {
+void countAlliances(const GameState& g, int n, int32_t (&members)[MaxAlliances], int32_t (&planets)[MaxAlliances]) {
     static_assert(MaxAlliances <= 16, "one bit per alliance in countedFor");
     std::array<uint16_t, MaxParticipants> countedFor{};
-    std::array<int32_t, MaxAlliances> planets{};
-    std::array<int32_t, MaxAlliances> members{};
+    std::fill(std::begin(planets), std::end(planets), 0);
+    std::fill(std::begin(members), std::end(members), 0);
     for (int p = 0; p < n; ++p) {
-        const int32_t a = w.game.alliance[p];
+        const int32_t a = g.alliance[p];
         if (a < 0 || a >= MaxAlliances) continue;
         ++planets[a];
-        const int32_t r = w.game.ruler[p];
+        const int32_t r = g.ruler[p];
         if (r < 0 || r >= MaxParticipants) continue;
         const auto bit = static_cast<uint16_t>(1u << a);
         if (!(countedFor[r] & bit)) {
@@ -65,8 +61,27 @@ void countAlliances(World& w, int n) {
             ++members[a];
         }
     }
-    std::memcpy(w.game.alliancePlanets, planets.data(), sizeof w.game.alliancePlanets);
-    std::memcpy(w.game.allianceMembers, members.data(), sizeof w.game.allianceMembers);
+}
+
+// A debug build checks every update it skipped: had the record moved
+// without anyone saying so, the kept standings would be wrong from here on.
+void checkPlacesKept(World& w, int n) {
+    if (!CheckSkippedRecomputes) return;
+    const StandingsCache& s = w.costs.standings;
+    for (int p = 0; p < n; ++p) {
+        if (buildingPoints(w.game.buildingLevel[p]) != s.points[p] || w.session.points[p] != s.points[p])
+            unannouncedChange("the building levels or points of a participant");
+        if (w.game.rankPlace[s.order[p]] != p + 1) unannouncedChange("the ranking places");
+    }
+}
+
+void checkAllianceCountsKept(World& w, int n) {
+    if (!CheckSkippedRecomputes) return;
+    int32_t members[MaxAlliances], planets[MaxAlliances];
+    countAlliances(w.game, n, members, planets);
+    if (std::memcmp(members, w.game.allianceMembers, sizeof members) != 0 ||
+        std::memcmp(planets, w.game.alliancePlanets, sizeof planets) != 0)
+        unannouncedChange("an alliance or a ruler");
 }
 
 }  // namespace
@@ -78,57 +93,61 @@ int32_t buildingPoints(const int32_t (&levels)[BuildingCount]) {
 }
 
 // Brings points and places up to date (and below, the alliance counts). Only
-// the rows whose levels changed are scored again; the places are sorted again
-// only when a score moved, the alliances counted again only when an alliance
-// or a ruler changed. What is kept is written back every time, so nothing a
-// load or a damaged record left in these fields survives.
+// the participants whose levels were announced as changed are scored again;
+// the places are sorted again only when a score moved.
 void updatePlaces(World& w, int n) {
-    const bool sameCount = w.costs.standings.placesFor == n;
-    constexpr std::size_t rowBytes = sizeof w.game.buildingLevel[0];
-    bool pointsMoved = !sameCount;
+    StandingsCache& s = w.costs.standings;
+    const bool fresh = s.placesFor != n;
+    if (!fresh && s.rescore[0] == 0 && s.rescore[1] == 0) {
+        checkPlacesKept(w, n);
+        return;
+    }
+    bool pointsMoved = fresh;
     const auto rescore = [&](int p) {
-        std::memcpy(w.costs.standings.levels[p], w.game.buildingLevel[p], rowBytes);
         const int32_t points = buildingPoints(w.game.buildingLevel[p]);
-        if (!sameCount || points != w.costs.standings.points[p]) pointsMoved = true;
-        w.costs.standings.points[p] = points;
+        if (points != s.points[p]) pointsMoved = true;
+        s.points[p] = points;
+        w.session.points[p] = points;
     };
-    // The participant whose turn it is builds; the others' levels seldom
-    // move. Its row is looked at first, so that the one pass over all rows
-    // usually finds nothing more.
-    const int cur = w.game.currentPlayer;
-    if (sameCount && cur >= 0 && cur < n &&
-        std::memcmp(w.costs.standings.levels[cur], w.game.buildingLevel[cur], rowBytes) != 0)
-        rescore(cur);
-    if (!sameCount || std::memcmp(w.costs.standings.levels, w.game.buildingLevel, rowBytes * n) != 0) {
-        for (int p = 0; p < n; ++p)
-            if (!sameCount || std::memcmp(w.costs.standings.levels[p], w.game.buildingLevel[p], rowBytes) != 0)
-                rescore(p);
-    }
-    restore(w.session.points, w.costs.standings.points, sizeof w.session.points[0] * n);
-    if (pointsMoved) {
-        rankParticipants(w, n, w.costs.standings.order, !sameCount);
-        std::memcpy(w.costs.standings.rankPlace, w.game.rankPlace, sizeof w.game.rankPlace[0] * n);
+    if (fresh) {
+        for (int p = 0; p < n; ++p) rescore(p);
     } else {
-        restore(w.game.rankPlace, w.costs.standings.rankPlace, sizeof w.game.rankPlace[0] * n);
+        for (int word = 0; word < 2; ++word)
+            for (uint64_t bits = s.rescore[word]; bits != 0; bits &= bits - 1) {
+                const int p = word * 64 + __builtin_ctzll(bits);
+                if (p < n) rescore(p);
+            }
     }
-    w.costs.standings.placesFor = n;
+    s.rescore = {};
+    if (pointsMoved) rankParticipants(w, n, s.order, fresh);
+    s.placesFor = n;
 }
 
 void updateAllianceCounts(World& w, int n) {
-    const bool sameCount = w.costs.standings.alliancesFor == n;
-    const std::size_t memberBytes = sizeof w.game.alliance[0] * n;
-    if (!sameCount || std::memcmp(w.costs.standings.alliance, w.game.alliance, memberBytes) != 0 ||
-        std::memcmp(w.costs.standings.ruler, w.game.ruler, memberBytes) != 0) {
-        countAlliances(w, n);
-        std::memcpy(w.costs.standings.alliance, w.game.alliance, memberBytes);
-        std::memcpy(w.costs.standings.ruler, w.game.ruler, memberBytes);
-        std::memcpy(w.costs.standings.allianceMembers, w.game.allianceMembers, sizeof w.game.allianceMembers);
-        std::memcpy(w.costs.standings.alliancePlanets, w.game.alliancePlanets, sizeof w.game.alliancePlanets);
-    } else {
-        restore(w.game.allianceMembers, w.costs.standings.allianceMembers, sizeof w.game.allianceMembers);
-        restore(w.game.alliancePlanets, w.costs.standings.alliancePlanets, sizeof w.game.alliancePlanets);
+    StandingsCache& s = w.costs.standings;
+    if (s.alliancesFor == n && s.alliancesAt == w.costs.changes.alliances) {
+        checkAllianceCountsKept(w, n);
+        return;
     }
-    w.costs.standings.alliancesFor = n;
+    countAlliances(w.game, n, w.game.allianceMembers, w.game.alliancePlanets);
+    s.alliancesFor = n;
+    s.alliancesAt = w.costs.changes.alliances;
+}
+
+void unannouncedChange(const char* what) {
+    std::fprintf(stderr, "korvalis: %s changed without being announced; the kept standings or cost table are stale\n",
+                 what);
+    std::abort();
+}
+
+void recordChanged(World& w) {
+    CostCaches& c = w.costs;
+    for (uint32_t& count : c.changes.levels) ++count;
+    ++c.changes.alliances;
+    c.standings.placesFor = -1;
+    c.standings.alliancesFor = -1;
+    c.tableInRecord = -1;
+    c.textsInRecord = false;
 }
 
 }  // namespace korvalis

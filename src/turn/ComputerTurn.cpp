@@ -2,6 +2,7 @@
 
 #include "actions/Alliances.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -39,12 +40,14 @@ int computerChoice(World& w, int turnRound) {
         if (k < UnitKindCount) {  // a cheated camp beyond level 40 offers no further kinds
             raiseByOne(w.game.unitDevLevel[cur][k]);
             raiseByOne(w.game.unitDevLevelWork[cur][k]);
+            levelsChanged(w, cur);
         }
     }
 
     if (level[BattleStation] > 4 && randomBelow(w.random, 101 - difficulty) == 0) {
         const int t = GeneralLife + randomBelow(w.random, 3);
         raiseByOne(w.game.researchLevel[cur][t]);
+        levelsChanged(w, cur);
     }
 
     if (stock[Population] < 1000) {
@@ -53,7 +56,10 @@ int computerChoice(World& w, int turnRound) {
         stock[Population] = 1000 + randomBelow(w.random, static_cast<int>(range > 32768 ? 32768 : range));
     }
 
-    if (level[TechCenter] >= 12 && randomBelow(w.random, 10) == 0) raiseByOne(w.game.researchLevel[cur][MetalResearch]);
+    if (level[TechCenter] >= 12 && randomBelow(w.random, 10) == 0) {
+        raiseByOne(w.game.researchLevel[cur][MetalResearch]);
+        levelsChanged(w, cur);
+    }
 
     if (w.game.gameType == Alliances) {
         computerJoinStep(w);

@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -181,6 +182,7 @@ EventResult applyEvent(World& w, int i) {
         case 29: w.game.unitCount[cur][DeathStar] = 1; break;
         default: break;
     }
+    levelsChanged(w, cur);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "state/Changes.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "support/Headless.h"
@@ -207,6 +208,7 @@ TEST_F(BuildingsScreen, ListsTheBuildingsOfTheMainHouseLevelThenBack) {
         shots.clear();
         w.game.buildingLevel[0][MainHouse] = mainHouse;
         type("<Esc>");
+        recordChanged(w);  // the test wrote the record
         buyBuildings(w);
         ASSERT_EQ(shots.size(), 1u);
         const int n = listedFor(mainHouse) + 1;
@@ -271,6 +273,7 @@ TEST_F(BuildingsScreen, EveryCappedBuildingIsRefusedAtItsCapTheOthersNever) {
         w.game.buildingLevel[0][b] = level;
         setStock({1000000000, 1000000000, 1000000000, 1000000000, 1000000000});
         type(choose(b + 1) + (capOf[b] != 0 ? "x" : "") + "<Esc>");
+        recordChanged(w);  // the test wrote the record
         buyBuildings(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         bool refused = false;
@@ -299,6 +302,7 @@ TEST_F(BuildingsScreen, ExactStockBuysOneUnitLessIsRefused) {
         for (int r = 0; r < ResourceCount; ++r) stock[r] = price[r] - (r == lacking ? 1 : 0);
         for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = stock[r];
         type(choose(13) + (lacking >= 0 ? "x" : "") + "<Esc>");
+        recordChanged(w);  // the test wrote the record
         buyBuildings(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         bool refused = false;

@@ -14,6 +14,7 @@
 #include "actions/CombatRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -1104,6 +1105,7 @@ TEST_F(ComputerAttack, LongPlanetNameIsCutToTheField) {
     w.game.planetCount[1] = 9;
     targetZero();
     type("x");
+    recordChanged(w);  // the test wrote the record
     attackPlanet(w);
     EXPECT_EQ(std::string(w.game.planetName[0]), std::string(49, 'R'));
     copyText(w.game.planetName[1], std::string(47, 'R').c_str());
@@ -1115,6 +1117,7 @@ TEST_F(ComputerAttack, LongPlanetNameIsCutToTheField) {
     w.game.researchLevel[1][Speed] = 5;
     targetZero();
     type("x");
+    recordChanged(w);  // the test wrote the record
     attackPlanet(w);
     EXPECT_EQ(std::string(w.game.planetName[0]), std::string(47, 'R') + " 4");
 }

@@ -7,6 +7,7 @@
 #include "actions/ResearchRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -185,6 +186,7 @@ TEST_F(ResearchScreen, ListsTechCenterTopicsThenBattleStationTopicsThenBack) {
         shots.clear();
         setLevels(c.techCenter, c.battleStation);
         type("<Esc>");
+        recordChanged(w);  // the test wrote the record
         doResearch(w);
         ASSERT_EQ(shots.size(), 1u);
         const std::size_t n = c.topics.size() + 1;
@@ -218,6 +220,7 @@ TEST_F(ResearchScreen, EachItemRaisesItsTopicByThePriceThePaneShowed) {
         const int32_t before[ResourceCount] = {50000, 500000, 500000, 500000, 50000};
         setStock(before);
         type(choose(c.item) + "<Esc>");
+        recordChanged(w);  // the test wrote the record
         doResearch(w);
         ASSERT_FALSE(shots.empty());
         // The last key wait of the first pass is the one Enter was pressed on.
@@ -236,6 +239,7 @@ TEST_F(ResearchScreen, GeneralLifeAtLevelZeroCostsItsListedPrice) {
     const int32_t before[ResourceCount] = {10, 20000, 20000, 20000, 10};
     setStock(before);
     type("<Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     doResearch(w);
     const int32_t after[ResourceCount] = {10, 10000, 5000, 15000, 10};
     for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], after[r]) << r;
@@ -254,6 +258,7 @@ TEST_F(ResearchScreen, UnaffordableIsRefusedExactStockIsEnough) {
         for (int r = 0; r < ResourceCount; ++r) stock[r] = price[r] - (r == lacking ? 1 : 0);
         setStock(stock);
         type(std::string("<Enter>") + (lacking >= 0 ? "x" : "") + "<Esc>");
+        recordChanged(w);  // the test wrote the record
         doResearch(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
         bool refused = false;
@@ -271,6 +276,7 @@ TEST_F(ResearchScreen, NextPassHighlightsThePreviousChoiceAndAHumanVisitDrawsNot
     seedRandom(w.random, 17);
     const uint32_t before = w.random.state;
     type(choose(8) + "<Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     doResearch(w);
     EXPECT_EQ(w.game.researchLevel[0][GeneralDefence], 2);
     EXPECT_EQ(w.game.researchLevel[0][Speed], 0);

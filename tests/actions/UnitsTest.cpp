@@ -7,6 +7,7 @@
 #include "actions/Units.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -183,6 +184,7 @@ TEST_F(UnitsScreen, BothScreensListTheKindsOfTheirGatingBuildingThenBack) {
         w.game.buildingLevel[0][Spaceport] = c.buying ? c.level : 40;
         w.game.buildingLevel[0][TrainingCamp] = c.buying ? 40 : c.level;
         type("<Esc>");
+        recordChanged(w);  // the test wrote the record
         c.buying ? buyUnits(w) : developUnits(w);
         ASSERT_EQ(shots.size(), 1u);
         for (int i = 0; i < 11; ++i) {
@@ -215,6 +217,7 @@ TEST_F(UnitsScreen, BuyingOneMovesTheStockByExactlyThePriceThePaneShowed) {
         const int32_t before[ResourceCount] = {100, 500, 500, 500, 10};
         setStock(before);
         type("<Enter><Esc>");
+        recordChanged(w);  // the test wrote the record
         buyUnits(w);
         ASSERT_EQ(shots.size(), 2u);
         EXPECT_TRUE(shows(shots[0].rows, "> kl. Shuttle (derzeitige anzahl 0)")) << screen();
@@ -248,6 +251,7 @@ TEST_F(UnitsScreen, UnaffordableIsRefusedAndChangesNothingExactStockIsEnough) {
             for (int r = 0; r < ResourceCount; ++r) stock[r] = c.price[r] - (r == lacking ? 1 : 0);
             setStock(stock);
             type(std::string("<Down><Enter>") + (lacking >= 0 ? "x" : "") + "<Esc>");
+            recordChanged(w);  // the test wrote the record
             c.buying ? buyUnits(w) : developUnits(w);
             EXPECT_EQ(keys.keysLeft(), 0u);
             const std::string refusal = c.buying ? "> zu wenig Rohstoffe! <" : "> Rohstoffe fehlen! <";
@@ -270,6 +274,7 @@ TEST_F(UnitsScreen, DevelopmentRaisesLevelAndWorkingCopyByOneAndKeepsTheCount) {
     const int32_t before[ResourceCount] = {1000, 100000, 100000, 100000, 100};
     setStock(before);
     type("<Down><Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     developUnits(w);
     EXPECT_EQ(w.game.unitDevLevel[0][Rocket], 4);
     EXPECT_EQ(w.game.unitDevLevelWork[0][Rocket], 4);
@@ -289,6 +294,7 @@ TEST_F(UnitsScreen, NextPassHighlightsThePreviousChoice) {
     setStock(plenty);
     // Item 3 is chosen, and the second Enter takes the item the menu comes back on.
     type("<Down><Down><Enter><Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     buyUnits(w);
     EXPECT_EQ(w.game.unitCount[0][Battleship], 2);
     EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 0);
@@ -304,6 +310,7 @@ TEST_F(UnitsScreen, LeavingTheMenuThroughAnAllianceKeyBuysNothing) {
     setStock(plenty);
     // On item 2, "1" leaves the alliance and the menu; it comes back on item 1.
     type("<Down>1<Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     buyUnits(w);
     EXPECT_EQ(w.game.alliance[0], -1);
     EXPECT_EQ(w.game.unitCount[0][SmallShuttle], 1);
@@ -317,11 +324,13 @@ TEST_F(UnitsScreen, HumanPurchaseVisitDrawsThePlanDevelopmentDrawsNothing) {
     seedRandom(w.random, 31);
     uint32_t expected = stateAfterDraws(w, 1);
     type("<Esc>");
+    recordChanged(w);  // the test wrote the record
     buyUnits(w);
     EXPECT_EQ(w.random.state, expected);
 
     expected = w.random.state;
     type("<Esc>");
+    recordChanged(w);  // the test wrote the record
     developUnits(w);
     EXPECT_EQ(w.random.state, expected);
 }
@@ -332,6 +341,7 @@ TEST_F(UnitsScreen, CountAtTheLargestValueStaysThere) {
     const int32_t before[ResourceCount] = {10, 0, 50, 100, 0};
     setStock(before);
     type("<Enter><Esc>");
+    recordChanged(w);  // the test wrote the record
     buyUnits(w);
     EXPECT_EQ(w.game.unitCount[0][SmallShuttle], INT32_MAX);
 }

@@ -10,6 +10,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "platform/Backend.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
@@ -205,8 +206,10 @@ TEST_F(UnitList, HeadingsThenOneRowPerKindTheSpaceportOffers) {
         SCOPED_TRACE(spaceport);
         shots.clear();
         w.game.buildingLevel[0][Spaceport] = spaceport;
+        recordChanged(w);  // the test wrote the record
         recomputeCostTable(w);
         type("<Enter>");
+        recordChanged(w);  // the test wrote the record
         showUnitList(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];
@@ -301,8 +304,10 @@ TEST_F(UnitList, GeneralFiguresFollowTheBattleStation) {
         SCOPED_TRACE(c.battleStation);
         shots.clear();
         w.game.buildingLevel[0][BattleStation] = c.battleStation;
+        recordChanged(w);  // the test wrote the record
         recomputeCostTable(w);
         type("<Esc>");
+        recordChanged(w);  // the test wrote the record
         showUnitList(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];
@@ -510,6 +515,7 @@ TEST_F(RankingScreen, NoMarkWithoutAViewerAllianceOrOutsideAllianceGames) {
         w.game.alliance[2] = -1;
         w.game.alliance[3] = 0;
         type("<Esc>");
+        recordChanged(w);  // the test wrote the record
         showRanking(w);
         ASSERT_EQ(shots.size(), 1u);
         const ScreenModel& m = shots[0];

@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/DetailPane.h"
 #include "console/Draw.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "support/Headless.h"
@@ -31,6 +32,7 @@ protected:
     // What a purchase screen does for a menu with a pane: the table is worked
     // out from the levels first, then the pane draws it.
     void drawPane(int s) {
+        recordChanged(w);  // the test wrote the record
         recomputeCostTable(w);
         drawDetailPane(w, s);
     }
@@ -253,6 +255,7 @@ TEST_F(DetailPane, DrawsTheTableAsTheScreenLeftItAndChangesNothing) {
         w.game.buildingLevel[0][MainHouse] = 10;
         for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[0][t] = 0;
         for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[0][u] = 0;
+        recordChanged(w);  // the test wrote the record
         recomputeCostTable(w);
         w.game.buildingLevel[0][MainHouse] = 0;
         w.game.researchLevel[0][CheapProduction] = 8;

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -471,8 +472,12 @@ TEST(CostTableOwner, FollowsEverySingleLevelChangeOfTheSameParticipant) {
             case 1: w.game.unitDevLevel[2][rng() % UnitKindCount] = level; break;
             case 2: w.game.researchLevel[2][rng() % TopicCount] = level; break;
             case 3: w.game.researchLevel[2][CheapProduction] = level; break;
-            default: first[rng() % bytes] ^= 0x5A; break;  // as a damaged load would
+            default:
+                first[rng() % bytes] ^= 0x5A;  // as a damaged load would
+                recordChanged(w);
+                break;
         }
+        levelsChanged(w, 2);
         recomputeCostTable(w);
         std::memcpy(kept.data(), first, bytes);
 
@@ -644,13 +649,23 @@ TEST(Ranking, FollowsEveryChangeAndRepairsPlacesALoadBroughtIn) {
     for (int step = 0; step < 400; ++step) {
         const int p = static_cast<int>(rng() % n);
         switch (rng() % 4) {
-            case 0: w.game.buildingLevel[p][rng() % BuildingCount] = static_cast<int32_t>(rng() % 6); break;
-            case 1: w.game.alliance[p] = static_cast<int32_t>(rng() % 4) - 1; break;
-            case 2: w.game.ruler[p] = static_cast<int32_t>(rng() % n); break;
-            default:
+            case 0:
+                w.game.buildingLevel[p][rng() % BuildingCount] = static_cast<int32_t>(rng() % 6);
+                levelsChanged(w, p);
+                break;
+            case 1:
+                w.game.alliance[p] = static_cast<int32_t>(rng() % 4) - 1;
+                alliancesChanged(w);
+                break;
+            case 2:
+                w.game.ruler[p] = static_cast<int32_t>(rng() % n);
+                alliancesChanged(w);
+                break;
+            default:  // as a load would
                 w.game.rankPlace[p] = 77;
                 w.game.allianceMembers[0] = 55;
-                break;  // as a damaged load would
+                recordChanged(w);
+                break;
         }
         recomputeCostTable(w);
         SCOPED_TRACE(::testing::Message() << "step " << step);
@@ -760,6 +775,53 @@ TEST(DamagedRecord, NoParticipantToPriceLeavesTheTableAlone) {
     EXPECT_EQ(w.session.points[1], 20);  // the ranking still runs
     EXPECT_EQ(w.game.rankPlace[1], 1);
 }
+
+// ---- change announcements ----------------------------------------------------
+
+#ifndef NDEBUG
+// The caches trust whoever changes an input to say so. A debug build checks
+// every recompute it skipped, so a change that went unannounced stops the
+// tests instead of leaving stale prices, points or alliance counts behind.
+TEST(ChangeAnnouncements, AnUnannouncedChangeStopsTheNextRecomputeOfADebugBuild) {
+    struct Case {
+        const char* what;
+        void (*change)(World&);
+        void (*announce)(World&);
+    };
+    const Case cases[] = {
+        {"a building level", [](World& w) { ++w.game.buildingLevel[2][Sawmill]; },
+         [](World& w) { levelsChanged(w, 2); }},
+        {"a research level", [](World& w) { ++w.game.researchLevel[2][CheapProduction]; },
+         [](World& w) { levelsChanged(w, 2); }},
+        {"a development level", [](World& w) { ++w.game.unitDevLevel[2][Ufo]; }, [](World& w) { levelsChanged(w, 2); }},
+        {"another participant's building", [](World& w) { w.game.buildingLevel[4][MainHouse] = 9; },
+         [](World& w) { levelsChanged(w, 4); }},
+        {"an alliance", [](World& w) { w.game.alliance[3] = 1; }, [](World& w) { alliancesChanged(w); }},
+        {"a ruler", [](World& w) { w.game.ruler[1] = 2; }, [](World& w) { alliancesChanged(w); }},
+        {"a price in the record", [](World& w) { w.game.buildingCost[Sawmill][Wood] = 1; }, recordChanged},
+        {"a ranking place", [](World& w) { w.game.rankPlace[0] = 6; }, recordChanged},
+        {"a text", [](World& w) { w.session.unitName[Ufo][0] = 'X'; }, recordChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto changeThenRecompute = [&c](bool announced) {
+            test::OwnWorld own;
+            World& w = own.w;
+            freshGame(w);
+            // Participants 1 and 2 in alliance 0 under rulers of their own.
+            w.game.alliance[1] = 0;
+            w.game.alliance[2] = 0;
+            recomputeCostTable(w);
+            c.change(w);
+            if (announced) c.announce(w);
+            recomputeCostTable(w);
+        };
+        EXPECT_DEATH(changeThenRecompute(false), "changed without being announced");
+        // Announced, the same change is worked out like any other.
+        changeThenRecompute(true);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvalis

@@ -8,6 +8,7 @@
 #include "actions/Alliances.h"
 #include "console/Draw.h"
 #include "flow/Names.h"
+#include "state/Changes.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "support/Generator.h"
@@ -71,6 +72,7 @@ TEST_F(ComputerTurn, CounterAttackGiftArmsOneKindPerFourTechCenterLevels) {
         w.game.wasAttacked = 1;
         w.game.difficulty = 7;
         stock()[Stone] = 5000;
+        recordChanged(w);  // the test wrote the record
         int choice = computerChoice(w, 1);
         EXPECT_EQ(choice, c.kinds ? 2 : 1);
         for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[1][u], u < c.kinds ? 7 : 0) << u;
@@ -80,8 +82,10 @@ TEST_F(ComputerTurn, CounterAttackGiftArmsOneKindPerFourTechCenterLevels) {
     // only in the first pass, and only after an attack
     for (int& u : w.game.unitCount[1]) u = 0;
     level()[TechCenter] = 20;
+    recordChanged(w);  // the test wrote the record
     EXPECT_EQ(computerChoice(w, 2), 2);
     w.game.wasAttacked = 0;
+    recordChanged(w);  // the test wrote the record
     EXPECT_EQ(computerChoice(w, 1), 1);
     for (int u = 0; u < UnitKindCount; ++u) EXPECT_EQ(w.game.unitCount[1][u], 0);
 }
@@ -89,9 +93,11 @@ TEST_F(ComputerTurn, CounterAttackGiftArmsOneKindPerFourTechCenterLevels) {
 TEST_F(ComputerTurn, TitanGiftNeedsATitanFactoryAboveFive) {
     w.game.difficulty = 9;
     level()[TitanFactory] = 5;
+    recordChanged(w);  // the test wrote the record
     computerChoice(w, 1);
     EXPECT_EQ(stock()[Titan], 5000);
     level()[TitanFactory] = 6;
+    recordChanged(w);  // the test wrote the record
     computerChoice(w, 1);
     EXPECT_EQ(stock()[Titan], 5009);
 }
@@ -156,6 +162,7 @@ TEST_F(ComputerTurn, DrawsComeInTheirOrder) {
         stock()[Population] = 400;
         seedRandom(w.random, seed);
         Replay replay(w);
+        recordChanged(w);  // the test wrote the record
         computerChoice(w, 3);
         auto d = replay.draws(8);
         std::size_t i = 0;
@@ -171,6 +178,7 @@ TEST_F(ComputerTurn, DrawsComeInTheirOrder) {
         developedSeeds += devKind >= 0;
         researchedSeeds += topic >= 0;
         // a second pass leaves the population alone: it is no longer below 1000
+        recordChanged(w);  // the test wrote the record
         computerChoice(w, 4);
         EXPECT_EQ(stock()[Population], population);
     }

@@ -7,6 +7,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "flow/GameCycle.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
@@ -221,6 +222,7 @@ TEST_F(PlayerTurn, PurchaseItemsOpenTheirScreens) {
         // the order, Esc on its screen, then "Jahr beenden"
         type(chooseOrder(c.item) + "<Esc>" + chooseOrder(endYear));
         int endFlag = 0;
+        recordChanged(w);  // the test wrote the record
         playTurn(w, endFlag);
         EXPECT_EQ(endFlag, 0);
         EXPECT_EQ(keys.keysLeft(), 0u);
