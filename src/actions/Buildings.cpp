@@ -1,14 +1,9 @@
 #include "actions/Buildings.h"
 
 #include "actions/BuildingRules.h"
-#include "console/Console.h"
-#include "console/Draw.h"
-#include "console/SelectionMenu.h"
+#include "actions/PurchaseScreen.h"
 #include "state/Amounts.h"
-#include "state/Changes.h"
-#include "state/Cp850.h"
 #include "state/GameState.h"
-#include "state/Purchase.h"
 #include "state/Random.h"
 
 namespace korvalis {
@@ -59,56 +54,6 @@ int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t 
     return pick;
 }
 
-void buyBuildings(World& w) {
-    const int p = w.game.currentPlayer;
-    if (p < 0 || p >= MaxParticipants) return;
-    const bool human = w.game.control[p] == Human;
-
-    // Drawn for every participant, so a human's visit moves the generator just
-    // as a computer's does.
-    const int32_t plannedPasses = plannedBuildingPasses(w, w.game.year, w.game.startResources, w.game.difficulty);
-    int32_t pass = 0;
-    int choice = 1;
-
-    for (;;) {
-        if (pass < INT32_MAX) ++pass;
-        if (human) clearScreen(w);
-
-        const int listed = listedBuildingCount(w.game.buildingLevel[p][MainHouse]);
-        const int itemCount = listed + 1;
-        // A computer sees no menu: its texts are only written for a human.
-        if (human) {
-            setMenuText(w, 0, "Gebäude kaufen"_cp);
-            for (int b = 0; b < listed; ++b) setMenuText(w, b + 1, buildingRows[b].name);
-            setMenuText(w, itemCount, "zurück"_cp);
-        }
-
-        w.session.menuMode = MenuBuildings;
-        if (human)
-            choice = runSelectionMenu(w, itemCount, choice);
-        else
-            choice = computerBuildingChoice(w, itemCount, w.game.resources[p][Population], w.game.year,
-                                            w.game.difficulty, pass, plannedPasses);
-        w.session.menuMode = MenuNone;
-
-        if (choice == itemCount || choice == 0) return;
-        // Left through F5 or an alliance key: no choice, show the screen again.
-        if (choice < 1 || choice > listed) continue;
-
-        const int b = choice - 1;
-        int32_t& level = w.game.buildingLevel[p][b];
-        if (isAtBuildingCap(b, level)) {
-            if (human) showMessage(w, "du bist bereits auf der höchsten Stufe!"_cp);
-            continue;
-        }
-        if (!canPay(w, p, w.game.buildingCost[b])) {
-            if (human) showMessage(w, "kannst du dir nicht leisten!"_cp);
-            continue;
-        }
-        if (level < INT32_MAX) ++level;
-        levelsChanged(w, p);
-        pay(w, p, w.game.buildingCost[b]);
-    }
-}
+void buyBuildings(World& w) { runPurchaseScreen(w, shops[BuildingShop]); }
 
 }  // namespace korvalis

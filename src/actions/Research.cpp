@@ -1,14 +1,9 @@
 #include "actions/Research.h"
 
+#include "actions/PurchaseScreen.h"
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
-#include "console/Console.h"
-#include "console/Draw.h"
-#include "console/SelectionMenu.h"
-#include "state/Changes.h"
-#include "state/Cp850.h"
 #include "state/GameState.h"
-#include "state/Purchase.h"
 #include "state/Random.h"
 
 namespace korvalis {
@@ -40,55 +35,6 @@ int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t diffic
     return pick;
 }
 
-void doResearch(World& w) {
-    const int p = w.game.currentPlayer;
-    if (p < 0 || p >= MaxParticipants) return;
-    const bool human = w.game.control[p] == Human;
-    int32_t pass = 0;
-    int choice = 1;
-
-    for (;;) {
-        if (pass < INT32_MAX) ++pass;
-        if (human) clearScreen(w);
-
-        const int techTopics = offeredTechCenterTopics(w.game.buildingLevel[p][TechCenter]);
-        const int battleTopics = offeredBattleStationTopics(w.game.buildingLevel[p][BattleStation]);
-        // The pane maps the items back to topics by this count.
-        w.session.researchTopicCount = techTopics;
-        const int itemCount = techTopics + battleTopics + 1;
-        // A computer sees no menu: its texts are only written for a human.
-        if (human) {
-            int item = 0;
-            setMenuText(w, 0, "Forschen");
-            for (int t = 0; t < techTopics; ++t) setMenuText(w, ++item, w.session.researchName[t]);
-            for (int t = 0; t < battleTopics; ++t) setMenuText(w, ++item, w.session.researchName[GeneralLife + t]);
-            setMenuText(w, ++item, "zurück"_cp);
-        }
-
-        w.session.menuMode = MenuResearch;
-        if (human)
-            choice = runSelectionMenu(w, itemCount, choice);
-        else
-            choice = computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
-                                            w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
-        w.session.menuMode = MenuNone;
-
-        if (choice == itemCount || choice == 0) return;
-        // Left through F5 or an alliance key: no choice, show the screen again.
-        if (choice < 1 || choice > itemCount - 1) continue;
-
-        const int topic = researchTopicOfItem(choice, w.session.researchTopicCount);
-        if (topic < 0 || topic >= TopicCount) continue;
-        const PriceRow& price = w.game.researchCost[topic];
-        if (!canPay(w, p, price)) {
-            if (human) showMessage(w, "Kannst du dir nicht leisten!");
-            continue;
-        }
-        int32_t& level = w.game.researchLevel[p][topic];
-        if (level < INT32_MAX) ++level;
-        levelsChanged(w, p);
-        pay(w, p, price);
-    }
-}
+void doResearch(World& w) { runPurchaseScreen(w, shops[ResearchShop]); }
 
 }  // namespace korvalis

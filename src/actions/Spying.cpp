@@ -1,5 +1,6 @@
 #include "actions/Spying.h"
 
+#include "actions/Orders.h"
 #include "actions/SpyRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
@@ -123,15 +124,17 @@ void spyOn(World& w) {
     }
     if (t < 0 || t >= MaxParticipants) return;
 
-    const int32_t espionage = w.game.researchLevel[s][Espionage];
-    if (espionage >= w.game.spiesThisTurn) {
-        if (!human) return;
+    // A computer only makes the draws: it neither spies nor is refused.
+    if (!human) return;
+    const Order order{OrderKind::Spy, s, t};
+    const Refusal refusal = applyOrder(w, order, Mode::Check).refusal;
+    if (refusal == Refusal::None) {
         useBackground(w, SlotBackground);
         clearScreen(w);
-        if (w.game.spiesThisTurn < INT32_MAX) ++w.game.spiesThisTurn;
+        applyOrder(w, order, Mode::Execute);
         showSpyReport(w, s, t);
         waitForKey(w);
-    } else if (human) {
+    } else if (refusal == Refusal::SpiesUsedUp) {
         showMessage(w, "Du darfst dieses Jahr nicht mehr spionieren!");
     }
 }

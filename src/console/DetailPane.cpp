@@ -4,7 +4,6 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
-#include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -66,8 +65,6 @@ void drawMeaning(World& w, const char (&info)[80]) {
 }  // namespace
 
 void drawDetailPane(World& w, int s) {
-    recomputeCostTable(w);
-
     const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
     if (s < 1 || s >= static_cast<int>(std::size(w.session.menuText))) return;

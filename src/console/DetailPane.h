@@ -4,7 +4,9 @@
 
 namespace korvalis {
 
-// Draws the pane for highlighted item s (1-based) in the current menuMode.
+// Draws the pane for highlighted item s (1-based) in the current menuMode,
+// from what the record holds: the prices and strengths of the cost table as
+// the screen last worked them out, which the pane leaves as they are.
 void drawDetailPane(World& w, int s);
 
 }  // namespace korvalis

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "console/Console.h"
 #include "console/DetailPane.h"
 #include "console/Draw.h"
 #include "state/Changes.h"
+#include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "support/Headless.h"
 
@@ -26,6 +28,14 @@ protected:
     }
 
     void setItem(World& w, int s, const char* text) { copyText(w.session.menuText[s], text); }
+
+    // What a purchase screen does for a menu with a pane: the table is worked
+    // out from the levels first, then the pane draws it.
+    void drawPane(int s) {
+        recordChanged(w);  // the test wrote the record
+        recomputeCostTable(w);
+        drawDetailPane(w, s);
+    }
 
     // Text from column x to the end of row y, trailing blanks dropped.
     std::string lineFrom(int x, int y) {
@@ -84,8 +94,7 @@ TEST_F(DetailPane, BuildingShowsLevelPricesAgainstStockAndMeaning) {
         w.game.buildingLevel[0][c.s - 1] = c.level;
         setStock(1234, 5000, 600, 120, 7);
         setItem(w, c.s, c.name);  // the three names are plain ASCII
-        recordChanged(w);         // the test wrote the record
-        drawDetailPane(w, c.s);
+        drawPane(c.s);
 
         EXPECT_EQ(lineFrom(15, 5), std::string("> ") + c.name + " (stufe " + std::to_string(c.level) + ")");
         EXPECT_EQ(colourAt(w, 15, 5), 2) << "the title line is drawn in slot 1";
@@ -106,7 +115,7 @@ TEST_F(DetailPane, UnitPurchaseShowsCountPricesAndFightingValues) {
     w.game.researchLevel[0][GeneralLife] = 1;
     setStock(40, 900, 80, 70, 3);
     setItem(w, 2, "Rakete");
-    drawDetailPane(w, 2);
+    drawPane(2);
 
     EXPECT_EQ(lineFrom(15, 5), "> Rakete (derzeitige anzahl 17)");
     // CheapProduction 10: each material price is 50 x base / 60, rounded down.
@@ -125,7 +134,7 @@ TEST_F(DetailPane, UnitDevelopmentShowsLevelAndPriceOfTheNextLevel) {
     w.game.unitDevLevel[0][Bomber] = 3;
     setStock(10, 3000, 3000, 20000, 400);
     setItem(w, 7, "Kampfbomber");
-    drawDetailPane(w, 7);
+    drawPane(7);
 
     EXPECT_EQ(lineFrom(15, 5), "> Kampfbomber (stufe 3)");
     expectCostLines({"0 / 10", "2815 / 3000", "3100 / 3000", "16800 / 20000", "310 / 400"});
@@ -149,7 +158,7 @@ TEST_F(DetailPane, ResearchItemsMapToTopicsBehindTheTechCenterOnes) {
         clearScreen(w);
         w.session.researchTopicCount = c.topicCount;
         setItem(w, c.s, "Thema");
-        drawDetailPane(w, c.s);
+        drawPane(c.s);
         EXPECT_EQ(lineFrom(15, 5), "> Thema (stufe " + std::to_string(20 + c.topic) + ")");
     }
 }
@@ -160,7 +169,7 @@ TEST_F(DetailPane, ResearchShowsPricesAndMeaningOfTheMappedTopic) {
     w.game.researchLevel[0][GeneralLife] = 2;
     setStock(1, 20000, 20000, 20000, 0);
     setItem(w, 1, "allg. Leben");
-    drawDetailPane(w, 1);
+    drawPane(1);
 
     EXPECT_EQ(lineFrom(15, 5), "> allg. Leben (stufe 2)");
     // GeneralLife at 2: 2000R + 10000, 3000R + 15000, 1000R + 5000; nothing else.
@@ -181,12 +190,12 @@ TEST_F(DetailPane, ShorterValuesLeaveNoRemainsInEitherFrameStyle) {
         w.game.buildingLevel[0][MainHouse] = 3;
         setStock(2000000000, 2000000000, 2000000000, 2000000000, 2000000000);
         setItem(w, 8, "Ausbildungslager");
-        drawDetailPane(w, 8);
+        drawPane(8);
         ASSERT_EQ(trimmed(lineFrom(20, 9).substr(0, 40)), "Steinkosten:  65 / 2000000000");
 
         setStock(9, 8, 7, 6, 5);
         setItem(w, 1, "Haupthaus");
-        drawDetailPane(w, 1);
+        drawPane(1);
         EXPECT_EQ(trimmed(lineFrom(15, 5).substr(0, 60)), "> Haupthaus (stufe 3)");
         EXPECT_EQ(trimmed(lineFrom(20, 7).substr(0, 56)), "erforderliche Einwohner: 0 / 9");
         EXPECT_EQ(trimmed(lineFrom(20, 9).substr(0, 56)), "Steinkosten:  310 / 8");
@@ -202,7 +211,7 @@ TEST_F(DetailPane, NegativeAmountsShowAsUnsigned) {
     w.session.menuMode = MenuBuildings;
     setStock(-1, 0, 0, 0, 0);
     setItem(w, 2, "Steingrube");
-    drawDetailPane(w, 2);
+    drawPane(2);
     EXPECT_EQ(lineFrom(20, 7), "erforderliche Einwohner: 0 / 4294967295");
 }
 
@@ -227,18 +236,48 @@ TEST_F(DetailPane, ItemsOutsideTheTablesDrawNothing) {
     }
 }
 
-TEST_F(DetailPane, RecomputesBeforeDrawing) {
-    w.session.menuMode = MenuBuildings;
-    setItem(w, 1, "Haupthaus");
-    w.game.buildingLevel[0][MainHouse] = 0;
-    recordChanged(w);  // the test wrote the record
-    drawDetailPane(w, 1);
-    EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  100 / 0");
-    w.game.buildingLevel[0][MainHouse] = 10;  // no recompute by the test
-    recordChanged(w);                         // the test wrote the record
-    drawDetailPane(w, 1);
-    EXPECT_EQ(lineFrom(20, 9), "Steinkosten:  800 / 0");
-    EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], 800);
+TEST_F(DetailPane, DrawsTheTableAsTheScreenLeftItAndChangesNothing) {
+    struct Case {
+        int mode;
+        int s;
+        const char* price;  // the stone line, from the table worked out at MainHouse 10
+    };
+    // MainHouse 10 was priced; the levels have moved since, with no recompute.
+    const Case cases[] = {
+        {MenuBuildings, 1, "Steinkosten:  800 / 0"},         // 70L + 100 at L 10, not 100 at L 0
+        {MenuUnitPurchase, 2, "Steinkosten:  200 / 0"},      // Rocket at CheapProduction 0, not 8
+        {MenuUnitDevelopment, 3, "Steinkosten:  2000 / 0"},  // Battleship at D 0, not 3
+        {MenuResearch, 1, "Steinkosten:  100 / 0"},          // Speed at R 0, not 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", item " << c.s);
+        forgetKeptCostTables(w);
+        w.game.buildingLevel[0][MainHouse] = 10;
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[0][t] = 0;
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[0][u] = 0;
+        recordChanged(w);  // the test wrote the record
+        recomputeCostTable(w);
+        w.game.buildingLevel[0][MainHouse] = 0;
+        w.game.researchLevel[0][CheapProduction] = 8;
+        w.game.researchLevel[0][Speed] = 4;
+        w.game.unitDevLevel[0][Battleship] = 3;
+
+        w.session.menuMode = c.mode;
+        w.session.researchTopicCount = 5;
+        setItem(w, c.s, "Ding");
+        const GameState game = w.game;
+        const Session session = w.session;
+        const Random random = w.random;
+        const uint64_t computations = costTableComputations(w);
+        clearScreen(w);
+        drawDetailPane(w, c.s);
+
+        EXPECT_EQ(trimmed(lineFrom(20, 9).substr(0, 30)), c.price) << screen();
+        EXPECT_EQ(std::memcmp(&w.game, &game, sizeof game), 0) << "the pane wrote into the record";
+        EXPECT_EQ(std::memcmp(&w.session, &session, sizeof session), 0) << "the pane wrote into the session";
+        EXPECT_EQ(std::memcmp(&w.random, &random, sizeof random), 0) << "the pane drew";
+        EXPECT_EQ(costTableComputations(w), computations) << "the pane worked the table out";
+    }
 }
 
 }  // namespace

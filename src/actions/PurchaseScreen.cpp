@@ -1,0 +1,140 @@
+#include "actions/PurchaseScreen.h"
+
+#include "actions/BuildingRules.h"
+#include "actions/ResearchRules.h"
+#include "actions/UnitRules.h"
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "state/CostTable.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+namespace {
+
+// ---- Gebäude kaufen: the buildings the MainHouse level lists ----
+
+int listedBuildings(World& w, int p) { return listedBuildingCount(w.game.buildingLevel[p][MainHouse]); }
+int buildingOfItem(const World&, int item) { return item - 1; }
+const char* buildingText(const World&, int item) { return buildingRows[item - 1].name; }
+int32_t plannedBuildings(World& w) {
+    return plannedBuildingPasses(w, w.game.year, w.game.startResources, w.game.difficulty);
+}
+int computerBuilding(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
+    return computerBuildingChoice(w, itemCount, w.game.resources[p][Population], w.game.year, w.game.difficulty, pass,
+                                  planned);
+}
+
+// ---- Einheiten kaufen / entwickeln: the kinds the Spaceport or TrainingCamp lists ----
+
+int listedPurchaseKinds(World& w, int p) { return offeredUnitKinds(w.game.buildingLevel[p][Spaceport]); }
+int listedDevelopmentKinds(World& w, int p) { return offeredUnitKinds(w.game.buildingLevel[p][TrainingCamp]); }
+int kindOfItem(const World&, int item) { return item - 1; }
+const char* kindText(const World& w, int item) { return w.session.unitName[item - 1]; }
+int32_t plannedPurchases(World& w) { return plannedUnitPurchases(w, w.game.difficulty); }
+int computerPurchase(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
+    return computerUnitPurchaseChoice(w, itemCount, pass, planned, w.game.resources[p][Population]);
+}
+int computerDevelopment(World& w, int, int itemCount, int32_t pass, int32_t) {
+    return computerUnitDevelopmentChoice(w, itemCount, pass, w.game.difficulty);
+}
+
+// ---- Forschen: the TechCenter's topics, then the BattleStation's ----
+
+int listedTopics(World& w, int p) {
+    const int techTopics = offeredTechCenterTopics(w.game.buildingLevel[p][TechCenter]);
+    // The pane maps the items back to topics by this count.
+    w.session.researchTopicCount = techTopics;
+    return techTopics + offeredBattleStationTopics(w.game.buildingLevel[p][BattleStation]);
+}
+int topicOfItem(const World& w, int item) { return researchTopicOfItem(item, w.session.researchTopicCount); }
+const char* topicText(const World& w, int item) {
+    const int topic = topicOfItem(w, item);
+    return topic < 0 ? "" : w.session.researchName[topic];
+}
+int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
+    return computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
+                                  w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
+}
+
+}  // namespace
+
+// Legend: title, pane, order, listed, item → building/kind/topic, item text,
+// planned passes, computer's choice, refusal at the cap, refusal for want of stock.
+const std::array<ShopDescription, ShopCount> shops = {{
+    {"Gebäude kaufen"_cp, MenuBuildings, OrderKind::BuyBuilding, listedBuildings, buildingOfItem, buildingText,
+     plannedBuildings, computerBuilding, "du bist bereits auf der höchsten Stufe!"_cp,
+     "kannst du dir nicht leisten!"_cp},
+    {"Einheiten kaufen", MenuUnitPurchase, OrderKind::BuyUnit, listedPurchaseKinds, kindOfItem, kindText,
+     plannedPurchases, computerPurchase, nullptr, "zu wenig Rohstoffe!"},
+    {"Einheiten entwickeln", MenuUnitDevelopment, OrderKind::DevelopUnit, listedDevelopmentKinds, kindOfItem, kindText,
+     nullptr, computerDevelopment, nullptr, "Rohstoffe fehlen!"},
+    {"Forschen", MenuResearch, OrderKind::Research, listedTopics, topicOfItem, topicText, nullptr, computerTopic,
+     nullptr, "Kannst du dir nicht leisten!"},
+}};
+static_assert(ShopCount == 4);
+
+const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
+    switch (refusal) {
+        case Refusal::AtCap: return shop.atCapMessage;
+        case Refusal::CannotPay: return shop.cannotPayMessage;
+        default: return nullptr;
+    }
+}
+
+void runPurchaseScreen(World& w, const ShopDescription& shop) {
+    const int p = w.game.currentPlayer;
+    if (p < 0 || p >= MaxParticipants) return;
+    const bool human = w.game.control[p] == Human;
+
+    // Drawn for every participant, so a human's visit moves the generator just
+    // as a computer's does.
+    const int32_t plannedPasses = shop.plannedPasses ? shop.plannedPasses(w) : 0;
+    int32_t pass = 0;
+    int choice = 1;
+
+    for (;;) {
+        if (pass < INT32_MAX) ++pass;
+        if (human) clearScreen(w);
+
+        const int listed = shop.listed(w, p);
+        const int itemCount = listed + 1;
+        // A computer sees no menu: its texts are only written for a human.
+        if (human) {
+            setMenuText(w, 0, shop.title);
+            for (int i = 1; i <= listed; ++i) setMenuText(w, i, shop.itemText(w, i));
+            setMenuText(w, itemCount, "zurück"_cp);
+        }
+
+        w.session.menuMode = shop.menuMode;
+        if (human) {
+            // The detail pane draws what the cost table holds, so the table is
+            // worked out before the menu draws. The pane stands beside every
+            // item but "zurück": a menu of "zurück" alone shows none and needs
+            // no prices. A purchase in the pass before has moved a level, so
+            // the prices are fresh again in every pass.
+            if (itemCount > 1) recomputeCostTable(w);
+            choice = runSelectionMenu(w, itemCount, choice);
+        } else {
+            // A computer pays what the table held when its pass began.
+            choice = shop.computerChoice(w, p, itemCount, pass, plannedPasses);
+        }
+        w.session.menuMode = MenuNone;
+
+        if (choice == itemCount || choice == 0) return;
+        // Left through F5 or an alliance key: no choice, show the screen again.
+        if (choice < 1 || choice > listed) continue;
+
+        const int item = shop.itemOf(w, choice);
+        if (item < 0) continue;
+        const OrderResult result = applyOrder(w, Order{shop.order, p, item}, Mode::Execute);
+        if (!result.allowed()) {
+            const char* message = refusalMessage(shop, result.refusal);
+            if (human && message) showMessage(w, message);
+        }
+    }
+}
+
+}  // namespace korvalis

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "actions/Orders.h"
+#include "actions/PurchaseScreen.h"
+#include "state/GameState.h"
+#include "support/Headless.h"
+
+namespace korvalis {
+namespace {
+
+// A price row that is easy to tell apart from any stock.
+constexpr int32_t TablePrice[ResourceCount] = {3, 40, 500, 6000, 7};
+
+class Orders : public test::HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        seatParticipants(1, 2, 0);
+        // Every row of the table holds the same price, so an order can only
+        // pay what the record's table says, whatever the levels are.
+        for (auto& row : w.game.buildingCost) std::memcpy(row, TablePrice, sizeof row);
+        for (auto& row : w.game.unitCost) std::memcpy(row, TablePrice, sizeof row);
+        for (auto& row : w.game.unitDevCost) std::memcpy(row, TablePrice, sizeof row);
+        for (auto& row : w.game.researchCost) std::memcpy(row, TablePrice, sizeof row);
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = 100000;
+    }
+
+    // The field an order of this kind raises for participant p.
+    int32_t& raised(OrderKind kind, int p, int item) {
+        switch (kind) {
+            case OrderKind::BuyBuilding: return w.game.buildingLevel[p][item];
+            case OrderKind::BuyUnit: return w.game.unitCount[p][item];
+            case OrderKind::DevelopUnit: return w.game.unitDevLevel[p][item];
+            case OrderKind::Research: break;
+            case OrderKind::Spy: return w.game.spiesThisTurn;
+        }
+        return w.game.researchLevel[p][item];
+    }
+};
+
+struct Setting {
+    int building;
+    int32_t level;
+};
+
+struct OrderCase {
+    const char* what;
+    OrderKind kind;
+    int participant;
+    int item;
+    Setting levels[2];  // building levels of participant 0 the case needs
+    int32_t itemLevel;  // level (or count) of the item itself, when it has a row
+    int shortResource;  // a resource one below the price, -1 for none
+    Refusal expected;
+};
+
+// The list rules are the menus': MainHouse above 4 lists the Spaceport, the
+// Spaceport and TrainingCamp list a kind every four levels from 4, the
+// TechCenter topics 0..4 and the BattleStation topics 5..8 the same way.
+const OrderCase orderCases[] = {
+    {"MainHouse raised", OrderKind::BuyBuilding, 0, MainHouse, {{MainHouse, 5}, {MainHouse, 5}}, 5, -1, Refusal::None},
+    {"MainHouse at 40 is capped", OrderKind::BuyBuilding, 0, MainHouse, {}, 40, -1, Refusal::AtCap},
+    {"the cap is named before the stock",
+     OrderKind::BuyBuilding,
+     0,
+     TechCenter,
+     {{MainHouse, 10}},
+     20,
+     Stone,
+     Refusal::AtCap},
+    {"TechCenter 19 below its cap", OrderKind::BuyBuilding, 0, TechCenter, {{MainHouse, 10}}, 19, -1, Refusal::None},
+    {"Sawmill has no cap", OrderKind::BuyBuilding, 0, Sawmill, {}, INT32_MAX, -1, Refusal::None},
+    {"Spaceport needs MainHouse above 4",
+     OrderKind::BuyBuilding,
+     0,
+     Spaceport,
+     {{MainHouse, 4}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"Spaceport at MainHouse 5", OrderKind::BuyBuilding, 0, Spaceport, {{MainHouse, 5}}, 0, -1, Refusal::None},
+    {"ColonyStation at MainHouse 39",
+     OrderKind::BuyBuilding,
+     0,
+     ColonyStation,
+     {{MainHouse, 39}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"no fourteenth building", OrderKind::BuyBuilding, 0, BuildingCount, {{MainHouse, 40}}, 0, -1, Refusal::NotListed},
+    {"no building -1", OrderKind::BuyBuilding, 0, -1, {{MainHouse, 40}}, 0, -1, Refusal::NotListed},
+    {"one inhabitant short", OrderKind::BuyBuilding, 0, StonePit, {}, 0, Population, Refusal::CannotPay},
+    {"one titan short", OrderKind::BuyBuilding, 0, StonePit, {}, 0, Titan, Refusal::CannotPay},
+    {"second kind at Spaceport 8", OrderKind::BuyUnit, 0, Rocket, {{Spaceport, 8}}, 17, -1, Refusal::None},
+    {"third kind not at Spaceport 8", OrderKind::BuyUnit, 0, Battleship, {{Spaceport, 8}}, 0, -1, Refusal::NotListed},
+    {"no kind at Spaceport 3", OrderKind::BuyUnit, 0, SmallShuttle, {{Spaceport, 3}}, 0, -1, Refusal::NotListed},
+    {"unit one metal short", OrderKind::BuyUnit, 0, SmallShuttle, {{Spaceport, 4}}, 0, Metal, Refusal::CannotPay},
+    {"develop at TrainingCamp 4", OrderKind::DevelopUnit, 0, SmallShuttle, {{TrainingCamp, 4}}, 2, -1, Refusal::None},
+    {"develop needs the TrainingCamp, not the Spaceport",
+     OrderKind::DevelopUnit,
+     0,
+     SmallShuttle,
+     {{TrainingCamp, 3}, {Spaceport, 40}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"develop one wood short",
+     OrderKind::DevelopUnit,
+     0,
+     SmallShuttle,
+     {{TrainingCamp, 4}},
+     0,
+     Wood,
+     Refusal::CannotPay},
+    {"Speed at TechCenter 4", OrderKind::Research, 0, Speed, {{TechCenter, 4}}, 6, -1, Refusal::None},
+    {"MetalResearch not at TechCenter 8",
+     OrderKind::Research,
+     0,
+     MetalResearch,
+     {{TechCenter, 8}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"MorePower at TechCenter 20", OrderKind::Research, 0, MorePower, {{TechCenter, 20}}, 0, -1, Refusal::None},
+    {"GeneralLife at BattleStation 4", OrderKind::Research, 0, GeneralLife, {{BattleStation, 4}}, 0, -1, Refusal::None},
+    {"GeneralAttack not at BattleStation 4",
+     OrderKind::Research,
+     0,
+     GeneralAttack,
+     {{BattleStation, 4}, {TechCenter, 40}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"CheapProduction at BattleStation 16",
+     OrderKind::Research,
+     0,
+     CheapProduction,
+     {{BattleStation, 16}},
+     0,
+     -1,
+     Refusal::None},
+    {"the unnamed topic is never listed",
+     OrderKind::Research,
+     0,
+     UnnamedTopic,
+     {{BattleStation, 40}, {TechCenter, 40}},
+     0,
+     -1,
+     Refusal::NotListed},
+    {"research one stone short", OrderKind::Research, 0, Speed, {{TechCenter, 4}}, 0, Stone, Refusal::CannotPay},
+    {"participant 1 is not on turn", OrderKind::BuyBuilding, 1, StonePit, {}, 0, -1, Refusal::NotOnTurn},
+    {"participant -1", OrderKind::BuyBuilding, -1, StonePit, {}, 0, -1, Refusal::NoParticipant},
+    {"participant 100", OrderKind::BuyBuilding, MaxParticipants, StonePit, {}, 0, -1, Refusal::NoParticipant},
+};
+
+TEST_F(Orders, CheckChangesNothingAndExecuteDoesExactlyWhatTheCheckAllows) {
+    for (const OrderCase& c : orderCases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (const Setting& s : c.levels)
+            if (s.level) w.game.buildingLevel[0][s.building] = s.level;
+        const int rows = c.kind == OrderKind::BuyBuilding ? int{BuildingCount}
+                         : c.kind == OrderKind::Research  ? int{TopicCount}
+                                                          : int{UnitKindCount};
+        const bool hasRow = c.participant >= 0 && c.participant < MaxParticipants && c.item >= 0 && c.item < rows;
+        if (hasRow) raised(c.kind, c.participant, c.item) = c.itemLevel;
+        if (c.shortResource >= 0) w.game.resources[0][c.shortResource] = TablePrice[c.shortResource] - 1;
+        const Order order{c.kind, c.participant, c.item};
+
+        const GameState before = w.game;
+        const Random random = w.random;
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.expected);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "the check changed the record";
+
+        const OrderResult done = applyOrder(w, order, Mode::Execute);
+        EXPECT_EQ(done.refusal, c.expected);
+        EXPECT_EQ(w.random.state, random.state) << "an order draws nothing";
+        EXPECT_EQ(w.random.draws, random.draws);
+        if (c.expected != Refusal::None) {
+            EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "a refused order changed the record";
+            continue;
+        }
+
+        // The item is one up (held at the largest value), the table's price is
+        // gone from the stock, and nothing else of the record moved.
+        const int32_t expectedLevel = c.itemLevel == INT32_MAX ? INT32_MAX : c.itemLevel + 1;
+        EXPECT_EQ(raised(c.kind, 0, c.item), expectedLevel);
+        for (int r = 0; r < ResourceCount; ++r) EXPECT_EQ(w.game.resources[0][r], 100000 - TablePrice[r]) << r;
+        GameState expected = before;
+        raised(c.kind, 0, c.item) = c.itemLevel;  // put back what the order did, to compare the rest
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = 100000;
+        if (c.kind == OrderKind::DevelopUnit) {
+            EXPECT_EQ(w.game.unitDevLevelWork[0][c.item], before.unitDevLevelWork[0][c.item] + 1)
+                << "the working copy moves along";
+            w.game.unitDevLevelWork[0][c.item] = before.unitDevLevelWork[0][c.item];
+        }
+        EXPECT_EQ(std::memcmp(&w.game, &expected, sizeof expected), 0) << "the order moved more than its item";
+    }
+}
+
+// "Spionage" at level L allows L + 1 spies a turn, on any planet but one's
+// own; spying costs nothing and counts the spy.
+TEST_F(Orders, SpyingCountsTheSpyWhileEspionageAllowsIt) {
+    struct Case {
+        int32_t espionage;
+        int32_t spiesSoFar;
+        int target;
+        Refusal expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1, Refusal::None},
+        {0, 1, 1, Refusal::SpiesUsedUp},
+        {3, 3, 2, Refusal::None},
+        {3, 4, 2, Refusal::SpiesUsedUp},
+        {0, 0, 0, Refusal::NotListed},
+        {0, 0, -1, Refusal::NotListed},
+        {0, 0, MaxParticipants, Refusal::NotListed},
+        {INT32_MAX, INT32_MAX, 99, Refusal::None},  // the count stays at the largest value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Spionage " << c.espionage << ", " << c.spiesSoFar << " spies, planet "
+                                        << c.target);
+        w.game.researchLevel[0][Espionage] = c.espionage;
+        w.game.spiesThisTurn = c.spiesSoFar;
+        const GameState before = w.game;
+        const Order order{OrderKind::Spy, 0, c.target};
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.expected);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "the check changed the record";
+        EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, c.expected);
+        const int32_t counted = c.expected == Refusal::None && c.spiesSoFar < INT32_MAX ? 1 : 0;
+        EXPECT_EQ(w.game.spiesThisTurn, c.spiesSoFar + counted);
+        w.game.spiesThisTurn = before.spiesThisTurn;
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "spying moved more than the count";
+    }
+    EXPECT_EQ(applyOrder(w, {OrderKind::Spy, 1, 0}, Mode::Check).refusal, Refusal::NotOnTurn);
+}
+
+// A participant's stock may have wrapped below zero; it then pays for
+// nothing, not even a free row.
+TEST_F(Orders, NegativeStockPaysNothingButAFreeRowIsFreeFromAnyStock) {
+    for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = 0;
+    const Order order{OrderKind::BuyBuilding, 0, StonePit};
+    std::memset(w.game.buildingCost[StonePit], 0, sizeof w.game.buildingCost[StonePit]);
+    EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, Refusal::None);
+    w.game.resources[0][Wood] = -1;
+    EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, Refusal::CannotPay);
+    EXPECT_EQ(w.game.buildingLevel[0][StonePit], 1);
+}
+
+// The shops list exactly what the orders accept: every item a shop lists for
+// a level maps to an order that is not refused as unlisted, and the order for
+// the next row of the table is.
+TEST_F(Orders, EveryShopListsExactlyTheItemsItsOrderAccepts) {
+    struct Gate {
+        ShopKind shop;
+        int building;  // the building whose level the list follows
+        int rows;      // rows of the table the shop's orders name
+    };
+    const Gate gates[] = {
+        {BuildingShop, MainHouse, BuildingCount},       {UnitShop, Spaceport, UnitKindCount},
+        {DevelopmentShop, TrainingCamp, UnitKindCount}, {ResearchShop, TechCenter, TopicCount},
+        {ResearchShop, BattleStation, TopicCount},
+    };
+    for (const Gate& g : gates) {
+        const ShopDescription& shop = shops[g.shop];
+        for (int32_t level : {0, 3, 4, 7, 8, 15, 16, 19, 20, 24, 39, 40, 41, 1000}) {
+            SCOPED_TRACE(testing::Message() << shop.title << ", building " << g.building << " at " << level);
+            SetUp();
+            w.game.buildingLevel[0][g.building] = level;
+            const int listed = shop.listed(w, 0);
+            bool accepted[BuildingCount] = {};
+            static_assert(int{BuildingCount} >= int{TopicCount} && int{BuildingCount} >= int{UnitKindCount});
+            for (int item = 1; item <= listed; ++item) {
+                const int row = shop.itemOf(w, item);
+                ASSERT_GE(row, 0);
+                ASSERT_LT(row, g.rows);
+                EXPECT_FALSE(accepted[row]) << "two items for row " << row;
+                accepted[row] = true;
+                EXPECT_NE(applyOrder(w, {shop.order, 0, row}, Mode::Check).refusal, Refusal::NotListed) << row;
+            }
+            for (int row = 0; row < g.rows; ++row) {
+                if (accepted[row]) continue;
+                EXPECT_EQ(applyOrder(w, {shop.order, 0, row}, Mode::Check).refusal, Refusal::NotListed) << row;
+            }
+        }
+    }
+}
+
+TEST(Shops, RefusalsTheHumanIsToldOf) {
+    struct Case {
+        ShopKind shop;
+        const char* atCap;
+        const char* cannotPay;
+    };
+    const Case cases[] = {
+        {BuildingShop, "du bist bereits auf der höchsten Stufe!", "kannst du dir nicht leisten!"},
+        {UnitShop, nullptr, "zu wenig Rohstoffe!"},
+        {DevelopmentShop, nullptr, "Rohstoffe fehlen!"},
+        {ResearchShop, nullptr, "Kannst du dir nicht leisten!"},
+    };
+    for (const Case& c : cases) {
+        const ShopDescription& shop = shops[c.shop];
+        SCOPED_TRACE(shop.title);
+        const char* atCap = refusalMessage(shop, Refusal::AtCap);
+        EXPECT_EQ(atCap ? toUtf8(atCap) : "", c.atCap ? c.atCap : "");
+        EXPECT_EQ(toUtf8(refusalMessage(shop, Refusal::CannotPay)), c.cannotPay);
+        for (Refusal silent :
+             {Refusal::None, Refusal::NoParticipant, Refusal::NotOnTurn, Refusal::NotListed, Refusal::SpiesUsedUp})
+            EXPECT_EQ(refusalMessage(shop, silent), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace korvalis
