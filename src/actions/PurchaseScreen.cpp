@@ -63,7 +63,7 @@ int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
 
 // Legend: title, pane, order, listed, item → building/kind/topic, item text,
 // planned passes, computer's choice, refusal at the cap, refusal for want of stock.
-const std::array<ShopDescription, ShopCount> shops = {{
+constexpr std::array<ShopDescription, ShopCount> shops = {{
     {"Gebäude kaufen"_cp, MenuBuildings, OrderKind::BuyBuilding, listedBuildings, buildingOfItem, buildingText,
      plannedBuildings, computerBuilding, "du bist bereits auf der höchsten Stufe!"_cp,
      "kannst du dir nicht leisten!"_cp},
@@ -84,10 +84,48 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
     }
 }
 
+namespace {
+
+// A computer's visit to shop K: the same passes as a human's menu, with the
+// choice drawn instead of read. Written for each shop on its own, so that
+// its functions and its order fold into one tight loop.
+template <ShopKind K>
+void computerPasses(World& w, int p) {
+    constexpr const ShopDescription& shop = shops[K];
+    // Drawn for every participant, so a human's visit moves the generator just
+    // as a computer's does.
+    int32_t plannedPasses = 0;
+    if constexpr (shop.plannedPasses != nullptr) plannedPasses = shop.plannedPasses(w);
+    // A computer sees no menu, and no pane looks at its menu mode.
+    w.session.menuMode = MenuNone;
+    int32_t pass = 0;
+    for (;;) {
+        if (pass < INT32_MAX) ++pass;
+        const int listed = shop.listed(w, p);
+        const int itemCount = listed + 1;
+        // A computer pays what the table held when its pass began.
+        const int choice = shop.computerChoice(w, p, itemCount, pass, plannedPasses);
+        if (choice == itemCount || choice == 0) return;
+        if (choice < 1 || choice > listed) continue;
+        const int item = shop.itemOf(w, choice);
+        if (item < 0) continue;
+        (void)applyOrder(w, Order{shop.order, p, item}, Mode::Execute);
+    }
+}
+
+}  // namespace
+
 void runPurchaseScreen(World& w, const ShopDescription& shop) {
     const int p = w.game.currentPlayer;
     if (p < 0 || p >= MaxParticipants) return;
     const bool human = w.game.control[p] == Human;
+    if (!human) {
+        if (&shop == &shops[BuildingShop]) return computerPasses<BuildingShop>(w, p);
+        if (&shop == &shops[UnitShop]) return computerPasses<UnitShop>(w, p);
+        if (&shop == &shops[DevelopmentShop]) return computerPasses<DevelopmentShop>(w, p);
+        if (&shop == &shops[ResearchShop]) return computerPasses<ResearchShop>(w, p);
+        // A shop from outside the table: the loop below serves it.
+    }
 
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.

@@ -22,14 +22,6 @@ void throttledPresent(World& w) {
     }
 }
 
-void advanceCursor(World& w) {
-    if (++w.console->model.cursorX > ScreenWidth) {
-        w.console->model.cursorX = 1;
-        // No scrolling: past the last row the cursor stays on it.
-        if (w.console->model.cursorY < ScreenHeight) ++w.console->model.cursorY;
-    }
-}
-
 void writeNumber(World& w, uint64_t v, bool negative) {
     char buf[24];
     int n = 0;
@@ -75,16 +67,28 @@ void clearScreen(World& w) {
     throttledPresent(w);
 }
 
+// The cells are bytes, which may alias anything, so the cursor and the
+// colours are read once into locals before a cell is written: a computer's
+// progress line is drawn in every one of its turns.
 void clearLineEnd(World& w) {
-    Cell blank{' ', static_cast<uint8_t>(w.console->fgColour), static_cast<uint8_t>(w.console->bgColour)};
-    for (int x = w.console->model.cursorX; x <= ScreenWidth; ++x)
-        w.console->model.cells[w.console->model.cursorY - 1][x - 1] = blank;
+    Console& c = *w.console;
+    const Cell blank{' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)};
+    Cell* row = c.model.cells[c.model.cursorY - 1];
+    for (int x = c.model.cursorX; x <= ScreenWidth; ++x) row[x - 1] = blank;
 }
 
-void putChar(World& w, unsigned char c) {
-    w.console->model.cells[w.console->model.cursorY - 1][w.console->model.cursorX - 1] = {
-        c, static_cast<uint8_t>(w.console->fgColour), static_cast<uint8_t>(w.console->bgColour)};
-    advanceCursor(w);
+void putChar(World& w, unsigned char ch) {
+    Console& c = *w.console;
+    ScreenModel& m = c.model;
+    const int x = m.cursorX, y = m.cursorY;
+    m.cells[y - 1][x - 1] = {ch, static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)};
+    if (x < ScreenWidth) {
+        m.cursorX = x + 1;
+        return;
+    }
+    m.cursorX = 1;
+    // No scrolling: past the last row the cursor stays on it.
+    if (y < ScreenHeight) m.cursorY = y + 1;
 }
 
 void putText(World& w, const char* text) {

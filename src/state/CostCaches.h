@@ -48,7 +48,8 @@ struct StandingsCache {
     std::array<uint64_t, 2> rescore{};  // participants whose points are to be worked out again
     static_assert(MaxParticipants <= 128, "one bit per participant in rescore");
     int32_t points[MaxParticipants];
-    uint8_t order[MaxParticipants];  // the participants by place
+    uint8_t order[MaxParticipants];     // the participants by place
+    uint8_t position[MaxParticipants];  // where each participant stands in order
 };
 
 // How often each input of the caches has changed. The counts only ever go

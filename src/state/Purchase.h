@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "state/Amounts.h"
 #include "state/GameState.h"
 #include "state/World.h"
 
@@ -16,9 +17,18 @@ using PriceRow = int32_t[ResourceCount];
 // Every one of the five prices at most participant p's stock, compared as
 // signed numbers (a wrapped, negative stock pays nothing). A row outside the
 // table can never pay.
-bool canPay(World& w, int p, const PriceRow& price);
+inline bool canPay(const World& w, int p, const PriceRow& price) {
+    if (p < 0 || p >= MaxParticipants) return false;
+    const int32_t* stock = w.game.resources[p];
+    for (int r = 0; r < ResourceCount; ++r)
+        if (price[r] > stock[r]) return false;
+    return true;
+}
 
 // Takes the five prices, Population included, from participant p's stock.
-void pay(World& w, int p, const PriceRow& price);
+inline void pay(World& w, int p, const PriceRow& price) {
+    if (p < 0 || p >= MaxParticipants) return;
+    for (int r = 0; r < ResourceCount; ++r) addAmount(w.game.resources[p][r], -static_cast<int64_t>(price[r]));
+}
 
 }  // namespace korvalis

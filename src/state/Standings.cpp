@@ -38,7 +38,34 @@ void rankParticipants(World& w, int n, uint8_t* order, bool fresh) {
         for (; j > 0 && before(q, order[j - 1]); --j) order[j] = order[j - 1];
         order[j] = q;
     }
-    for (int i = 0; i < n; ++i) w.game.rankPlace[order[i]] = i + 1;
+    for (int i = 0; i < n; ++i) {
+        w.game.rankPlace[order[i]] = i + 1;
+        w.costs.standings.position[order[i]] = static_cast<uint8_t>(i);
+    }
+}
+
+// The same when the points of p alone have moved since the last ranking:
+// p moves up or down past those it now ranks before or after, and only the
+// places it passes change. A purchase moves a planet a place or two.
+void moveInRanking(World& w, int n, int p) {
+    StandingsCache& s = w.costs.standings;
+    const int32_t* points = s.points;
+    const auto before = [points](int a, int b) { return points[a] != points[b] ? points[a] > points[b] : a < b; };
+    const auto put = [&](int i, uint8_t q) {
+        s.order[i] = q;
+        s.position[q] = static_cast<uint8_t>(i);
+        w.game.rankPlace[q] = i + 1;
+    };
+    int i = s.position[p];
+    while (i > 0 && before(p, s.order[i - 1])) {
+        put(i, s.order[i - 1]);
+        --i;
+    }
+    while (i + 1 < n && before(s.order[i + 1], p)) {
+        put(i, s.order[i + 1]);
+        ++i;
+    }
+    put(i, static_cast<uint8_t>(p));
 }
 
 // Planets and distinct rulers per alliance in one pass. Bit a of
@@ -102,10 +129,14 @@ void updatePlaces(World& w, int n) {
         checkPlacesKept(w, n);
         return;
     }
-    bool pointsMoved = fresh;
+    int pointsMoved = fresh ? n : 0;  // how many participants' points moved
+    int moved = -1;                   // one of them
     const auto rescore = [&](int p) {
         const int32_t points = buildingPoints(w.game.buildingLevel[p]);
-        if (points != s.points[p]) pointsMoved = true;
+        if (points != s.points[p]) {
+            ++pointsMoved;
+            moved = p;
+        }
         s.points[p] = points;
         w.session.points[p] = points;
     };
@@ -119,7 +150,10 @@ void updatePlaces(World& w, int n) {
             }
     }
     s.rescore = {};
-    if (pointsMoved) rankParticipants(w, n, s.order, fresh);
+    if (pointsMoved == 1 && !fresh)
+        moveInRanking(w, n, moved);
+    else if (pointsMoved > 0)
+        rankParticipants(w, n, s.order, fresh);
     s.placesFor = n;
 }
 
