@@ -44,7 +44,31 @@ static_assert(buildingRows.size() == BuildingCount);
 
 // Number of buildings the menu lists for a MainHouse level (5..13). The
 // thresholds only grow, so the listed buildings are always a leading run.
-int listedBuildingCount(int32_t mainHouseLevel);
+constexpr int listedBuildingCountByRows(int32_t mainHouseLevel) {
+    int count = 0;
+    while (count < BuildingCount &&
+           (buildingRows[count].listedAbove == AlwaysListed || mainHouseLevel > buildingRows[count].listedAbove))
+        ++count;
+    return count;
+}
+
+// The same, looked up: a computer's building visit asks for it in every pass.
+// Below -1 and above the last threshold the count no longer changes.
+inline constexpr int32_t LastListingThreshold = buildingRows[BuildingCount - 1].listedAbove;
+inline constexpr auto listedBuildingCounts = [] {
+    std::array<uint8_t, LastListingThreshold + 3> counts{};
+    for (int32_t level = -1; level <= LastListingThreshold + 1; ++level)
+        counts[static_cast<std::size_t>(level + 1)] = static_cast<uint8_t>(listedBuildingCountByRows(level));
+    return counts;
+}();
+constexpr int listedBuildingCount(int32_t mainHouseLevel) {
+    const int32_t level = mainHouseLevel < -1                         ? -1
+                          : mainHouseLevel > LastListingThreshold + 1 ? LastListingThreshold + 1
+                                                                      : mainHouseLevel;
+    return listedBuildingCounts[static_cast<std::size_t>(level + 1)];
+}
+static_assert(listedBuildingCount(INT32_MIN) == listedBuildingCountByRows(INT32_MIN));
+static_assert(listedBuildingCount(INT32_MAX) == listedBuildingCountByRows(INT32_MAX));
 
 // True when building b at this level may not be raised any further. An index
 // outside the table counts as capped, so it can never be bought.

@@ -8,14 +8,6 @@
 
 namespace korvalis {
 
-int listedBuildingCount(int32_t mainHouseLevel) {
-    int count = 0;
-    while (count < BuildingCount &&
-           (buildingRows[count].listedAbove == AlwaysListed || mainHouseLevel > buildingRows[count].listedAbove))
-        ++count;
-    return count;
-}
-
 bool isAtBuildingCap(int b, int32_t level) {
     if (b < 0 || b >= BuildingCount) return true;
     int32_t cap = buildingRows[b].cap;

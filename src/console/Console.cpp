@@ -22,16 +22,58 @@ void throttledPresent(World& w) {
     }
 }
 
-void writeNumber(World& w, uint64_t v, bool negative) {
-    char buf[24];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    if (negative) putChar(w, '-');
-    while (n) putChar(w, static_cast<unsigned char>(buf[--n]));
-}
+// Writes cells from a cursor and colours held in locals, and puts the cursor
+// back when done. The cells are bytes, which may alias anything, so a write
+// through the console would read the cursor again after every cell; a
+// computer's progress line is drawn in every one of its turns.
+class Pen {
+public:
+    explicit Pen(Console& c)
+        : m_(c.model),
+          x_(c.model.cursorX),
+          y_(c.model.cursorY),
+          fg_(static_cast<uint8_t>(c.fgColour)),
+          bg_(static_cast<uint8_t>(c.bgColour)) {}
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+    ~Pen() {
+        m_.cursorX = x_;
+        m_.cursorY = y_;
+    }
+
+    void put(unsigned char ch) {
+        m_.cells[y_ - 1][x_ - 1] = {ch, fg_, bg_};
+        if (x_ < ScreenWidth) {
+            ++x_;
+            return;
+        }
+        x_ = 1;
+        // No scrolling: past the last row the cursor stays on it.
+        if (y_ < ScreenHeight) ++y_;
+    }
+
+    void number(uint64_t v, bool negative) {
+        char buf[24];
+        int n = 0;
+        do {
+            buf[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        if (negative) put('-');
+        while (n) put(static_cast<unsigned char>(buf[--n]));
+    }
+
+    // A signed 32-bit value with its sign.
+    void signedNumber(int64_t number) {
+        const auto v = static_cast<int32_t>(number);
+        this->number(v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v), v < 0);
+    }
+
+private:
+    ScreenModel& m_;
+    int x_, y_;
+    uint8_t fg_, bg_;
+};
 }  // namespace
 
 void setBackend(World& w, Backend* b) {
@@ -77,72 +119,58 @@ void clearLineEnd(World& w) {
     for (int x = c.model.cursorX; x <= ScreenWidth; ++x) row[x - 1] = blank;
 }
 
-void putChar(World& w, unsigned char ch) {
-    Console& c = *w.console;
-    ScreenModel& m = c.model;
-    const int x = m.cursorX, y = m.cursorY;
-    m.cells[y - 1][x - 1] = {ch, static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)};
-    if (x < ScreenWidth) {
-        m.cursorX = x + 1;
-        return;
-    }
-    m.cursorX = 1;
-    // No scrolling: past the last row the cursor stays on it.
-    if (y < ScreenHeight) m.cursorY = y + 1;
-}
+void putChar(World& w, unsigned char ch) { Pen(*w.console).put(ch); }
 
 void putText(World& w, const char* text) {
-    for (; *text; ++text) putChar(w, static_cast<unsigned char>(*text));
+    {
+        Pen pen(*w.console);
+        for (; *text; ++text) pen.put(static_cast<unsigned char>(*text));
+    }
     throttledPresent(w);
 }
 
 namespace detail {
 void writeFormatted(World& w, const char* f, const FormatArg* args, int count) {
     int next = 0;
-    auto arg = [&]() -> const FormatArg* { return next < count ? &args[next++] : nullptr; };
-    for (; *f; ++f) {
-        if (*f != '%') {
-            putChar(w, static_cast<unsigned char>(*f));
-            continue;
-        }
-        char c = f[1];
-        if (c == 0) {  // a lone percent sign at the end stands for itself
-            putChar(w, '%');
-            break;
-        }
-        if (c == '%') {
-            putChar(w, '%');
-            ++f;
-        } else if (c == 's') {
-            if (const FormatArg* a = arg()) {
-                if (a->kind == FormatArg::Text)
-                    for (const char* t = a->text; *t; ++t) putChar(w, static_cast<unsigned char>(*t));
+    {
+        Pen pen(*w.console);
+        auto arg = [&]() -> const FormatArg* { return next < count ? &args[next++] : nullptr; };
+        for (; *f; ++f) {
+            if (*f != '%') {
+                pen.put(static_cast<unsigned char>(*f));
+                continue;
             }
-            ++f;
-        } else if (c == 'd') {
-            if (const FormatArg* a = arg()) {
-                auto v = static_cast<int32_t>(a->number);
-                writeNumber(w, v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v),
-                            v < 0);
+            char c = f[1];
+            if (c == 0) {  // a lone percent sign at the end stands for itself
+                pen.put('%');
+                break;
             }
-            ++f;
-        } else if (c == 'c') {
-            if (const FormatArg* a = arg()) putChar(w, static_cast<unsigned char>(a->number));
-            ++f;
-        } else if (c == 'l' && f[2] == 'u') {
-            if (const FormatArg* a = arg()) writeNumber(w, static_cast<uint32_t>(a->number), false);
-            f += 2;
-        } else if (c == 'l' && f[2] == 'i') {
-            // A 32-bit amount with its sign: the spy report and the combat
-            // screens show stocks this way, so a wrapped one reads negative.
-            if (const FormatArg* a = arg()) {
-                auto v = static_cast<int32_t>(a->number);
-                writeNumber(w, v < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(v)) : static_cast<uint64_t>(v),
-                            v < 0);
+            if (c == '%') {
+                pen.put('%');
+                ++f;
+            } else if (c == 's') {
+                if (const FormatArg* a = arg()) {
+                    if (a->kind == FormatArg::Text)
+                        for (const char* t = a->text; *t; ++t) pen.put(static_cast<unsigned char>(*t));
+                }
+                ++f;
+            } else if (c == 'd') {
+                if (const FormatArg* a = arg()) pen.signedNumber(a->number);
+                ++f;
+            } else if (c == 'c') {
+                if (const FormatArg* a = arg()) pen.put(static_cast<unsigned char>(a->number));
+                ++f;
+            } else if (c == 'l' && f[2] == 'u') {
+                if (const FormatArg* a = arg()) pen.number(static_cast<uint32_t>(a->number), false);
+                f += 2;
+            } else if (c == 'l' && f[2] == 'i') {
+                // A 32-bit amount with its sign: the spy report and the combat
+                // screens show stocks this way, so a wrapped one reads negative.
+                if (const FormatArg* a = arg()) pen.signedNumber(a->number);
+                f += 2;
+            } else {
+                pen.put('%');
             }
-            f += 2;
-        } else {
-            putChar(w, '%');
         }
     }
     throttledPresent(w);

@@ -304,7 +304,7 @@ void fillCostTable(World& w, int cur) {
 
     // The kept table goes into the record whole before the moved rows are
     // redone, so nothing another participant left in the table survives.
-    if (made) std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
+    if (made && w.costs.tableInRecord != cur) std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
     computeCostRows(w, cur, tableCache, !made);
     tableCache.made = true;
     tableCache.madeAt = w.costs.changes.levels[cur];

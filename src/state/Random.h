@@ -16,7 +16,20 @@ void seedRandom(Random& random, uint32_t seed);
 // Reads a seed as KORVALIS_SEED and --seed give it: decimal digits only,
 // 0 to 4294967295 (leading zeros allowed). False for anything else.
 bool parseSeed(const char* text, uint32_t& seed);
-int randomNumber(Random& random);        // 0..32767
-int randomBelow(Random& random, int n);  // randomNumber() % n; n below 1 still draws and yields 0
+// 0..32767. Written out here: a computer's turn draws some two hundred times.
+inline int randomNumber(Random& random) {
+    ++random.draws;
+    random.state = random.state * 22695477u + 1u;
+    return static_cast<int>((random.state >> 16) & 0x7FFFu);
+}
+
+// randomNumber() % n; n below 1 still draws and yields 0.
+inline int randomBelow(Random& random, int n) {
+    const int r = randomNumber(random);
+    // A range of zero or less can come from extreme levels; the draw is still
+    // made so the sequence stays the same, and no rule ever divides by zero.
+    if (n < 1) return 0;
+    return r % n;
+}
 
 }  // namespace korvalis
