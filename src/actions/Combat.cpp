@@ -374,19 +374,17 @@ void attackPlanet(World& w) {
         clearBattleArea(w);
     }
 
-    // Both fleets are valued as a recompute for their owner values them; the
-    // table goes through the attacker, the defender and back as it always has,
-    // since it is saved with the game.
+    // Both fleets are valued as a recompute for their owner values them. The
+    // record's table goes through the attacker and then the defender, as it
+    // always has, since the defender's working copies are saved with the game.
     recomputeCostTable(w);
     UnitStats attackerStats;
     unitStatsOf(w, a, attackerStats);
     const FleetSums attacker = fleetSums(w.game.unitCount[a], attackerStats);
-    w.game.currentPlayer = t;
-    recomputeCostTable(w);
+    recomputeCostTableFor(w, t);
     UnitStats defenderStats;
     unitStatsOf(w, t, defenderStats);
     const FleetSums defender = fleetSums(w.game.unitCount[t], defenderStats);
-    w.game.currentPlayer = a;
 
     const CombatResult combat =
         fightCombat(w, attacker, defender, w.game.buildingLevel[t][DefenceShield], w.game.researchLevel[t][MorePower]);

@@ -220,42 +220,34 @@ int32_t statValue(int u, int s, int32_t development, int32_t research) {
 
 static_assert(sizeof(CostRows) == TableBytes);
 
-// A worked-out value goes into the record and into the kept table alike.
-void put(int32_t& inRecord, int32_t& kept, int32_t value) {
-    inRecord = value;
-    kept = value;
+void putPriceRow(int32_t (&row)[ResourceCount], const PriceRow& rule, int32_t level) {
+    for (int r = 0; r < ResourceCount; ++r) row[r] = evaluate(rule[r], level);
 }
 
-void putPriceRow(int32_t (&inRecord)[ResourceCount], int32_t (&kept)[ResourceCount], const PriceRow& rule,
-                 int32_t level) {
-    for (int r = 0; r < ResourceCount; ++r) put(inRecord[r], kept[r], evaluate(rule[r], level));
-}
-
-// Works out the rows of participant cur's table whose levels differ from the
-// kept ones (every row when `all`), on top of the table in the record.
-void computeCostRows(World& w, int cur, TableCache& tableCache, bool all) {
-    const int32_t* buildings = w.game.buildingLevel[cur];
-    const int32_t* research = w.game.researchLevel[cur];
-    // The working copy, just filled from the development levels.
-    const int32_t* development = w.game.unitDevLevelWork[cur];
+// Works out the rows of participant p's kept table whose levels differ from
+// the ones it was made from (every row when `all`). Reads p's levels only,
+// never the record's table or p's working copies.
+void computeCostRows(World& w, int p, TableCache& tableCache, bool all) {
+    const int32_t* buildings = w.game.buildingLevel[p];
+    const int32_t* research = w.game.researchLevel[p];
+    const int32_t* development = w.game.unitDevLevel[p];
     CostRows& kept = tableCache.table;
 
     for (int b = 0; b < BuildingCount; ++b)
         if (all || tableCache.buildings[b] != buildings[b])
-            putPriceRow(w.game.buildingCost[b], kept.buildingCost[b], buildingPrice[b], buildings[b]);
+            putPriceRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
         researchMoved[t] = all || tableCache.research[t] != research[t];
-        if (researchMoved[t]) putPriceRow(w.game.researchCost[t], kept.researchCost[t], researchPrice[t], research[t]);
+        if (researchMoved[t]) putPriceRow(kept.researchCost[t], researchPrice[t], research[t]);
     }
 
     if (researchMoved[CheapProduction]) {
-        const int32_t x = w.game.cheaperUnitsLevel[cur];
+        const int32_t x = research[CheapProduction];
         for (int u = 0; u < UnitKindCount; ++u) {
-            put(w.game.unitCost[u][Population], kept.unitCost[u][Population], unitBasePrice[u][Population]);
-            for (int r = Stone; r < ResourceCount; ++r)
-                put(w.game.unitCost[u][r], kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
+            kept.unitCost[u][Population] = unitBasePrice[u][Population];
+            for (int r = Stone; r < ResourceCount; ++r) kept.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
         }
     }
 
@@ -265,53 +257,56 @@ void computeCostRows(World& w, int cur, TableCache& tableCache, bool all) {
     static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
         const bool developed = all || tableCache.development[u] != development[u];
-        if (developed) putPriceRow(w.game.unitDevCost[u], kept.unitDevCost[u], developmentPrice[u], development[u]);
+        if (developed) putPriceRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
             if (developed || statMoved[s])
-                put(w.game.unitStats[u][s], kept.unitStats[u][s],
-                    statValue(u, s, development[u], research[statResearch[s]]));
+                kept.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
     }
 }
 
 // A debug build checks a table it did not work out again: levels that
 // moved unannounced would leave stale prices in it.
-void checkTableKept(World& w, int cur, const TableCache& c) {
+void checkLevelsKept(World& w, int p, const TableCache& c) {
     if (!CheckSkippedRecomputes) return;
-    if (std::memcmp(c.buildings, w.game.buildingLevel[cur], sizeof c.buildings) != 0 ||
-        std::memcmp(c.development, w.game.unitDevLevel[cur], sizeof c.development) != 0 ||
-        std::memcmp(c.research, w.game.researchLevel[cur], sizeof c.research) != 0)
+    if (std::memcmp(c.buildings, w.game.buildingLevel[p], sizeof c.buildings) != 0 ||
+        std::memcmp(c.development, w.game.unitDevLevel[p], sizeof c.development) != 0 ||
+        std::memcmp(c.research, w.game.researchLevel[p], sizeof c.research) != 0)
         unannouncedChange("the levels of a participant");
-    if (w.costs.tableInRecord == cur && std::memcmp(tableBytes(w), &c.table, TableBytes) != 0)
-        unannouncedChange("the cost table in the record");
 }
 
-void fillCostTable(World& w, int cur) {
-    // Step 1: the working copies every formula below reads.
-    std::memcpy(w.game.unitDevLevelWork[cur], w.game.unitDevLevel[cur], sizeof w.game.unitDevLevelWork[cur]);
-    w.game.cheaperUnitsLevel[cur] = w.game.researchLevel[cur][CheapProduction];
-
-    TableCache& tableCache = w.costs.tables[cur];
-    const bool made = tableCache.made;
-    if (made && tableCache.madeAt == w.costs.changes.levels[cur]) {
-        checkTableKept(w, cur, tableCache);
-        if (w.costs.tableInRecord != cur) {
-            std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
-            w.costs.tableInRecord = cur;
-        }
-        return;
+// Participant p's table, up to date with p's levels; the record is not touched.
+const CostRows& keptTable(World& w, int p) {
+    TableCache& c = w.costs.tables[p];
+    if (c.made && c.madeAt == w.costs.changes.levels[p]) {
+        checkLevelsKept(w, p, c);
+        return c.table;
     }
+    computeCostRows(w, p, c, !c.made);
+    c.made = true;
+    c.madeAt = w.costs.changes.levels[p];
+    std::memcpy(c.buildings, w.game.buildingLevel[p], sizeof c.buildings);
+    std::memcpy(c.development, w.game.unitDevLevel[p], sizeof c.development);
+    std::memcpy(c.research, w.game.researchLevel[p], sizeof c.research);
+    // The record's copy, if it holds p's table, is older now.
+    if (w.costs.tableInRecord == p) w.costs.tableInRecord = -1;
+    return c.table;
+}
 
-    // The kept table goes into the record whole before the moved rows are
-    // redone, so nothing another participant left in the table survives.
-    if (made && w.costs.tableInRecord != cur) std::memcpy(tableBytes(w), &tableCache.table, TableBytes);
-    computeCostRows(w, cur, tableCache, !made);
-    tableCache.made = true;
-    tableCache.madeAt = w.costs.changes.levels[cur];
-    std::memcpy(tableCache.buildings, w.game.buildingLevel[cur], sizeof tableCache.buildings);
-    std::memcpy(tableCache.development, w.game.unitDevLevel[cur], sizeof tableCache.development);
-    std::memcpy(tableCache.research, w.game.researchLevel[cur], sizeof tableCache.research);
-    w.costs.tableInRecord = cur;
+// Puts participant p's table and working copies into the record, where the
+// screens, the orders and the save find them.
+void fillCostTable(World& w, int p) {
+    // The working copies the formulas were written against.
+    std::memcpy(w.game.unitDevLevelWork[p], w.game.unitDevLevel[p], sizeof w.game.unitDevLevelWork[p]);
+    w.game.cheaperUnitsLevel[p] = w.game.researchLevel[p][CheapProduction];
+
+    const CostRows& table = keptTable(w, p);
+    if (w.costs.tableInRecord != p) {
+        std::memcpy(tableBytes(w), &table, TableBytes);
+        w.costs.tableInRecord = p;
+    } else if (CheckSkippedRecomputes && std::memcmp(tableBytes(w), &table, TableBytes) != 0) {
+        unannouncedChange("the cost table in the record");
+    }
 }
 
 // The constant texts, put in once for each record.
@@ -371,16 +366,23 @@ void forgetKeptCostTables(World& w) {
 }
 
 namespace {
-void recomputePrices(World& w) {
+void recomputePrices(World& w, int p) {
     ++w.costs.computations;
-    const int cur = w.game.currentPlayer;
     // After the game has ended currentPlayer is 100: there is no table to fill then.
-    if (cur >= 0 && cur < MaxParticipants) fillCostTable(w, cur);
+    if (p >= 0 && p < MaxParticipants) fillCostTable(w, p);
 }
 }  // namespace
 
-void recomputeCostTable(World& w) {
-    recomputePrices(w);
+const CostRows& costTableOf(World& w, int p) {
+    static constexpr CostRows nothing{};
+    if (p < 0 || p >= MaxParticipants) return nothing;
+    return keptTable(w, p);
+}
+
+void recomputeCostTable(World& w) { recomputeCostTableFor(w, w.game.currentPlayer); }
+
+void recomputeCostTableFor(World& w, int p) {
+    recomputePrices(w, p);
     placeTextTables(w);
     const int n = participantCount(w.game);
     updatePlaces(w, n);
@@ -388,7 +390,7 @@ void recomputeCostTable(World& w) {
 }
 
 void recomputeBeforeComputerChoice(World& w) {
-    recomputePrices(w);
+    recomputePrices(w, w.game.currentPlayer);
     updateAllianceCounts(w, participantCount(w.game));
 }
 

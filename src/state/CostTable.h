@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "state/CostCaches.h"
 #include "state/GameState.h"
 #include "state/Standings.h"
 #include "state/World.h"
@@ -11,6 +12,14 @@
 namespace korvalis {
 
 void recomputeCostTable(World& w);
+// The same for participant p, whoever's turn it is: p's table and working
+// copies go into the record (the attack screen values the defender so).
+void recomputeCostTableFor(World& w, int p);
+
+// The prices and strengths of participant p, worked out from p's levels
+// without touching the record (all zero for a row outside the table). The
+// reference stays good until p's levels change.
+const CostRows& costTableOf(World& w, int p);
 // The part of a recompute a computer's choice can see: prices, strengths and
 // alliance counts. Points, places and the text tables are left as they are;
 // they are read only after the whole recompute that ends every computer

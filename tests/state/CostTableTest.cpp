@@ -776,6 +776,44 @@ TEST(DamagedRecord, NoParticipantToPriceLeavesTheTableAlone) {
     EXPECT_EQ(w.game.rankPlace[1], 1);
 }
 
+// ---- prices of any participant ----------------------------------------------
+
+TEST(CostTableOf, IsWhatARecomputeForTheParticipantPutsInTheRecordAndTouchesNothing) {
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w, 0);
+    std::mt19937 rng(9);
+    for (int p = 0; p < 6; ++p) {
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[p][b] = static_cast<int32_t>(rng() % 30);
+        for (int t = 0; t < TopicCount; ++t) w.game.researchLevel[p][t] = static_cast<int32_t>(rng() % 12);
+        for (int u = 0; u < UnitKindCount; ++u) w.game.unitDevLevel[p][u] = static_cast<int32_t>(rng() % 9);
+    }
+    recordChanged(w);
+    recomputeCostTable(w);
+    for (int p = 0; p < 6; ++p) {
+        SCOPED_TRACE(p);
+        const GameState before = w.game;
+        const Session sessionBefore = w.session;
+        const CostRows table = costTableOf(w, p);
+        EXPECT_EQ(std::memcmp(&before, &w.game, sizeof before), 0) << "the record is not touched";
+        EXPECT_EQ(std::memcmp(&sessionBefore, &w.session, sizeof sessionBefore), 0);
+
+        // Whoever's turn it is, a recompute for p puts the same table into
+        // the record, with p's working copies, and leaves the turn alone.
+        recomputeCostTableFor(w, p);
+        EXPECT_EQ(w.game.currentPlayer, 0);
+        EXPECT_EQ(std::memcmp(&w.game.buildingCost, &table, sizeof table), 0);
+        EXPECT_EQ(std::memcmp(w.game.unitDevLevelWork[p], w.game.unitDevLevel[p], sizeof w.game.unitDevLevel[p]), 0);
+        EXPECT_EQ(w.game.cheaperUnitsLevel[p], w.game.researchLevel[p][CheapProduction]);
+        // From scratch, the same again.
+        forgetKeptCostTables(w);
+        EXPECT_EQ(std::memcmp(&costTableOf(w, p), &table, sizeof table), 0);
+    }
+    const CostRows outside = costTableOf(w, MaxParticipants);
+    const CostRows zero{};
+    EXPECT_EQ(std::memcmp(&outside, &zero, sizeof zero), 0);
+}
+
 // ---- change announcements ----------------------------------------------------
 
 #ifndef NDEBUG
