@@ -33,7 +33,8 @@ struct CostRows {
 // worked out again.
 struct TableCache {
     bool made = false;
-    uint32_t madeAt = 0;  // the participant's change count when it was made
+    uint32_t madeAt = 0;    // the participant's change count when it was made
+    uint32_t copiesAt = 0;  // the same for the working copies in the record
     int32_t buildings[BuildingCount];
     int32_t development[UnitKindCount];
     int32_t research[TopicCount];

@@ -220,34 +220,46 @@ int32_t statValue(int u, int s, int32_t development, int32_t research) {
 
 static_assert(sizeof(CostRows) == TableBytes);
 
-void putPriceRow(int32_t (&row)[ResourceCount], const PriceRow& rule, int32_t level) {
-    for (int r = 0; r < ResourceCount; ++r) row[r] = evaluate(rule[r], level);
-}
+// The record's table, as the rows of a kept one.
+CostRows& recordTable(World& w) { return *reinterpret_cast<CostRows*>(tableBytes(w)); }
 
 // Works out the rows of participant p's kept table whose levels differ from
 // the ones it was made from (every row when `all`). Reads p's levels only,
-// never the record's table or p's working copies.
-void computeCostRows(World& w, int p, TableCache& tableCache, bool all) {
+// never the record's table or p's working copies. A row worked out goes into
+// `mirror` as well when there is one (the record, while it holds p's table).
+void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows* mirror) {
     const int32_t* buildings = w.game.buildingLevel[p];
     const int32_t* research = w.game.researchLevel[p];
     const int32_t* development = w.game.unitDevLevel[p];
     CostRows& kept = tableCache.table;
+    const auto put = [mirror, &kept](int32_t& inKept, int32_t value) {
+        inKept = value;
+        if (mirror) {
+            // The same field of the mirror: at the same distance from its start.
+            const auto offset = reinterpret_cast<const char*>(&inKept) - reinterpret_cast<const char*>(&kept);
+            *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(mirror) + offset) = value;
+        }
+    };
+    const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
+        for (int r = 0; r < ResourceCount; ++r) put(row[r], evaluate(rule[r], level));
+    };
 
     for (int b = 0; b < BuildingCount; ++b)
         if (all || tableCache.buildings[b] != buildings[b])
-            putPriceRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
+            putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
         researchMoved[t] = all || tableCache.research[t] != research[t];
-        if (researchMoved[t]) putPriceRow(kept.researchCost[t], researchPrice[t], research[t]);
+        if (researchMoved[t]) putRow(kept.researchCost[t], researchPrice[t], research[t]);
     }
 
     if (researchMoved[CheapProduction]) {
         const int32_t x = research[CheapProduction];
         for (int u = 0; u < UnitKindCount; ++u) {
-            kept.unitCost[u][Population] = unitBasePrice[u][Population];
-            for (int r = Stone; r < ResourceCount; ++r) kept.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+            put(kept.unitCost[u][Population], unitBasePrice[u][Population]);
+            for (int r = Stone; r < ResourceCount; ++r)
+                put(kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
         }
     }
 
@@ -257,11 +269,11 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all) {
     static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
         const bool developed = all || tableCache.development[u] != development[u];
-        if (developed) putPriceRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
+        if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
             if (developed || statMoved[s])
-                kept.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
+                put(kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
     }
 }
 
@@ -275,32 +287,51 @@ void checkLevelsKept(World& w, int p, const TableCache& c) {
         unannouncedChange("the levels of a participant");
 }
 
-// Participant p's table, up to date with p's levels; the record is not touched.
-const CostRows& keptTable(World& w, int p) {
+// Participant p's table, up to date with p's levels. The record is not
+// touched, but for the rows worked out again while it holds p's table
+// (`mirrored`), which go there too and keep it so.
+const CostRows& keptTable(World& w, int p, bool mirrored = false) {
     TableCache& c = w.costs.tables[p];
     if (c.made && c.madeAt == w.costs.changes.levels[p]) {
         checkLevelsKept(w, p, c);
         return c.table;
     }
-    computeCostRows(w, p, c, !c.made);
+    const bool mirror = mirrored && w.costs.tableInRecord == p && c.made;
+    computeCostRows(w, p, c, !c.made, mirror ? &recordTable(w) : nullptr);
     c.made = true;
     c.madeAt = w.costs.changes.levels[p];
     std::memcpy(c.buildings, w.game.buildingLevel[p], sizeof c.buildings);
     std::memcpy(c.development, w.game.unitDevLevel[p], sizeof c.development);
     std::memcpy(c.research, w.game.researchLevel[p], sizeof c.research);
-    // The record's copy, if it holds p's table, is older now.
-    if (w.costs.tableInRecord == p) w.costs.tableInRecord = -1;
+    // The record's copy, if it holds p's table and was not written along, is older now.
+    if (!mirror && w.costs.tableInRecord == p) w.costs.tableInRecord = -1;
     return c.table;
 }
 
 // Puts participant p's table and working copies into the record, where the
-// screens, the orders and the save find them.
+// screens, the orders and the save find them. The working copies follow the
+// levels: they are copied again whenever p's levels were announced as
+// changed, or the record was replaced.
 void fillCostTable(World& w, int p) {
+    TableCache& c = w.costs.tables[p];
+    const uint32_t levelsAt = w.costs.changes.levels[p];
+    if (w.costs.tableInRecord == p && c.made && c.madeAt == levelsAt && c.copiesAt == levelsAt) {
+        if (CheckSkippedRecomputes) {
+            checkLevelsKept(w, p, c);
+            if (std::memcmp(w.game.unitDevLevelWork[p], w.game.unitDevLevel[p], sizeof w.game.unitDevLevel[p]) != 0 ||
+                w.game.cheaperUnitsLevel[p] != w.game.researchLevel[p][CheapProduction])
+                unannouncedChange("the working copies of a participant's levels");
+            if (std::memcmp(tableBytes(w), &c.table, TableBytes) != 0)
+                unannouncedChange("the cost table in the record");
+        }
+        return;
+    }
     // The working copies the formulas were written against.
     std::memcpy(w.game.unitDevLevelWork[p], w.game.unitDevLevel[p], sizeof w.game.unitDevLevelWork[p]);
     w.game.cheaperUnitsLevel[p] = w.game.researchLevel[p][CheapProduction];
+    c.copiesAt = levelsAt;
 
-    const CostRows& table = keptTable(w, p);
+    const CostRows& table = keptTable(w, p, true);
     if (w.costs.tableInRecord != p) {
         std::memcpy(tableBytes(w), &table, TableBytes);
         w.costs.tableInRecord = p;
