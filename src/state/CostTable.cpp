@@ -359,6 +359,10 @@ void placeTextTables(World& w) {
 
 }  // namespace
 
+const char* unitNameText(int kind) {
+    return kind >= 0 && kind < UnitKindCount ? unitNames[static_cast<std::size_t>(kind)].data() : "";
+}
+
 void fillTextTables(World& w) {
     restore(w.session.unitName, unitNames.data(), sizeof(Session::unitName));
     restore(w.session.researchName, researchNames.data(), sizeof(Session::researchName));

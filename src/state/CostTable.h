@@ -48,6 +48,10 @@ void unitStatsOf(World& w, int p, UnitStats& stats);
 // that only need a name may call it on its own.
 void fillTextTables(World& w);
 
+// The name of a unit kind as the texts have it (code page 850), "" for a
+// kind outside the table; for screens that show a name and change nothing.
+const char* unitNameText(int kind);
+
 // Price of one unit for a base price at CheapProduction level x:
 // (50 × base + 50 + x) / (50 + x) − 1, which is 50 × base / (50 + x) rounded down.
 int32_t cheaperUnitPrice(int32_t base, int32_t x);

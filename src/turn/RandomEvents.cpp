@@ -79,11 +79,9 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     useColour(w, SlotAlliance);
     moveCursor(w, 15, 8);
     if (i == VanishingUnits) {
-        // The names come with every recompute; filled here too, so the message
-        // never depends on one having run.
-        fillTextTables(w);
-        const int k = result.unitKind;
-        writeText(w, e.line, k >= 0 && k < UnitKindCount ? w.session.unitName[k] : "");
+        // The name from the game's own table, so the message never depends
+        // on a recompute having run.
+        writeText(w, e.line, unitNameText(result.unitKind));
     } else {
         writeText(w, "%s", e.line);
     }
