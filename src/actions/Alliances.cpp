@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "actions/Orders.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/MenuCommands.h"
@@ -105,11 +106,7 @@ void computerJoin(World& w, int p) {
 
 // Key 1: a member leaves, anyone else picks from the list.
 void keyOne(World& w, int p) {
-    if (w.game.alliance[p] != NoAlliance) {
-        leaveAlliance(w.game, p);
-        alliancesChanged(w);
-        return;
-    }
+    if (applyOrder(w, Order{OrderKind::LeaveAlliance, p, 0}, Mode::Execute).allowed()) return;
     if (w.game.allianceCount > 0)
         joinAlliance(w);
     else
@@ -118,18 +115,18 @@ void keyOne(World& w, int p) {
 
 // Key 2: a new alliance under a typed name, with p in it.
 void keyTwo(World& w, int p) {
-    const int slot = nextAllianceSlot(w.game);
-    if (slot < 0) {
+    const Order found{OrderKind::FoundAlliance, p, 0};
+    if (!applyOrder(w, found, Mode::Check).allowed()) {
         showMessage(w, "Es gibt bereits zu viele Allis!");
         return;
     }
+    const int slot = nextAllianceSlot(w.game);
     clearMessageArea(w);
     useColour(w, SlotAlliance);
     writeAt(w, 20, 10, "Wie soll die neue Alli heisen: ");
     const std::string name = readLine(w);
     copyText(w.game.allianceName[slot], name.c_str());  // keeps 29 characters
-    foundAlliance(w.game, p);
-    alliancesChanged(w);
+    applyOrder(w, found, Mode::Execute);
 }
 
 }  // namespace
@@ -187,7 +184,8 @@ int joinAlliance(World& w) {
             cursor = randomBelow(w.random, count);
             command = tries >= ComputerJoinTries ? MenuCommand::Back : MenuCommand::Choose;
         }
-        const bool full = isAllianceFull(w.game, cursor);
+        const bool full =
+            applyOrder(w, Order{OrderKind::JoinAlliance, p, cursor}, Mode::Check).refusal == Refusal::AllianceFull;
         if (full) showMessage(w, "Alli ist voll!");
         if (command == MenuCommand::Back) break;
         if (!full) {
@@ -195,8 +193,8 @@ int joinAlliance(World& w) {
             break;
         }
     }
-    setRulerAlliance(w.game, p, result);
-    alliancesChanged(w);
+    // Left with Esc, every planet of the ruler leaves its alliance.
+    applyOrder(w, Order{OrderKind::JoinAlliance, p, result}, Mode::Execute);
     recomputeCostTable(w);
     return result;
 }
@@ -227,10 +225,7 @@ void computerFoundStep(World& w) {
     if (!wanted || !computerMayFound(w.game, p) || !w.hooks.pickAllianceName) return;
     w.hooks.pickAllianceName(w);
     const int slot = w.game.allianceCount;
-    if (foundAlliance(w.game, p)) {
-        alliancesChanged(w);
-        announceFounding(w, p, slot);
-    }
+    if (applyOrder(w, Order{OrderKind::FoundAlliance, p, 0}, Mode::Execute).allowed()) announceFounding(w, p, slot);
 }
 
 void installAllianceNamer(World& w, void (*pickName)(World&)) { w.hooks.pickAllianceName = pickName; }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "actions/Alliances.h"
 #include "actions/BuildingRules.h"
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
@@ -27,6 +28,12 @@ enum class OrderKind : uint8_t {
     DevelopUnit,  // item: unit kind, one development level up
     Research,     // item: research topic, one level up
     Spy,          // item: the planet spied on; counts one spy of this turn
+    // The alliance steps. They move every planet they name at once, so they
+    // take effect for the whole ruler or the one planet as the rules say.
+    JoinAlliance,   // item: the alliance every planet of the participant's ruler goes to,
+                    //       or NoAlliance: out of every alliance (a list left with Esc)
+    LeaveAlliance,  // the participant's planet leaves its alliance
+    FoundAlliance,  // the next free alliance slot, under the name already written there
 };
 
 struct Order {
@@ -46,6 +53,9 @@ enum class Refusal : uint8_t {
     AtCap,          // the building stands at its highest level
     CannotPay,      // a price above the participant's stock
     SpiesUsedUp,    // "Spionage" allows no further spy this turn
+    AllianceFull,   // the alliance holds as many rulers as it may
+    NoAllianceToLeave,
+    NoAllianceSlot,  // every alliance slot is taken
 };
 
 struct OrderResult {
@@ -79,6 +89,11 @@ namespace orders_detail {
         // Any planet of the table but the spy's own. The orders menu offers
         // "Spionieren" only from SpyCenter 4 on; the order takes that as given.
         case OrderKind::Spy: return i >= 0 && i < MaxParticipants && i != p;
+        // Any alliance the list shows, or none at all.
+        case OrderKind::JoinAlliance:
+            return i == NoAlliance || (i >= 0 && i < MaxAlliances && i < w.game.allianceCount);
+        case OrderKind::LeaveAlliance:
+        case OrderKind::FoundAlliance: return true;
     }
     return false;
 }
@@ -89,8 +104,7 @@ namespace orders_detail {
         case OrderKind::BuyBuilding: return w.game.buildingCost[order.item];
         case OrderKind::BuyUnit: return w.game.unitCost[order.item];
         case OrderKind::DevelopUnit: return w.game.unitDevCost[order.item];
-        case OrderKind::Research:
-        case OrderKind::Spy: break;
+        default: break;
     }
     return w.game.researchCost[order.item];
 }
@@ -103,6 +117,13 @@ namespace orders_detail {
     // Spying costs nothing; "Spionage" at level L allows L + 1 spies a turn.
     if (order.kind == OrderKind::Spy)
         return w.game.researchLevel[p][Espionage] >= w.game.spiesThisTurn ? Refusal::None : Refusal::SpiesUsedUp;
+    // The alliance steps cost nothing either.
+    if (order.kind == OrderKind::JoinAlliance)
+        return order.item != NoAlliance && isAllianceFull(w.game, order.item) ? Refusal::AllianceFull : Refusal::None;
+    if (order.kind == OrderKind::LeaveAlliance)
+        return w.game.alliance[p] == NoAlliance ? Refusal::NoAllianceToLeave : Refusal::None;
+    if (order.kind == OrderKind::FoundAlliance)
+        return nextAllianceSlot(w.game) < 0 ? Refusal::NoAllianceSlot : Refusal::None;
     if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
         return Refusal::AtCap;
     if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
@@ -128,6 +149,18 @@ namespace orders_detail {
             break;
         case OrderKind::Research: raiseByOne(w.game.researchLevel[p][i]); break;
         case OrderKind::Spy: raiseByOne(w.game.spiesThisTurn); return {};
+        case OrderKind::JoinAlliance:
+            setRulerAlliance(w.game, p, i);
+            alliancesChanged(w);
+            return {};
+        case OrderKind::LeaveAlliance:
+            leaveAlliance(w.game, p);
+            alliancesChanged(w);
+            return {};
+        case OrderKind::FoundAlliance:
+            foundAlliance(w.game, p);
+            alliancesChanged(w);
+            return {};
     }
     // A unit more is no level: the prices and strengths stay as they are.
     if (order.kind != OrderKind::BuyUnit) levelsChanged(w, p);

@@ -5,6 +5,8 @@
 
 #include "actions/Orders.h"
 #include "actions/PurchaseScreen.h"
+#include "state/Changes.h"
+#include "state/CostTable.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
 
@@ -36,6 +38,9 @@ protected:
             case OrderKind::DevelopUnit: return w.game.unitDevLevel[p][item];
             case OrderKind::Research: break;
             case OrderKind::Spy: return w.game.spiesThisTurn;
+            case OrderKind::JoinAlliance:
+            case OrderKind::LeaveAlliance:
+            case OrderKind::FoundAlliance: return w.game.alliance[p];
         }
         return w.game.researchLevel[p][item];
     }
@@ -240,6 +245,63 @@ TEST_F(Orders, SpyingCountsTheSpyWhileEspionageAllowsIt) {
 
 // A participant's stock may have wrapped below zero; it then pays for
 // nothing, not even a free row.
+TEST_F(Orders, AllianceStepsMoveTheRulersPlanetsOrTheOnePlanetAsTheRulesSay) {
+    // Participant 0 is to move and also rules planet 2; alliance 1 is full.
+    struct Case {
+        const char* what;
+        OrderKind kind;
+        int participant;
+        int item;
+        int32_t allianceBefore;  // of participant 0 (and of planet 2)
+        int32_t allianceCount;
+        Refusal expected;
+        int32_t planet0After, planet2After;  // alliances after an execute
+    };
+    const Case cases[] = {
+        {"join a free alliance", OrderKind::JoinAlliance, 0, 0, NoAlliance, 2, Refusal::None, 0, 0},
+        {"join a full one", OrderKind::JoinAlliance, 0, 1, NoAlliance, 2, Refusal::AllianceFull, -1, -1},
+        {"join one the list does not show", OrderKind::JoinAlliance, 0, 2, NoAlliance, 2, Refusal::NotListed, -1, -1},
+        {"out of every alliance", OrderKind::JoinAlliance, 0, NoAlliance, 0, 2, Refusal::None, -1, -1},
+        {"leave: the one planet", OrderKind::LeaveAlliance, 0, 0, 0, 2, Refusal::None, -1, 0},
+        {"leave without an alliance", OrderKind::LeaveAlliance, 0, 0, NoAlliance, 2, Refusal::NoAllianceToLeave, -1,
+         -1},
+        {"found the next alliance", OrderKind::FoundAlliance, 0, 0, NoAlliance, 2, Refusal::None, 2, -1},
+        {"found with every slot taken", OrderKind::FoundAlliance, 0, 0, NoAlliance, MaxAlliances,
+         Refusal::NoAllianceSlot, -1, -1},
+        {"not on turn", OrderKind::JoinAlliance, 1, 0, NoAlliance, 2, Refusal::NotOnTurn, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.game.ruler[2] = 0;
+        w.game.alliance[0] = w.game.alliance[2] = c.allianceBefore;
+        w.game.alliance[1] = 1;
+        w.game.allianceCount = c.allianceCount;
+        w.game.allianceMembers[1] = 10;
+        recordChanged(w);
+        const Order order{c.kind, c.participant, c.item};
+
+        const GameState before = w.game;
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.expected);
+        EXPECT_EQ(std::memcmp(&before, &w.game, sizeof before), 0) << "a check changes nothing";
+
+        EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, c.expected);
+        if (c.expected != Refusal::None) {
+            EXPECT_EQ(std::memcmp(&before, &w.game, sizeof before), 0) << "a refused order changes nothing";
+            continue;
+        }
+        EXPECT_EQ(w.game.alliance[0], c.planet0After);
+        EXPECT_EQ(w.game.alliance[2], c.planet2After);
+        EXPECT_EQ(w.game.alliance[1], 1) << "another ruler's planet stays";
+        EXPECT_EQ(w.game.allianceCount, c.kind == OrderKind::FoundAlliance ? c.allianceCount + 1 : c.allianceCount);
+        // The step was announced: the next recompute counts it (a debug
+        // build would stop here otherwise).
+        recomputeCostTable(w);
+        if (c.planet0After >= 0) {
+            EXPECT_GE(w.game.alliancePlanets[c.planet0After], 1);
+        }
+    }
+}
+
 TEST_F(Orders, NegativeStockPaysNothingButAFreeRowIsFreeFromAnyStock) {
     for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = 0;
     const Order order{OrderKind::BuyBuilding, 0, StonePit};
