@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actions/CombatRules.h"
+#include "actions/Orders.h"
 #include "actions/Spying.h"
 #include "console/Console.h"
 #include "console/Draw.h"
@@ -355,18 +356,16 @@ void attackPlanet(World& w) {
     const int t = human ? chooseHumanTarget(w, a) : chooseComputerTarget(w, a);
     if (t < 0 || t >= MaxParticipants) return;
 
-    const AttackLimits limits =
-        attackLimits(w.game.researchLevel[a][Speed], w.game.attacksThisTurn, w.game.attackedThisTurn[t]);
-    if (!limits.allowed()) {
-        if (limits.attacksUsedUp) showMessage(w, "du darfst dieses Jahr nicht mehr angreifen!");
-        if (limits.targetTaken) showMessage(w, "Du hast dieses Jahr schon diesen Spieler angegriffen!");
+    const Order attack{OrderKind::Attack, a, t};
+    const OrderResult allowed = applyOrder(w, attack, Mode::Check);
+    if (!allowed.allowed()) {
+        const auto toldOf = [&allowed](Refusal r) { return allowed.refusal == r || allowed.alsoRefused == r; };
+        if (toldOf(Refusal::AttacksUsedUp)) showMessage(w, "du darfst dieses Jahr nicht mehr angreifen!");
+        if (toldOf(Refusal::TargetTaken)) showMessage(w, "Du hast dieses Jahr schon diesen Spieler angegriffen!");
         return;
     }
     if (human && !confirmAttack(w, t)) return;
-
-    w.game.attacksThisTurn = plusOne(w.game.attacksThisTurn);
-    w.game.attackedThisTurn[t] = 1;
-    w.game.lastAttacker[t] = a;
+    applyOrder(w, attack, Mode::Execute);
     if (human) {
         useBackground(w, SlotBackground);
         moveCursor(w, 1, ProgressRow);

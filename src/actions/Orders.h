@@ -11,6 +11,7 @@
 
 #include "actions/Alliances.h"
 #include "actions/BuildingRules.h"
+#include "actions/CombatRules.h"
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
 #include "state/Amounts.h"
@@ -34,6 +35,11 @@ enum class OrderKind : uint8_t {
                     //       or NoAlliance: out of every alliance (a list left with Esc)
     LeaveAlliance,  // the participant's planet leaves its alliance
     FoundAlliance,  // the next free alliance slot, under the name already written there
+    // An attack on the planet `item`: within the attacks "Geschwindigkeit"
+    // allows, once a turn for each planet. Executing it counts it; the battle
+    // follows on the screen. The orders menu lets nobody attack before the
+    // year after the lock; that gate stays with the menu.
+    Attack,
 };
 
 struct Order {
@@ -56,10 +62,15 @@ enum class Refusal : uint8_t {
     AllianceFull,   // the alliance holds as many rulers as it may
     NoAllianceToLeave,
     NoAllianceSlot,  // every alliance slot is taken
+    AttacksUsedUp,   // "Geschwindigkeit" allows no further attack this turn
+    TargetTaken,     // this planet was attacked this turn already
 };
 
 struct OrderResult {
     Refusal refusal = Refusal::None;
+    // A second reason where two rules fail at once and the player is told
+    // both (an attack: no attacks left, and this planet taken already).
+    Refusal alsoRefused = Refusal::None;
     bool allowed() const { return refusal == Refusal::None; }
 };
 
@@ -94,6 +105,8 @@ namespace orders_detail {
             return i == NoAlliance || (i >= 0 && i < MaxAlliances && i < w.game.allianceCount);
         case OrderKind::LeaveAlliance:
         case OrderKind::FoundAlliance: return true;
+        // Any planet of the table but the attacker's own.
+        case OrderKind::Attack: return i >= 0 && i < MaxParticipants && i != p;
     }
     return false;
 }
@@ -107,6 +120,16 @@ namespace orders_detail {
         default: break;
     }
     return w.game.researchCost[order.item];
+}
+
+// The attack's rules; both limits are named when both fail.
+inline OrderResult checkAttack(World& w, int p, int t) {
+    const AttackLimits limits =
+        attackLimits(w.game.researchLevel[p][Speed], w.game.attacksThisTurn, w.game.attackedThisTurn[t]);
+    if (limits.attacksUsedUp)
+        return {Refusal::AttacksUsedUp, limits.targetTaken ? Refusal::TargetTaken : Refusal::None};
+    if (limits.targetTaken) return {Refusal::TargetTaken};
+    return {};
 }
 
 [[gnu::always_inline]] inline Refusal check(World& w, const Order& order) {
@@ -124,6 +147,8 @@ namespace orders_detail {
         return w.game.alliance[p] == NoAlliance ? Refusal::NoAllianceToLeave : Refusal::None;
     if (order.kind == OrderKind::FoundAlliance)
         return nextAllianceSlot(w.game) < 0 ? Refusal::NoAllianceSlot : Refusal::None;
+    // An attack's limits are checked on their own, as two may fail at once.
+    if (order.kind == OrderKind::Attack) return Refusal::None;
     if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
         return Refusal::AtCap;
     if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
@@ -134,7 +159,12 @@ namespace orders_detail {
 
 [[gnu::always_inline]] inline OrderResult applyOrder(World& w, const Order& order, Mode mode) {
     const Refusal refusal = orders_detail::check(w, order);
-    if (refusal != Refusal::None || mode == Mode::Check) return {refusal};
+    if (refusal != Refusal::None) return {refusal};
+    if (order.kind == OrderKind::Attack) {
+        const OrderResult attack = orders_detail::checkAttack(w, order.participant, order.item);
+        if (!attack.allowed() || mode == Mode::Check) return attack;
+    }
+    if (mode == Mode::Check) return {};
 
     const int p = order.participant;
     const int i = order.item;
@@ -160,6 +190,11 @@ namespace orders_detail {
         case OrderKind::FoundAlliance:
             foundAlliance(w.game, p);
             alliancesChanged(w);
+            return {};
+        case OrderKind::Attack:
+            w.game.attacksThisTurn = w.game.attacksThisTurn < INT32_MAX ? w.game.attacksThisTurn + 1 : INT32_MAX;
+            w.game.attackedThisTurn[i] = 1;
+            w.game.lastAttacker[i] = p;
             return {};
     }
     // A unit more is no level: the prices and strengths stay as they are.

@@ -41,6 +41,7 @@ protected:
             case OrderKind::JoinAlliance:
             case OrderKind::LeaveAlliance:
             case OrderKind::FoundAlliance: return w.game.alliance[p];
+            case OrderKind::Attack: return w.game.attackedThisTurn[item];
         }
         return w.game.researchLevel[p][item];
     }
@@ -299,6 +300,51 @@ TEST_F(Orders, AllianceStepsMoveTheRulersPlanetsOrTheOnePlanetAsTheRulesSay) {
         if (c.planet0After >= 0) {
             EXPECT_GE(w.game.alliancePlanets[c.planet0After], 1);
         }
+    }
+}
+
+TEST_F(Orders, AnAttackIsCountedWhileSpeedAllowsItAndOncePerPlanet) {
+    // "Geschwindigkeit" at level L allows attacks while no more than L were
+    // made; a planet attacked this turn cannot be attacked again. When both
+    // fail, both are named.
+    struct Case {
+        const char* what;
+        int participant, target;
+        int32_t speed, attacksMade, targetTaken;
+        Refusal expected, alsoExpected;
+    };
+    const Case cases[] = {
+        {"the first attack", 0, 2, 0, 0, 0, Refusal::None, Refusal::None},
+        {"speed 3 allows a fourth", 0, 2, 3, 3, 0, Refusal::None, Refusal::None},
+        {"speed 0 allows one", 0, 2, 0, 1, 0, Refusal::AttacksUsedUp, Refusal::None},
+        {"that planet again", 0, 2, 5, 1, 1, Refusal::TargetTaken, Refusal::None},
+        {"both at once", 0, 2, 0, 1, 1, Refusal::AttacksUsedUp, Refusal::TargetTaken},
+        {"one's own planet", 0, 0, 0, 0, 0, Refusal::NotListed, Refusal::None},
+        {"not on turn", 1, 2, 0, 0, 0, Refusal::NotOnTurn, Refusal::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.game.researchLevel[c.participant][Speed] = c.speed;
+        w.game.attacksThisTurn = c.attacksMade;
+        w.game.attackedThisTurn[c.target] = c.targetTaken;
+        w.game.lastAttacker[c.target] = -1;
+        const Order order{OrderKind::Attack, c.participant, c.target};
+        const GameState before = w.game;
+        const OrderResult checked = applyOrder(w, order, Mode::Check);
+        EXPECT_EQ(checked.refusal, c.expected);
+        EXPECT_EQ(checked.alsoRefused, c.alsoExpected);
+        EXPECT_EQ(std::memcmp(&before, &w.game, sizeof before), 0) << "a check changes nothing";
+        EXPECT_EQ(applyOrder(w, order, Mode::Execute).refusal, c.expected);
+        if (c.expected != Refusal::None) {
+            EXPECT_EQ(std::memcmp(&before, &w.game, sizeof before), 0) << "a refused attack changes nothing";
+            continue;
+        }
+        EXPECT_EQ(w.game.attacksThisTurn, c.attacksMade + 1);
+        EXPECT_EQ(w.game.attackedThisTurn[c.target], 1);
+        EXPECT_EQ(w.game.lastAttacker[c.target], c.participant);
+        const OrderResult again = applyOrder(w, order, Mode::Check);
+        EXPECT_TRUE(again.refusal == Refusal::TargetTaken || again.alsoRefused == Refusal::TargetTaken)
+            << "once a turn for each planet";
     }
 }
 
