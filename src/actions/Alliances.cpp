@@ -43,7 +43,7 @@ const char* allianceNameOf(World& w, int32_t a) { return a >= 0 && a < MaxAllian
 void drawAllianceList(World& w, int count, int cursor) {
     drawHeader(w, "Alli beitreten");
     for (int a = 0; a < count; ++a) {
-        useColour(w, a == cursor ? 9 : 1);
+        useColour(w, a == cursor ? SlotAlliance : SlotBody);
         writeAt(w, 20, 5 + a, "%d - %s (Spieleranzahl %d)", a, w.game.allianceName[a], w.game.allianceMembers[a]);
     }
 }

@@ -158,7 +158,7 @@ void drawOutcome(World& w, const Outcome& o) {
         useColour(w, SlotAlliance);
         for (int r = Stone; r < ResourceCount; ++r) writeAt(w, 20, 12 + r - Stone, lines[r], o.loot[r]);
     }
-    useColour(w, o.success ? 1 : 2);
+    useColour(w, o.success ? SlotBody : SlotAlert);
     writeAt(w, 10, 10, "%s", o.text);
 }
 

@@ -33,9 +33,9 @@ void drawParticipantList(World& w, const char* title, int offset, int n) {
     for (int y = FirstListRow; y <= LastListRow; ++y) {
         const int q = y + offset - CursorRow;
         if (q < 0 || q >= n) continue;
-        int slot = w.game.control[q] == Human ? 6 : 1;
-        if (q == w.game.currentPlayer) slot = 3;
-        if (y == CursorRow) slot = 9;
+        int slot = w.game.control[q] == Human ? SlotHint : SlotBody;
+        if (q == w.game.currentPlayer) slot = SlotHeading;
+        if (y == CursorRow) slot = SlotAlliance;
         useBackground(w, SlotBackground);
         useColour(w, slot);
         writeAt(w, 5, y, "%lu", w.session.points[q]);

@@ -55,10 +55,10 @@ int scrollRanking(int offset, int n, MenuCommand command) {
 }
 
 int rankingRowSlot(bool humanControlled, bool viewersRuler, bool isViewer) {
-    int slot = 1;
-    if (humanControlled) slot = 6;
-    if (viewersRuler) slot = 8;
-    if (isViewer) slot = 3;
+    int slot = SlotBody;
+    if (humanControlled) slot = SlotHint;
+    if (viewersRuler) slot = SlotListing;
+    if (isViewer) slot = SlotHeading;
     return slot;
 }
 
@@ -92,7 +92,9 @@ void drawRanking(World& w, int viewer, int n, const int (&order)[MaxParticipants
         if (q < 0 || q >= MaxParticipants) continue;
 
         useColour(w, rankingRowSlot(w.game.control[q] == Human, w.game.ruler[q] == w.game.ruler[viewer], q == viewer));
-        useBackground(w, inViewersAlliance(w.game.gameType, w.game.alliance[viewer], w.game.alliance[q]) ? 7 : 0);
+        useBackground(w, inViewersAlliance(w.game.gameType, w.game.alliance[viewer], w.game.alliance[q])
+                             ? SlotDeveloped
+                             : SlotBackground);
         writeAt(w, 3, y, "%d (%d)", position + 1, w.game.ruler[q]);
         writeAt(w, 11, y, "%lu", w.session.points[q]);
         writeAt(w, 20, y, "%s", w.game.playerName[q]);
