@@ -530,6 +530,10 @@ int main(int argc, char** argv) {
     if (!o.computerOnly && o.humans + o.cpus > 100) return usageError("--humans and --cpus come to more than 100");
     if (!o.computerOnly && o.humans + o.cpus < 1) return usageError("nobody plays: --humans and --cpus are both 0");
     if (!o.computerOnly && o.humans == 0) o.computerOnly = true;  // no human takes over: the years end the run
+    // "Cpu vs Mensch" without a human to fight has nothing to decide: the
+    // game ends as by "Ende" in its first year, and the run would never start.
+    if (o.computerOnly && o.type == CpuVsHuman)
+        return usageError("--type 1 (Cpu vs Mensch) needs --humans: without a human the game ends at once");
     for (const std::string& np : o.names) {
         const std::size_t slash = np.find('/');
         if (slash == std::string::npos || slash > 19 || np.size() - slash - 1 > 19)

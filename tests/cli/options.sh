@@ -78,7 +78,7 @@ for row in "${BAD_GAME[@]}"; do check_bad "$GAME" "$row"; done
 for row in '--bogus' '--seed|x' '--seed' $'--seed|1\n2' '--interactive|--screens' '--interactive|--keys|-'; do
     check_bad "$HEADLESS" "$row"
 done
-for row in '--bogus' '--seed|x' '--years|10001' '--participants|5|--humans|1'; do check_bad "$BENCH" "$row"; done
+for row in '--bogus' '--seed|x' '--years|10001' '--participants|5|--humans|1' '--participants|5|--type|1'; do check_bad "$BENCH" "$row"; done
 
 # With a terminal it cannot use the game gets past its options and fails
 # with status 1: so status 2 above came from the options alone.
