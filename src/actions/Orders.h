@@ -198,7 +198,9 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             return {};
     }
     // A unit more is no level: the prices and strengths stay as they are.
-    if (order.kind != OrderKind::BuyUnit) levelsChanged(w, p);
+    if (order.kind == OrderKind::BuyBuilding) buildingLevelChanged(w, p, i);
+    if (order.kind == OrderKind::DevelopUnit) developmentLevelChanged(w, p, i);
+    if (order.kind == OrderKind::Research) researchLevelChanged(w, p, i);
     // The row is read after the raise; nothing but a recompute moves it.
     pay(w, p, orders_detail::priceOf(w, order));
     return {};

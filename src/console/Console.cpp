@@ -1,6 +1,7 @@
 #include "console/Console.h"
 
 #include <chrono>
+#include <cstring>
 
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -19,6 +20,19 @@ void throttledPresent(World& w) {
     if (now - w.console->lastPresent >= std::chrono::milliseconds(33)) {
         w.console->lastPresent = now;
         w.console->backend->present(w.console->model);
+    }
+}
+
+// Fills count cells from `first` with one cell. A cell is three bytes, which
+// no loop stores quickly, so the filled part is copied onto what follows it,
+// doubling each time: a computer's turn clears a line in every turn.
+void fillCells(Cell* first, int count, Cell value) {
+    if (count <= 0) return;
+    first[0] = value;
+    for (int done = 1; done < count;) {
+        const int more = done < count - done ? done : count - done;
+        std::memcpy(first + done, first, sizeof(Cell) * static_cast<std::size_t>(more));
+        done += more;
     }
 }
 
@@ -101,11 +115,11 @@ void useColour(World& w, int slot) { setTextColour(w, w.session.colourScheme[slo
 void useBackground(World& w, int slot) { setBackground(w, w.session.colourScheme[slot]); }
 
 void clearScreen(World& w) {
-    Cell blank{' ', static_cast<uint8_t>(w.console->fgColour), static_cast<uint8_t>(w.console->bgColour)};
-    for (auto& row : w.console->model.cells)
-        for (auto& c : row) c = blank;
-    w.console->model.cursorX = 1;
-    w.console->model.cursorY = 1;
+    Console& c = *w.console;
+    fillCells(&c.model.cells[0][0], ScreenWidth * ScreenHeight,
+              {' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)});
+    c.model.cursorX = 1;
+    c.model.cursorY = 1;
     throttledPresent(w);
 }
 
@@ -114,9 +128,8 @@ void clearScreen(World& w) {
 // progress line is drawn in every one of its turns.
 void clearLineEnd(World& w) {
     Console& c = *w.console;
-    const Cell blank{' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)};
-    Cell* row = c.model.cells[c.model.cursorY - 1];
-    for (int x = c.model.cursorX; x <= ScreenWidth; ++x) row[x - 1] = blank;
+    fillCells(&c.model.cells[c.model.cursorY - 1][c.model.cursorX - 1], ScreenWidth - c.model.cursorX + 1,
+              {' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)});
 }
 
 void putChar(World& w, unsigned char ch) { Pen(*w.console).put(ch); }

@@ -10,11 +10,31 @@
 namespace korvalis {
 
 // Participant p's building, research or development levels moved (its
-// prices, strengths and points).
+// prices, strengths and points), any of them.
 inline void levelsChanged(World& w, int p) {
     if (p < 0 || p >= MaxParticipants) return;
     ++w.costs.changes.levels[p];
+    w.costs.changes.rows[p] = MovedRows::all();
     w.costs.standings.rescore[p / 64] |= uint64_t{1} << (p % 64);
+}
+
+// The same for one level, when the caller knows which: only that row of the
+// table is worked out again.
+inline void buildingLevelChanged(World& w, int p, int b) {
+    if (p < 0 || p >= MaxParticipants || b < 0 || b >= BuildingCount) return levelsChanged(w, p);
+    ++w.costs.changes.levels[p];
+    w.costs.changes.rows[p].buildings |= static_cast<uint16_t>(1u << b);
+    w.costs.standings.rescore[p / 64] |= uint64_t{1} << (p % 64);
+}
+inline void researchLevelChanged(World& w, int p, int t) {
+    if (p < 0 || p >= MaxParticipants || t < 0 || t >= TopicCount) return levelsChanged(w, p);
+    ++w.costs.changes.levels[p];
+    w.costs.changes.rows[p].research |= static_cast<uint16_t>(1u << t);
+}
+inline void developmentLevelChanged(World& w, int p, int u) {
+    if (p < 0 || p >= MaxParticipants || u < 0 || u >= UnitKindCount) return levelsChanged(w, p);
+    ++w.costs.changes.levels[p];
+    w.costs.changes.rows[p].development |= static_cast<uint16_t>(1u << u);
 }
 
 // Somebody's alliance or ruler moved (the alliance counts).

@@ -53,10 +53,21 @@ struct StandingsCache {
     uint8_t position[MaxParticipants];  // where each participant stands in order
 };
 
+// The levels of one participant announced as moved since its kept table was
+// made, a bit for each building, topic and unit kind.
+struct MovedRows {
+    uint16_t buildings = 0;
+    uint16_t research = 0;
+    uint16_t development = 0;
+    static_assert(BuildingCount <= 16 && TopicCount <= 16 && UnitKindCount <= 16, "a bit for each row");
+    static constexpr MovedRows all() { return {0xFFFF, 0xFFFF, 0xFFFF}; }
+};
+
 // How often each input of the caches has changed. The counts only ever go
 // up; a cache made at an older count is out of date.
 struct ChangeCounts {
     std::array<uint32_t, MaxParticipants> levels{};  // building, research or development levels of one participant
+    std::array<MovedRows, MaxParticipants> rows{};   // which of them, since the kept table was made
     uint32_t alliances = 0;                          // anyone's alliance or ruler
 };
 

@@ -223,8 +223,8 @@ static_assert(sizeof(CostRows) == TableBytes);
 // The record's table, as the rows of a kept one.
 CostRows& recordTable(World& w) { return *reinterpret_cast<CostRows*>(tableBytes(w)); }
 
-// Works out the rows of participant p's kept table whose levels differ from
-// the ones it was made from (every row when `all`). Reads p's levels only,
+// Works out the rows of participant p's kept table whose levels were
+// announced as moved since it was made (every row when `all`). Reads p's levels only,
 // never the record's table or p's working copies. A row worked out goes into
 // `mirror` as well when there is one (the record, while it holds p's table).
 void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows* mirror) {
@@ -232,6 +232,19 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     const int32_t* research = w.game.researchLevel[p];
     const int32_t* development = w.game.unitDevLevel[p];
     CostRows& kept = tableCache.table;
+    const MovedRows moved = all ? MovedRows::all() : w.costs.changes.rows[p];
+    // A debug build makes sure no level moved outside the announced rows.
+    if (CheckSkippedRecomputes && !all) {
+        for (int b = 0; b < BuildingCount; ++b)
+            if (!(moved.buildings >> b & 1) && tableCache.buildings[b] != buildings[b])
+                unannouncedChange("a building level (announced for another building)");
+        for (int t = 0; t < TopicCount; ++t)
+            if (!(moved.research >> t & 1) && tableCache.research[t] != research[t])
+                unannouncedChange("a research level (announced for another topic)");
+        for (int u = 0; u < UnitKindCount; ++u)
+            if (!(moved.development >> u & 1) && tableCache.development[u] != development[u])
+                unannouncedChange("a development level (announced for another kind)");
+    }
     const auto put = [mirror, &kept](int32_t& inKept, int32_t value) {
         inKept = value;
         if (mirror) {
@@ -245,12 +258,11 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     };
 
     for (int b = 0; b < BuildingCount; ++b)
-        if (all || tableCache.buildings[b] != buildings[b])
-            putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
+        if (moved.buildings >> b & 1) putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
 
     bool researchMoved[TopicCount];
     for (int t = 0; t < TopicCount; ++t) {
-        researchMoved[t] = all || tableCache.research[t] != research[t];
+        researchMoved[t] = moved.research >> t & 1;
         if (researchMoved[t]) putRow(kept.researchCost[t], researchPrice[t], research[t]);
     }
 
@@ -268,7 +280,7 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     const bool anyStatMoved = statMoved[0] || statMoved[1] || statMoved[2];
     static_assert(StatCount == 3);
     for (int u = 0; u < UnitKindCount; ++u) {
-        const bool developed = all || tableCache.development[u] != development[u];
+        const bool developed = moved.development >> u & 1;
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
@@ -298,6 +310,7 @@ const CostRows& keptTable(World& w, int p, bool mirrored = false) {
     }
     const bool mirror = mirrored && w.costs.tableInRecord == p && c.made;
     computeCostRows(w, p, c, !c.made, mirror ? &recordTable(w) : nullptr);
+    w.costs.changes.rows[p] = {};
     c.made = true;
     c.madeAt = w.costs.changes.levels[p];
     std::memcpy(c.buildings, w.game.buildingLevel[p], sizeof c.buildings);

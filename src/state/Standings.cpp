@@ -177,6 +177,7 @@ void unannouncedChange(const char* what) {
 void recordChanged(World& w) {
     CostCaches& c = w.costs;
     for (uint32_t& count : c.changes.levels) ++count;
+    c.changes.rows.fill(MovedRows::all());
     ++c.changes.alliances;
     c.standings.placesFor = -1;
     c.standings.alliancesFor = -1;

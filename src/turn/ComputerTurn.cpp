@@ -40,14 +40,14 @@ int computerChoice(World& w, int turnRound) {
         if (k < UnitKindCount) {  // a cheated camp beyond level 40 offers no further kinds
             raiseByOne(w.game.unitDevLevel[cur][k]);
             raiseByOne(w.game.unitDevLevelWork[cur][k]);
-            levelsChanged(w, cur);
+            developmentLevelChanged(w, cur, k);
         }
     }
 
     if (level[BattleStation] > 4 && randomBelow(w.random, 101 - difficulty) == 0) {
         const int t = GeneralLife + randomBelow(w.random, 3);
         raiseByOne(w.game.researchLevel[cur][t]);
-        levelsChanged(w, cur);
+        researchLevelChanged(w, cur, t);
     }
 
     if (stock[Population] < 1000) {
@@ -58,7 +58,7 @@ int computerChoice(World& w, int turnRound) {
 
     if (level[TechCenter] >= 12 && randomBelow(w.random, 10) == 0) {
         raiseByOne(w.game.researchLevel[cur][MetalResearch]);
-        levelsChanged(w, cur);
+        researchLevelChanged(w, cur, MetalResearch);
     }
 
     if (w.game.gameType == Alliances) {

@@ -825,6 +825,7 @@ TEST(ChangeAnnouncements, AnUnannouncedChangeStopsTheNextRecomputeOfADebugBuild)
         const char* what;
         void (*change)(World&);
         void (*announce)(World&);
+        void (*announceAnother)(World&) = nullptr;  // announced instead, in the unannounced run
     };
     const Case cases[] = {
         {"a building level", [](World& w) { ++w.game.buildingLevel[2][Sawmill]; },
@@ -839,6 +840,15 @@ TEST(ChangeAnnouncements, AnUnannouncedChangeStopsTheNextRecomputeOfADebugBuild)
         {"a price in the record", [](World& w) { w.game.buildingCost[Sawmill][Wood] = 1; }, recordChanged},
         {"a ranking place", [](World& w) { w.game.rankPlace[0] = 6; }, recordChanged},
         {"a text", [](World& w) { w.session.unitName[Ufo][0] = 'X'; }, recordChanged},
+        {"a building, another announced", [](World& w) { ++w.game.buildingLevel[2][Sawmill]; },
+         [](World& w) { buildingLevelChanged(w, 2, Sawmill); },
+         [](World& w) { buildingLevelChanged(w, 2, MainHouse); }},
+        {"a topic, another announced", [](World& w) { ++w.game.researchLevel[2][Speed]; },
+         [](World& w) { researchLevelChanged(w, 2, Speed); },
+         [](World& w) { researchLevelChanged(w, 2, GeneralLife); }},
+        {"a kind, another announced", [](World& w) { ++w.game.unitDevLevel[2][Rocket]; },
+         [](World& w) { developmentLevelChanged(w, 2, Rocket); },
+         [](World& w) { developmentLevelChanged(w, 2, SmallShuttle); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -851,7 +861,12 @@ TEST(ChangeAnnouncements, AnUnannouncedChangeStopsTheNextRecomputeOfADebugBuild)
             w.game.alliance[2] = 0;
             recomputeCostTable(w);
             c.change(w);
-            if (announced) c.announce(w);
+            if (announced) {
+                c.announce(w);
+            } else if (c.announceAnother) {
+                // Another row of the same level announced in its place.
+                c.announceAnother(w);
+            }
             recomputeCostTable(w);
         };
         EXPECT_DEATH(changeThenRecompute(false), "changed without being announced");
