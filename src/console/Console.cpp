@@ -46,6 +46,7 @@ public:
         : m_(c.model),
           x_(c.model.cursorX),
           y_(c.model.cursorY),
+          at_(&c.model.cells[c.model.cursorY - 1][c.model.cursorX - 1]),
           fg_(static_cast<uint8_t>(c.fgColour)),
           bg_(static_cast<uint8_t>(c.bgColour)) {}
     Pen(const Pen&) = delete;
@@ -56,14 +57,16 @@ public:
     }
 
     void put(unsigned char ch) {
-        m_.cells[y_ - 1][x_ - 1] = {ch, fg_, bg_};
+        *at_ = {ch, fg_, bg_};
         if (x_ < ScreenWidth) {
             ++x_;
+            ++at_;
             return;
         }
         x_ = 1;
         // No scrolling: past the last row the cursor stays on it.
         if (y_ < ScreenHeight) ++y_;
+        at_ = &m_.cells[y_ - 1][0];
     }
 
     void number(uint64_t v, bool negative) {
@@ -86,6 +89,7 @@ public:
 private:
     ScreenModel& m_;
     int x_, y_;
+    Cell* at_;  // the cell at (x_, y_)
     uint8_t fg_, bg_;
 };
 }  // namespace
