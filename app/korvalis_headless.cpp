@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -77,6 +75,22 @@ const char* const usageText =
     "(with --check also a broken record).\n"
     "Saved games are read and written in the working directory, as in the\n"
     "game. See korvalis-headless(6).\n";
+
+// The whole of a stream, as the keys piped in. Plain stdio: the program keeps
+// no stream objects of its own.
+void readAll(std::FILE* in, std::string& out) {
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) out.append(buffer, got);
+}
+
+// One line of a stream without its newline; false once nothing is left.
+bool readStreamLine(std::FILE* in, std::string& line) {
+    line.clear();
+    int c = std::getc(in);
+    if (c == EOF) return false;
+    for (; c != EOF && c != '\n'; c = std::getc(in)) line.push_back(static_cast<char>(c));
+    return true;
+}
 
 // Reads the whole key file; false (with errno set) when it is no readable
 // file, a directory included.
@@ -220,7 +234,7 @@ int main(int argc, char** argv) {
     } else if (keyFile == "-") {
         if (isatty(STDIN_FILENO))
             std::fprintf(stderr, "korvalis-headless: reading keys from the terminal; end them with Ctrl-D\n");
-        script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        readAll(stdin, script);
     } else if (!readKeyFile(keyFile, script)) {
         std::fprintf(stderr, "korvalis-headless: cannot read key file '%s': %s\n", keyFile.c_str(),
                      std::strerror(errno));
@@ -258,7 +272,7 @@ int main(int argc, char** argv) {
                 std::printf("%s--- key %zu cursor %d %d ---\n", interactiveScreen(model, shown).c_str(), read + 1,
                             model.cursorX, model.cursorY);
                 std::fflush(stdout);
-                if (!std::getline(std::cin, line)) return;  // the keys have run out
+                if (!readStreamLine(stdin, line)) return;  // the keys have run out
                 try {
                     keys.addKeys(line);
                 } catch (const KeyScriptError& e) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "BenchGames.h"
 #include "console/Console.h"
 #include "platform/Backend.h"
 #include "state/Changes.h"
@@ -33,11 +34,7 @@ public:
 // spaceports, camps, research and spy centres, fleets and stocks, so every
 // screen of the turn has something to do.
 void setUpGame(World& w, int n) {
-    w.game = GameState{};
-    w.session = Session{};
-    resetDefaults(w);
-    w.game.humanCount = 0;
-    w.game.cpuCount = n;
+    computersOnlyGame(w, n);
     w.game.year = 2260;
     w.game.attackLockYear = 2219;
     w.game.aggressiveness = 2;

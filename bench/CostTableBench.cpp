@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "BenchGames.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
@@ -16,11 +17,7 @@ namespace {
 // A game of n computer participants somewhere in the middle of play: mixed
 // levels, many equal scores, planets conquered, and alliances in use.
 void setUpGame(World& w, int n) {
-    w.game = GameState{};
-    w.session = Session{};
-    resetDefaults(w);
-    w.game.humanCount = 0;
-    w.game.cpuCount = n;
+    computersOnlyGame(w, n);
     w.game.allianceCount = 10;
     std::mt19937 rng(12345);
     for (int p = 0; p < n; ++p) {

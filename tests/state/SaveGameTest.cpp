@@ -540,12 +540,7 @@ TEST_F(SaveFilePair, SymbolicLinksAreWrittenThroughAndStay) {
 // twenty simulated years, and returns the record as it stands in the human's
 // first orders menu.
 GameState recordAfterTwentyYears(World& w) {
-    w.game = GameState{};
-    w.session = Session{};
-    resetDefaults(w);
-    w.game.frameStyle = FrameLines;
-    seedRandom(w.random, 4711);
-    installGameHooks(w);
+    test::newProgramState(w, 4711);
     HeadlessBackend backend;
     setBackend(w, &backend);
     setPauseUnitMs(w, 0);

@@ -16,6 +16,18 @@
 
 namespace korvalis::test {
 
+// A world as the program has it before its main menu: an empty record with
+// the defaults, line frames, the generator seeded, and the menu keys and the
+// computers' alliance names as the game has them.
+inline void newProgramState(World& w, uint32_t seed) {
+    w.game = GameState{};
+    w.session = Session{};
+    resetDefaults(w);
+    w.game.frameStyle = FrameLines;
+    seedRandom(w.random, seed);
+    installGameHooks(w);
+}
+
 class HeadlessTest : public ::testing::Test {
 protected:
     // The test's own world, played on the headless console below.
@@ -25,13 +37,7 @@ protected:
 
     void SetUp() override {
         w.console = &console_;
-        w.game = GameState{};
-        w.session = Session{};
-        resetDefaults(w);
-        w.game.frameStyle = FrameLines;
-        seedRandom(w.random, 1);
-        // The menu keys and the computers' alliance names as the game has them.
-        installGameHooks(w);
+        newProgramState(w, 1);
         setPauseUnitMs(w, 0);
         setBackend(w, &keys);
         setTextColour(w, 7);
