@@ -37,9 +37,13 @@ int32_t plannedPurchases(World& w) { return plannedUnitPurchases(w, w.game.diffi
 int computerPurchase(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
     return computerUnitPurchaseChoice(w, itemCount, pass, planned, w.game.resources[p][Population]);
 }
+int64_t lastPurchasePass(const World& w, int p, int32_t planned) {
+    return lastUnitPurchasePass(planned, w.game.resources[p][Population]);
+}
 int computerDevelopment(World& w, int, int itemCount, int32_t pass, int32_t) {
     return computerUnitDevelopmentChoice(w, itemCount, pass, w.game.difficulty);
 }
+int64_t lastDevelopmentPass(const World& w, int, int32_t) { return lastUnitDevelopmentPass(w.game.difficulty); }
 
 // ---- Forschen: the TechCenter's topics, then the BattleStation's ----
 
@@ -58,21 +62,23 @@ int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
     return computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
                                   w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
 }
+int64_t lastTopicPass(const World& w, int, int32_t) { return lastResearchPass(w.game.difficulty); }
 
 }  // namespace
 
 // Legend: title, pane, order, listed, item → building/kind/topic, item text,
-// planned passes, computer's choice, refusal at the cap, refusal for want of stock.
+// planned passes, computer's choice, its last pass, refusal at the cap, refusal for
+// want of stock.
 constexpr std::array<ShopDescription, ShopCount> shops = {{
     {"Gebäude kaufen"_cp, MenuBuildings, OrderKind::BuyBuilding, listedBuildings, buildingOfItem, buildingText,
-     plannedBuildings, computerBuilding, "du bist bereits auf der höchsten Stufe!"_cp,
+     plannedBuildings, computerBuilding, nullptr, "du bist bereits auf der höchsten Stufe!"_cp,
      "kannst du dir nicht leisten!"_cp},
     {"Einheiten kaufen", MenuUnitPurchase, OrderKind::BuyUnit, listedPurchaseKinds, kindOfItem, kindText,
-     plannedPurchases, computerPurchase, nullptr, "zu wenig Rohstoffe!"},
+     plannedPurchases, computerPurchase, lastPurchasePass, nullptr, "zu wenig Rohstoffe!"},
     {"Einheiten entwickeln", MenuUnitDevelopment, OrderKind::DevelopUnit, listedDevelopmentKinds, kindOfItem, kindText,
-     nullptr, computerDevelopment, nullptr, "Rohstoffe fehlen!"},
+     nullptr, computerDevelopment, lastDevelopmentPass, nullptr, "Rohstoffe fehlen!"},
     {"Forschen", MenuResearch, OrderKind::Research, listedTopics, topicOfItem, topicText, nullptr, computerTopic,
-     nullptr, "Kannst du dir nicht leisten!"},
+     lastTopicPass, nullptr, "Kannst du dir nicht leisten!"},
 }};
 static_assert(ShopCount == 4);
 
@@ -86,12 +92,31 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
 
 namespace {
 
+// Whether any item shop K lists for p would be bought now.
+template <ShopKind K>
+bool anyItemPasses(World& w, int p, int listed) {
+    constexpr const ShopDescription& shop = shops[K];
+    for (int choice = 1; choice <= listed; ++choice) {
+        const int item = shop.itemOf(w, choice);
+        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed()) return true;
+    }
+    return false;
+}
+
 // A computer's visit to shop K: the same passes as a human's menu, with the
 // choice drawn instead of read. Written for each shop on its own, so that
 // its functions and its order fold into one tight loop.
+//
+// Within a visit the prices stand still and only a purchase moves the stock
+// or a level. So once a pass is turned down and no listed item could be
+// bought, every pass left is turned down as well: where those passes draw
+// once each, the generator is moved past their draws in one step.
 template <ShopKind K>
 void computerPasses(World& w, int p) {
     constexpr const ShopDescription& shop = shops[K];
+    // Known since the last purchase: whether anything listed can be bought.
+    bool checkedSincePurchase = false;
+    bool anythingToBuy = true;
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.
     int32_t plannedPasses = 0;
@@ -109,7 +134,21 @@ void computerPasses(World& w, int p) {
         if (choice < 1 || choice > listed) continue;
         const int item = shop.itemOf(w, choice);
         if (item < 0) continue;
-        (void)applyOrder(w, Order{shop.order, p, item}, Mode::Execute);
+        if (applyOrder(w, Order{shop.order, p, item}, Mode::Execute).allowed()) {
+            checkedSincePurchase = false;
+            continue;
+        }
+        if constexpr (shop.lastPass != nullptr) {
+            if (!checkedSincePurchase) {
+                anythingToBuy = anyItemPasses<K>(w, p, listed);
+                checkedSincePurchase = true;
+            }
+            if (!anythingToBuy) {
+                const int64_t last = shop.lastPass(w, p, plannedPasses);
+                if (last > pass) skipDraws(w.random, static_cast<uint64_t>(last - pass));
+                return;
+            }
+        }
     }
 }
 

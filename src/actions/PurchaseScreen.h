@@ -33,6 +33,10 @@ struct ShopDescription {
     // A computer's menu position in pass `pass` of a menu of itemCount items,
     // itemCount meaning "zurück".
     int (*computerChoice)(World& w, int p, int itemCount, int32_t pass, int32_t plannedPasses);
+    // The first pass in which the computer's choice leaves for certain, where
+    // every pass up to it draws exactly once; nullptr where a pass draws a
+    // varying number of times.
+    int64_t (*lastPass)(const World& w, int p, int32_t plannedPasses);
     const char* atCapMessage;      // nullptr: nothing in this shop has a cap
     const char* cannotPayMessage;  // shown to a human whose stock falls short
 };

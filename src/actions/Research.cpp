@@ -1,5 +1,7 @@
 #include "actions/Research.h"
 
+#include <algorithm>
+
 #include "actions/PurchaseScreen.h"
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
@@ -31,8 +33,12 @@ int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t diffic
     if (pick == 1 && speedLevel > 5) pick = lastTopic;
     if (pick == 2 && eventChance == 0) pick = lastTopic;
     if (pick == 3 && metalResearchLevel > 2) pick = lastTopic;
-    if (pass > 5 * int64_t{passDifficulty(difficulty)} + 2) pick = itemCount;
+    if (pass >= lastResearchPass(difficulty)) pick = itemCount;
     return pick;
+}
+
+int64_t lastResearchPass(int32_t difficulty) {
+    return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 3);
 }
 
 void doResearch(World& w) { runPurchaseScreen(w, shops[ResearchShop]); }

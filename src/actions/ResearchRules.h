@@ -31,4 +31,8 @@ int researchTopicOfItem(int item, int32_t researchTopicCount);
 int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
                            int32_t eventChance, int32_t metalResearchLevel);
 
+// The first pass (from 1) in which computerResearchChoice leaves for certain.
+// Every pass before it and that pass itself draw exactly once.
+int64_t lastResearchPass(int32_t difficulty);
+
 }  // namespace korvalis

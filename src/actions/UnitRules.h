@@ -43,4 +43,9 @@ int computerUnitPurchaseChoice(World& w, int itemCount, int32_t pass, int32_t pl
 // draw for a listed kind; itemCount (leave) once the pass is past 5 × difficulty.
 int computerUnitDevelopmentChoice(World& w, int itemCount, int32_t pass, int32_t difficulty);
 
+// The first pass (from 1) in which the choices above leave for certain. Every
+// pass before it and that pass itself draw exactly once.
+int64_t lastUnitPurchasePass(int32_t plannedPasses, int32_t population);
+int64_t lastUnitDevelopmentPass(int32_t difficulty);
+
 }  // namespace korvalis

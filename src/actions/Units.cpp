@@ -1,5 +1,7 @@
 #include "actions/Units.h"
 
+#include <algorithm>
+
 #include "actions/PurchaseScreen.h"
 #include "actions/UnitRules.h"
 #include "state/Amounts.h"
@@ -23,15 +25,24 @@ int32_t plannedUnitPurchases(World& w, int32_t difficulty) {
     return clampToInt32((draw + passDifficulty(difficulty)) * 5);
 }
 
+int64_t lastUnitPurchasePass(int32_t plannedPasses, int32_t population) {
+    if (population < UnitPurchasePopulation) return 1;
+    return std::max<int64_t>(1, int64_t{plannedPasses} + 1);
+}
+
 int computerUnitPurchaseChoice(World& w, int itemCount, int32_t pass, int32_t plannedPasses, int32_t population) {
     int pick = randomBelow(w.random, itemCount - 1) + 1;  // a listed kind, never "zurück"
-    if (pass > plannedPasses || population < UnitPurchasePopulation) pick = itemCount;
+    if (pass >= lastUnitPurchasePass(plannedPasses, population)) pick = itemCount;
     return pick;
+}
+
+int64_t lastUnitDevelopmentPass(int32_t difficulty) {
+    return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 1);
 }
 
 int computerUnitDevelopmentChoice(World& w, int itemCount, int32_t pass, int32_t difficulty) {
     int pick = randomBelow(w.random, itemCount - 1) + 1;
-    if (pass > 5 * int64_t{passDifficulty(difficulty)}) pick = itemCount;
+    if (pass >= lastUnitDevelopmentPass(difficulty)) pick = itemCount;
     return pick;
 }
 

@@ -7,6 +7,23 @@ void seedRandom(Random& random, uint32_t seed) {
     (void)randomNumber(random);
 }
 
+void skipDraws(Random& random, uint64_t count) {
+    random.draws += count;
+    // One step is x -> a*x + c. Squaring the step doubles how far it goes:
+    // (a, c) twice is (a*a, a*c + c). Every product wraps at 2^32, as a draw does.
+    uint32_t stepMul = 22695477u, stepAdd = 1u;
+    uint32_t mul = 1u, add = 0u;
+    for (; count != 0; count >>= 1) {
+        if (count & 1u) {
+            mul *= stepMul;
+            add = add * stepMul + stepAdd;
+        }
+        stepAdd = stepAdd * stepMul + stepAdd;
+        stepMul *= stepMul;
+    }
+    random.state = random.state * mul + add;
+}
+
 bool parseSeed(const char* text, uint32_t& seed) {
     if (!text || !*text) return false;
     uint64_t v = 0;

@@ -32,4 +32,9 @@ inline int randomBelow(Random& random, int n) {
     return r % n;
 }
 
+// Moves the generator past `count` draws whose values nobody reads, in a few
+// steps instead of one per draw; afterwards the state and the draw count are
+// those of `count` calls of randomNumber.
+void skipDraws(Random& random, uint64_t count);
+
 }  // namespace korvalis

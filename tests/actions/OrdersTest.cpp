@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "actions/Orders.h"
 #include "actions/PurchaseScreen.h"
@@ -9,6 +10,7 @@
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "support/Headless.h"
+#include "support/SaveFiles.h"
 
 namespace korvalis {
 namespace {
@@ -392,6 +394,47 @@ TEST_F(Orders, EveryShopListsExactlyTheItemsItsOrderAccepts) {
             for (int row = 0; row < g.rows; ++row) {
                 if (accepted[row]) continue;
                 EXPECT_EQ(applyOrder(w, {shop.order, 0, row}, Mode::Check).refusal, Refusal::NotListed) << row;
+            }
+        }
+    }
+}
+
+// A computer's visit steps over the passes that can buy nothing. It must end
+// with the record and the generator of the same visit made pass by pass, as
+// the screen's general loop makes it for a copy of the shop's row.
+TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
+    struct Stock {
+        const char* what;
+        int32_t prices;      // the stock holds this many prices of every resource
+        int32_t population;  // the units' shop leaves below 800 inhabitants
+    };
+    const Stock stocks[] = {
+        {"nothing", 0, 0}, {"one price", 1, 900}, {"three prices", 3, 5000}, {"plenty", 400, 100000}};
+    for (ShopKind k : {BuildingShop, UnitShop, DevelopmentShop, ResearchShop}) {
+        for (int32_t difficulty : {-3, 1, 5, 100}) {
+            for (const Stock& stock : stocks) {
+                for (uint32_t seed : {1u, 2208u}) {
+                    SCOPED_TRACE(testing::Message() << shops[k].title << ", difficulty " << difficulty << ", "
+                                                    << stock.what << ", seed " << seed);
+                    SetUp();
+                    w.game.control[0] = Computer;
+                    w.game.difficulty = difficulty;
+                    w.game.year = 2210;
+                    for (int b : {MainHouse, Spaceport, TrainingCamp, TechCenter, BattleStation})
+                        w.game.buildingLevel[0][b] = 16;
+                    for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = TablePrice[r] * stock.prices;
+                    w.game.resources[0][Population] = stock.population;
+                    seedRandom(w.random, seed);
+                    auto passByPass = std::make_unique<World>(w);
+                    const ShopDescription general = shops[k];
+
+                    runPurchaseScreen(w, shops[k]);
+                    runPurchaseScreen(*passByPass, general);
+
+                    EXPECT_TRUE(test::sameRecord(w.game, passByPass->game));
+                    EXPECT_EQ(w.random.state, passByPass->random.state);
+                    EXPECT_EQ(w.random.draws, passByPass->random.draws);
+                }
             }
         }
     }

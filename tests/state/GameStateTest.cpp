@@ -41,6 +41,21 @@ TEST(Random, BelowTakesTheRemainderAndNeverDividesByZero) {
     EXPECT_EQ(w.random.state, afterFour);
 }
 
+TEST(Random, SkippingDrawsLandsWhereDrawingThemDoes) {
+    // Counts across the bit boundaries of the jump, and seeds with high bits set.
+    const uint64_t counts[] = {0, 1, 2, 3, 7, 8, 255, 256, 545, 70001};
+    const uint32_t seeds[] = {1, 0, 0xFFFFFFFFu, 2200};
+    for (uint32_t seed : seeds) {
+        for (uint64_t count : counts) {
+            Random drawn{seed, 5}, skipped{seed, 5};
+            for (uint64_t i = 0; i < count; ++i) randomNumber(drawn);
+            skipDraws(skipped, count);
+            EXPECT_EQ(skipped.state, drawn.state) << "seed " << seed << ", " << count << " draws";
+            EXPECT_EQ(skipped.draws, drawn.draws) << "seed " << seed << ", " << count << " draws";
+        }
+    }
+}
+
 TEST(GameState, ResetDefaultsSetsSettingsAndTables) {
     test::OwnWorld own;
     World& w = own.w;
