@@ -22,7 +22,7 @@ const char* buildingText(const World&, int item) { return buildingRows[item - 1]
 int32_t plannedBuildings(World& w) {
     return plannedBuildingPasses(w, w.game.year, w.game.startResources, w.game.difficulty);
 }
-int computerBuilding(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
+[[gnu::always_inline]] inline int computerBuilding(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
     return computerBuildingChoice(w, itemCount, w.game.resources[p][Population], w.game.year, w.game.difficulty, pass,
                                   planned);
 }
@@ -58,7 +58,7 @@ const char* topicText(const World& w, int item) {
     const int topic = topicOfItem(w, item);
     return topic < 0 ? "" : w.session.researchName[topic];
 }
-int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
+[[gnu::always_inline]] inline int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
     return computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
                                   w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
 }
