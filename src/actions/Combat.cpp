@@ -277,7 +277,9 @@ void settleColony(World& w, int a, int t, bool human) {
     moveCursor(w, 15, 12);
     clearToLineEnd(w);
     w.game.planetCount[a] = plusOne(w.game.planetCount[a]);
-    w.game.planetCount[t] = minusOne(w.game.planetCount[t]);
+    // A planet taken over and over (or taken after its own colonies were
+    // lost) has nothing left to count down: it never shows fewer than none.
+    if (w.game.planetCount[t] > 0) w.game.planetCount[t] = minusOne(w.game.planetCount[t]);
 
     int32_t settlers;
     if (human) {

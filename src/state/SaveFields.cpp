@@ -166,8 +166,9 @@ constexpr std::array fields{
     KORVALIS_NUMBER(unitDevLevel, RowScope::AllRows, NotNegative),
     KORVALIS_NUMBER(unitDevLevelWork, RowScope::AllRows, NotNegative),
     // planetCount has no bound to keep: a colony counts one up on the
-    // conqueror's row and one down on the planet's own, which may have been
-    // taken before, so a planet taken twice stands at -1.
+    // conqueror's row and one down on the planet's own, down to 0. Games
+    // saved before the count stopped at 0 may hold a planet at -1, and they
+    // load as they are.
     KORVALIS_NUMBER(allianceMembers, RowScope::AllRows,
                     [](const GameState& g, RecordMoment, int) { return fixed(0, participants(g)); }),
     KORVALIS_NUMBER(alliancePlanets, RowScope::AllRows,

@@ -1097,6 +1097,33 @@ TEST_F(ComputerAttack, ColonyIsAnnouncedToTheConsole) {
     EXPECT_EQ(row(5), "") << "the page is cleared after the key";
 }
 
+// A planet taken as a colony counts one planet less, but never fewer than
+// none; the conqueror counts one more. A count below 0 from an older save
+// stays as it is.
+TEST_F(ComputerAttack, AColonyCountsThePlanetDownToZeroAndNoFurther) {
+    struct Case {
+        int32_t before, after;
+    };
+    for (const Case c : {Case{1, 0}, Case{5, 4}, Case{0, 0}, Case{-1, -1}}) {
+        SCOPED_TRACE(testing::Message() << "the taken planet counted " << c.before);
+        SetUp();
+        w.game.buildingLevel[1][ColonyStation] = 12;
+        w.game.resources[1][Titan] = 25000;
+        w.game.resources[1][Population] = 3000;
+        w.game.planetCount[1] = 3;
+        w.game.planetCount[0] = c.before;
+        startAt(w, [](Lcg& g) {
+            g.next();
+            return g.next() % 2 == 0 && g.next() % 41 == 0;
+        });
+        type("x");
+        attackPlanet(w);
+        ASSERT_EQ(w.game.ruler[0], 1) << "the colony was settled";
+        EXPECT_EQ(w.game.planetCount[0], c.after);
+        EXPECT_EQ(w.game.planetCount[1], 4);
+    }
+}
+
 TEST_F(ComputerAttack, LongPlanetNameIsCutToTheField) {
     w.game.buildingLevel[1][ColonyStation] = 20;
     w.game.resources[1][Titan] = 50000;
