@@ -74,10 +74,12 @@ int chooseHumanTarget(World& w, int a) {
         if (t < 0) return -1;
         if (!isParticipant(w.game, t)) continue;
         const bool ally = inSameAlliance(w, a, t);
-        if (ally && w.game.ruler[t] != a) showMessage(w, "Idiot, der gehört doch zu dir!"_cp);
         // Planets of your own are simply not in question, nor is the planet
-        // you attack from (a colony's ruler is somebody else).
-        if (t == a || w.game.ruler[t] == a || ally) continue;
+        // you attack from. Played from a colony, your own are those of the
+        // colony's ruler: its home planet and its other colonies.
+        const bool own = t == a || w.game.ruler[t] == a || w.game.ruler[t] == w.game.ruler[a];
+        if (ally && !own) showMessage(w, "Idiot, der gehört doch zu dir!"_cp);
+        if (own || ally) continue;
         return t;
     }
 }

@@ -837,6 +837,40 @@ TEST_F(AttackScreen, AlliesAreRefusedOwnPlanetsSilentlyShownAgain) {
     EXPECT_EQ(w.random.state, before);
 }
 
+// A human on a colony attacks from it: the home planet of its ruler and the
+// ruler's other colonies are its own, refused without a word like the planet
+// it attacks from, with or without an alliance around them.
+TEST_F(AttackScreen, FromAColonyThePlanetsOfItsOwnRulerAreShownAgain) {
+    for (const int32_t alliance : {NoAlliance, 1}) {
+        SCOPED_TRACE(testing::Message() << "alliance " << alliance);
+        SetUp();
+        w.game.gameType = alliance == NoAlliance ? Normal : Alliances;
+        w.game.cpuCount = 3;
+        copyText(w.game.playerName[3], "Anna");
+        copyText(w.game.planetName[3], "Luna");
+        // Anna rules Erde (0) and the colonies Venus (2) and Luna (3); she
+        // plays Venus now.
+        for (int p : {2, 3}) {
+            w.game.control[p] = Human;
+            w.game.ruler[p] = 0;
+            copyText(w.game.playerName[p], "Anna");
+        }
+        for (int p : {0, 2, 3}) w.game.alliance[p] = alliance;
+        w.game.currentPlayer = 2;
+        const GameState before = w.game;
+        const uint32_t drawn = w.random.state;
+        shots.clear();
+        type(pick(0) + pick(3) + pick(2) + pick(1) + "<Down><Enter>");  // Bert, then "doch nicht"
+        attackPlanet(w);
+        EXPECT_EQ(keys.keysLeft(), 0u);
+        EXPECT_EQ(shotsShowing("Idiot, der gehört doch zu dir!"), 0);
+        EXPECT_EQ(shotsShowing("1. Angriff auf Anna"), 0);
+        EXPECT_NE(firstShowing("1. Angriff auf Bert"), nullptr) << "a planet of another ruler is taken";
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof w.game), 0);
+        EXPECT_EQ(w.random.state, drawn);
+    }
+}
+
 TEST_F(AttackScreen, ChangingYourMindChangesNothing) {
     for (const char* answer : {"<Down><Enter>", "<Esc>"}) {
         SCOPED_TRACE(answer);
