@@ -70,7 +70,8 @@ const char* const usageText =
     "  --aggr PERCENT    1..100, default 10      --lock YEAR    0..4000, default 2219\n"
     "  --names 'N/P'     name and planet of the next human (default Spieler<i>/Planet<i>)\n"
     "  --save DIR        write the record where the run ended as KV1.dat and\n"
-    "                    KV2.dat into DIR\n"
+    "                    KV2.dat into DIR; korvalis loads it when humans play\n"
+    "                    (a game of computers only stops between two years)\n"
     "  --repeat R        play the game R times (1..1000) and report medians\n"
     "  --seeds A-B       play one game per seed A..B, each as --seed would; with\n"
     "                    --save DIR each record goes to DIR/seed-S/\n"
@@ -378,6 +379,13 @@ ChainTime drawChainSeconds(uint64_t draws) {
     return {std::chrono::duration<double>(end - begin).count(), cpuEnd - cpuBegin};
 }
 
+// A game with humans stops at the first human's orders menu, and its record
+// loads in korvalis like any game saved there. A game of computers only stops
+// between two years, where no turn can take the game up again.
+constexpr const char* ComputersOnlyRecordNote =
+    "note: a game of computers only is saved between two years and does not load in korvalis; "
+    "play it with --humans to save a game that does";
+
 // Writes a world's record as KV1.dat and KV2.dat into `folder`, made if need be.
 bool saveRecord(const World& w, const std::string& folder) {
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return false;
@@ -445,9 +453,11 @@ int playSeeds(const Options& o) {
     std::printf("participant-turns: %llu\n", static_cast<unsigned long long>(turns));
     std::printf("wall time: %.3f s, %.0f participant-turns per second\n", wall, wall > 0 ? turns / wall : 0.0);
     std::printf("processor time: %.3f s, %.2f us per participant-turn\n", cpu, turns ? cpu * 1e6 / turns : 0.0);
-    if (!o.saveDir.empty() && status == ExitDone)
+    if (!o.saveDir.empty() && status == ExitDone) {
         std::printf("records saved: %s/seed-%u ... %s/seed-%u\n", o.saveDir.c_str(), o.firstSeed, o.saveDir.c_str(),
                     o.lastSeed);
+        if (o.computerOnly) std::printf("%s\n", ComputersOnlyRecordNote);
+    }
     return status;
 }
 
@@ -611,6 +621,9 @@ int main(int argc, char** argv) {
     std::printf("cost-table computations per turn: %.1f\n",
                 last.turns ? static_cast<double>(last.computations) / last.turns : 0.0);
     std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    if (!o.saveDir.empty()) std::printf("record saved: %s/KV1.dat, %s/KV2.dat\n", o.saveDir.c_str(), o.saveDir.c_str());
+    if (!o.saveDir.empty()) {
+        std::printf("record saved: %s/KV1.dat, %s/KV2.dat\n", o.saveDir.c_str(), o.saveDir.c_str());
+        if (o.computerOnly) std::printf("%s\n", ComputersOnlyRecordNote);
+    }
     return ExitDone;
 }
