@@ -11,6 +11,10 @@ namespace korvalis {
 
 namespace {
 
+// Keys of one burst (a key held, a paste, Enter hit again and again) come
+// closer together than this.
+constexpr int BurstQuietMs = 150;
+
 void throttledPresent(World& w) {
     if (++w.console->writesSinceCheck < 256) return;
     w.console->writesSinceCheck = 0;
@@ -281,6 +285,13 @@ void pause(World& w, int units) {
     w.console->lastPresent = std::chrono::steady_clock::now();
     if (units > 0 && w.console->pauseMs > 0) w.console->backend->sleepMs(units * w.console->pauseMs);
     w.console->backend->poll();
+}
+
+bool typedAhead(World& w) {
+    if (!w.console->backend || !w.console->backend->dropTypedKeys(0)) return false;
+    // The rest of the burst follows within moments; it goes the same way.
+    w.console->backend->dropTypedKeys(BurstQuietMs);
+    return true;
 }
 
 void presentScreen(World& w) {

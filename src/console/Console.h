@@ -134,6 +134,11 @@ int64_t readNumber(World& w);
 
 // Waits the given number of pause units with the screen shown.
 void pause(World& w, int units);
+// For screens that play out over time (text typed out, a bar filling up):
+// true when the player has typed meanwhile. The key and the rest of its burst
+// are thrown away, so they never reach the next menu; the screen then
+// finishes at once. A key script never types ahead.
+bool typedAhead(World& w);
 // The two pauses a notice makes before it takes its key: `units`, then 50.
 inline void noticePause(World& w, int units) {
     pause(w, units);

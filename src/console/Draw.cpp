@@ -153,6 +153,7 @@ void showProgressBar(World& w, const char* text) {
     repeat(w, "═"_cp, 74);
     putText(w, "╝"_cp);
     int len = static_cast<int>(std::strlen(text));
+    bool hurry = false;
     for (int i = 1; i <= 100; ++i) {
         int x = 38 - len / 2;
         moveCursor(w, x < 1 ? 1 : x, y + 1);
@@ -168,7 +169,11 @@ void showProgressBar(World& w, const char* text) {
             putText(w, "▓"_cp);
         }
         if (i >= 29) {
-            pause(w, 25);
+            // A key typed while the bar runs fills it at once.
+            if (!hurry) {
+                pause(w, 25);
+                hurry = typedAhead(w);
+            }
             moveCursor(w, i - 24, y + 2);
             putText(w, "█"_cp);
         }

@@ -57,13 +57,16 @@ int askCode(World& w) {
     return missionForCode(readLine(w));
 }
 
-// One line of the story, centred on `row`, a character at a time.
-void typeLine(World& w, const std::string& line, int row) {
+// One line of the story, centred on `row`, a character at a time. A key
+// typed meanwhile sets `hurry`: the rest of the page is put down at once.
+void typeLine(World& w, const std::string& line, int row, bool& hurry) {
     int x = 40 - static_cast<int>(line.size()) / 2;
     moveCursor(w, x < 1 ? 1 : x, row);
     for (char c : line) {
         putChar(w, static_cast<unsigned char>(c));
+        if (hurry) continue;
         pause(w, TypewriterPause);
+        hurry = typedAhead(w);
     }
 }
 
@@ -188,8 +191,9 @@ void tellStory(World& w) {
         clearToLineEnd(w);
         moveCursor(w, 1, 11);
         clearToLineEnd(w);
-        typeLine(w, storyLine(w, *m, p), 9);
-        typeLine(w, storyLine(w, *m, p + 1), 11);
+        bool hurry = false;
+        typeLine(w, storyLine(w, *m, p), 9, hurry);
+        typeLine(w, storyLine(w, *m, p + 1), 11, hurry);
         useColour(w, SlotAlert);
         writeAt(w, 36, 16, p + 2 < lines ? "weiter" : "beginnen");
         waitForKey(w);

@@ -71,6 +71,14 @@ public:
     virtual void sleepMs(int ms) = 0;
     // Called now and then during long computations: may throw QuitRequested.
     virtual void poll() {}
+    // Throws away the keys typed but not read yet, and with quietMs above 0
+    // also those that follow, until none has come for quietMs (a second at
+    // most). True when there was one. A backend whose keys cannot come early
+    // (a key script) has none to throw away.
+    virtual bool dropTypedKeys(int quietMs) {
+        (void)quietMs;
+        return false;
+    }
 };
 
 }  // namespace korvalis

@@ -258,6 +258,37 @@ Key CursesBackend::readKey(const ScreenModel& model) {
     }
 }
 
+bool CursesBackend::dropTypedKeys(int quietMs) {
+    Impl& m = *impl_;
+    if (m.ended) throw QuitRequested();
+    bool dropped = !m.pending.empty();
+    m.pending.clear();
+    const long long giveUp = nowMs() + 1000;  // a key held down is no burst to wait out
+    for (;;) {
+        m.checkQuit();
+        const long long left = giveUp - nowMs();
+        wtimeout(stdscr, quietMs <= 0 || left <= 0 ? 0 : static_cast<int>(left < quietMs ? left : quietMs));
+        wint_t ch = 0;
+        const int r = m.input.readCharacter(ch);
+        if (r == SkippedByte) {
+            dropped = true;
+            continue;
+        }
+        if (r == ERR) break;
+        if (r == KEY_CODE_YES && static_cast<int>(ch) == KEY_RESIZE) {
+            noteResize();  // not a key: the screen still has to follow the window
+            continue;
+        }
+        if (r != KEY_CODE_YES && ch == 3) {  // Ctrl-C as a character still ends the game
+            requestQuit(SIGINT);
+            m.checkQuit();
+        }
+        dropped = true;
+    }
+    if (resizePending()) m.ensureSize();
+    return dropped;
+}
+
 void CursesBackend::sleepMs(int ms) {
     Impl& m = *impl_;
     if (m.ended) throw QuitRequested();

@@ -23,6 +23,7 @@ public:
     Key readKey(const ScreenModel& model) override;
     void sleepMs(int ms) override;
     void poll() override;
+    bool dropTypedKeys(int quietMs) override;
 
     // Gives the terminal back (endwin). Safe to call more than once.
     void shutdown();

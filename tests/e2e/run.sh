@@ -558,6 +558,40 @@ a_mission_in_the_terminal() {
     wait_row $s 25 '^ {36}Missionen$'
 }
 
+keys_typed_during_a_story_page_are_dropped() {
+    # Enter hit again and again while the first story page is typed out: the
+    # page is finished at once and stays, complete, until a fresh key; none
+    # of the burst reaches the game behind it.
+    local s=keys_typed_during_a_story_page_are_dropped
+    tm new-session -d -s $s -x 80 -y 25 -c "$WORK" \
+        "env LC_ALL=C.UTF-8 LANG=C.UTF-8 KORVALIS_SEED=1 KORVALIS_PAUSE_MS=3 $GAME"
+    wait_screen $s '^ +weiter$' 20 || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' 20 || return 1
+    tm send-keys -t $s Down Down Enter
+    wait_screen $s 'Wie ist dein Name: *$' || return 1
+    tm send-keys -t $s -l Ida
+    tm send-keys -t $s Enter
+    wait_screen $s 'Code: *$' || return 1
+    tm send-keys -t $s 1 Enter
+    wait_screen $s 'Mission 1: Cambridge' || return 1
+    tm send-keys -t $s Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+    wait_row $s 16 '^ {35}weiter$' || return 1
+    sleep 1
+    capture $s
+    expect_row 5 '^ {9}Mission 1: Cambridge$' || return 1
+    expect_row 9 '^ {27}Hallo Junger Student Ida$' || return 1
+    expect_row 11 '^ {19}Willkommen auf der Cambridge Universität\.$' || return 1
+    expect_row 16 '^ {35}weiter$' || return 1
+    # A fresh key turns the page.
+    tm send-keys -t $s x
+    wait_screen $s '^ {35}weiter$' || return 1
+    wait_row $s 9 '^ *[^ ]' || return 1
+    capture $s
+    ! grep -q 'Hallo Junger Student Ida' <<<"$SCREEN" || fail "the key did not turn the page"
+    ! grep -q 'Jahresbericht' <<<"$SCREEN" || fail "the burst reached the game"
+}
+
 typing_outside_utf8_drops_only_what_it_cannot_read() {
     # A name pasted under LANG=C: the letters the locale cannot read are
     # dropped, the rest of the name arrives.
@@ -1384,6 +1418,7 @@ CASES=(
     a_year_of_the_default_game
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
+    keys_typed_during_a_story_page_are_dropped
     a_long_name_stays_on_its_row
     a_recorded_game_replays_in_headless
     seed_option_plays_the_seeded_game
