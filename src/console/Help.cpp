@@ -79,7 +79,7 @@ constexpr std::array<HelpPage, static_cast<std::size_t>(HelpTopic::Count)> helpP
         {"Gebäude, Einheit kaufen/entwickeln, Forschen: die Läden deines Planeten"_cp,
          "Spionieren, Angreifen: einen anderen Spieler aus der Liste wählen"_cp,
          "Jahr beenden: dein Zug ist vorbei.  Einheiten ansehen, Planeten Rangliste",
-         "Spiel speichern / laden;  Ende: das Spiel aufgeben (mit Rückfrage)"_cp},
+         "Spiel speichern / laden;  Ende, auch Esc: Spiel aufgeben, mit Rückfrage"_cp},
     },
     {
         "Hilfe: Voreinstellungen",

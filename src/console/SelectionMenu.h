@@ -25,8 +25,8 @@ int moveLeft(int s, int count);
 // The game-wide keys reach the game through hooks installed at start-up, so
 // the console never calls up into the game.
 struct GameKeyHooks {
-    void (*showCheatPages)(World&) = nullptr;        // F1 F2 F3
-    void (*allianceKey)(World&, int key) = nullptr;  // '1' or '2' in an alliance game
+    void (*showCheatPages)(World&) = nullptr;                 // F1 F2 F3
+    void (*allianceKey)(World&, int key) = nullptr;           // '1' or '2' in an alliance game
     const char* (*missionGoalLine)(World&, int i) = nullptr;  // for the help pages
 };
 void installGameKeyHooks(World& w, const GameKeyHooks& hooks);

@@ -602,10 +602,12 @@ struct MissionGoal {
 };
 constexpr int MaxGoalLines = 2;
 constexpr int GoalLineWidth = 74;  // a help page's text width
+// clang-format off
 constexpr std::array<MissionGoal, MissionCount> missionGoals{{
-    {6, 1}, {2, 2}, {5, 1}, {4, 2}, {7, 2}, {6, 2}, {12, 2}, {10, 1},
-    {19, 1}, {14, 2}, {2, 2}, {6, 2}, {6, 2}, {2, 2}, {6, 2}, {4, 2},
+    {6, 1}, {2, 2}, {5, 1}, {4, 2}, {7, 2}, {6, 2}, {12, 2}, {10, 1},   // missions 1 to 8
+    {19, 1}, {14, 2}, {2, 2}, {6, 2}, {6, 2}, {2, 2}, {6, 2}, {4, 2},   // missions 9 to 16
 }};
+// clang-format on
 
 // Helpers over the table, for the checks below and for the missions.
 namespace missiontable {

@@ -1,11 +1,10 @@
-#include "console/Help.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/SelectionMenu.h"
 #include "support/Headless.h"
 #include "support/Screens.h"

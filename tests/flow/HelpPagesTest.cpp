@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,12 +110,14 @@ struct ScreenCase {
 const ScreenCase screenCases[] = {
     {"MainMenu", nothing, [](World& w) { mainMenu(w); }, "x", "<Esc>y", "Hilfe: Hauptmenü"},
     {"Settings", nothing, [](World& w) { newGameSettings(w); }, "<Down>", "<Esc>", "Hilfe: Voreinstellungen"},
-    {"Orders", annasGame, [](World& w) {
+    {"Orders", annasGame,
+     [](World& w) {
          int endFlag = 0;
          playTurn(w, endFlag);
      },
      "<Down>", "<Esc><Enter>", "Hilfe: Befehle"},
-    {"OrdersInAnAllianceGame", annasAllianceGame, [](World& w) {
+    {"OrdersInAnAllianceGame", annasAllianceGame,
+     [](World& w) {
          int endFlag = 0;
          playTurn(w, endFlag);
      },
@@ -131,6 +134,8 @@ const ScreenCase screenCases[] = {
     {"AllianceList", annasAllianceGame, [](World& w) { (void)joinAlliance(w); }, "<Down>", "<Esc>",
      "Hilfe: Alli beitreten"},
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class HelpOnScreen : public testing::TestWithParam<ScreenCase> {};
 
@@ -233,16 +238,16 @@ struct Stretch {
     bool help;
 };
 const Stretch shortGame[] = {
-    {"x", true},                                            // main menu
-    {"<Enter>", true},                                      // settings
+    {"x", true},        // main menu
+    {"<Enter>", true},  // settings
     {"<Down><Enter>1<Enter><Down><Down><Down><Down>", false},
     {"<Enter>2<Enter><Right><Up><Up><Enter>0<Enter><Down><Enter>Anna<Enter>Erde<Enter> ", true},  // orders
-    {"<Enter>", true},                                      // buildings
-    {"<Enter><Enter><Esc><Down><Enter>", true},             // attack list
-    {"<Esc><Down><Down><Down><Enter>", true},               // unit list
-    {"<Enter><Down><Down><Down><Down><Enter>", true},       // ranking
-    {"<Esc>2Wer?Wo<Enter>11", true},                        // alliance list
-    {"<Enter>", true},                                      // orders with alliance lines
+    {"<Enter>", true},                                                                            // buildings
+    {"<Enter><Enter><Esc><Down><Enter>", true},                                                   // attack list
+    {"<Esc><Down><Down><Down><Enter>", true},                                                     // unit list
+    {"<Enter><Down><Down><Down><Down><Enter>", true},                                             // ranking
+    {"<Esc>2Wer?Wo<Enter>11", true},                                                              // alliance list
+    {"<Enter>", true},  // orders with alliance lines
     {"<Down><Down><Down><Down><Down><Enter> <Down><Down><Enter> <Down><Down><Down><Down><Down><Enter> <Right><Down>"
      "<Enter>",
      true},  // "Wirklich beenen?"
