@@ -5,6 +5,7 @@
 #include "actions/Orders.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/MenuCommands.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
@@ -55,6 +56,7 @@ MenuCommand readListCommand(World& w, int count, int& cursor) {
         drawAllianceList(w, count, cursor);
         const MenuCommand command = menuCommandFor(nextKey(w));
         if (command == MenuCommand::Choose || command == MenuCommand::Back) return command;
+        if (command == MenuCommand::Help) showHelp(w, HelpTopic::AllianceList);
         if (command == MenuCommand::Down && cursor < count - 1) ++cursor;
         if (command == MenuCommand::Up && cursor > 0) --cursor;
     }

@@ -11,6 +11,7 @@
 #include "actions/Spying.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/SelectionMenu.h"
 #include "state/Amounts.h"
 #include "state/Changes.h"
@@ -58,6 +59,7 @@ int runAttackMenu(World& w, std::initializer_list<const char*> items, Redraw red
         int i = 1;
         for (const char* item : items) setMenuText(w, i++, item);
         w.session.menuMode = MenuNone;
+        const HelpTopicScope help(w, HelpTopic::Attack);
         const int choice = runSelectionMenu(w, count, 1);
         if (choice != count + 1) return choice;
         useBackground(w, SlotBackground);
@@ -70,7 +72,7 @@ int runAttackMenu(World& w, std::initializer_list<const char*> items, Redraw red
 
 int chooseHumanTarget(World& w, int a) {
     for (;;) {
-        const int t = selectParticipant(w, "Angriff");
+        const int t = selectParticipant(w, "Angriff", HelpTopic::AttackList);
         if (t < 0) return -1;
         if (!isParticipant(w.game, t)) continue;
         const bool ally = inSameAlliance(w, a, t);

@@ -49,7 +49,7 @@ void drawParticipantList(World& w, const char* title, int offset, int n) {
 
 }  // namespace
 
-int selectParticipant(World& w, const char* title) {
+int selectParticipant(World& w, const char* title, HelpTopic help) {
     const int n = participantCount(w.game);
     if (isHumanTurn(w.game)) clearScreen(w);
     int offset = 0;
@@ -57,6 +57,7 @@ int selectParticipant(World& w, const char* title) {
         drawParticipantList(w, title, offset, n);
         hideCursor(w);
         const MenuCommand command = menuCommandFor(nextKey(w));
+        if (command == MenuCommand::Help) showHelp(w, help);
         clearListArea(w);
         if (command == MenuCommand::Down && offset < n - 1) ++offset;
         if (command == MenuCommand::Up && offset >= 1) --offset;
@@ -116,7 +117,7 @@ void spyOn(World& w) {
     int t;
     if (human) {
         do {
-            t = selectParticipant(w, "Spionieren");
+            t = selectParticipant(w, "Spionieren", HelpTopic::SpyList);
         } while (t == s);
     } else {
         // A computer only makes the draws; it never gets to read a report.

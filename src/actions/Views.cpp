@@ -3,6 +3,7 @@
 #include "actions/ViewRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/SelectionMenu.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -153,6 +154,7 @@ void showUnitList(World& w) {
     setMenuText(w, 0, "Einheiten ansehen");
     setMenuText(w, 1, "zurück"_cp);
     w.session.menuMode = MenuNone;
+    const HelpTopicScope help(w, HelpTopic::UnitList);
     (void)runSelectionMenu(w, 1, 1);
 }
 
@@ -174,6 +176,7 @@ void showRanking(World& w) {
         hideCursor(w);
         const MenuCommand command = menuCommandFor(nextKey(w));
         if (command == MenuCommand::Choose || command == MenuCommand::Back) return;
+        if (command == MenuCommand::Help) showHelp(w, HelpTopic::Ranking);
         offset = scrollRanking(offset, n, command);
     }
 }

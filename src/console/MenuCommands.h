@@ -26,7 +26,7 @@ enum class MenuCommand : uint8_t {
     ColourSettings,
     AllianceOne,  // in an alliance game: join or leave
     AllianceTwo,  // in an alliance game: found a new alliance
-    Help,         // bound already; no screen answers it yet
+    Help,         // the help page of the screen at hand
 };
 
 struct KeyBinding {

@@ -6,6 +6,7 @@
 #include "console/Console.h"
 #include "console/DetailPane.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/MenuCommands.h"
 #include "console/TextScreens.h"
 #include "state/Cp850.h"
@@ -115,6 +116,7 @@ int moveLeft(int s, int count) {
 void installGameKeyHooks(World& w, const GameKeyHooks& h) {
     w.hooks.showCheatPages = h.showCheatPages;
     w.hooks.allianceKey = h.allianceKey;
+    w.hooks.missionGoalLine = h.missionGoalLine;
 }
 
 void setMenuText(World& w, int index, const char* text) {
@@ -203,7 +205,7 @@ int runSelectionMenu(World& w, int count, int selection) {
             case MenuCommand::Up: s = moveUp(s, count); break;
             case MenuCommand::Right: s = moveRight(s, count); break;
             case MenuCommand::Left: s = moveLeft(s, count); break;
-            case MenuCommand::Help: break;  // the help pages will answer here
+            case MenuCommand::Help: showHelp(w, menuHelpTopic(w)); break;
             default: break;
         }
         if (key.extended()) extendedKeyPause(w);

@@ -1,6 +1,7 @@
 // The selection menu: the one widget through which the player picks anything
 // from a list. Also answers the game-wide keys: F1 F2 F3 (cheat pages), F5
-// (colour settings) and, in an alliance game, 1 and 2 (alliances).
+// (colour settings), '?' (the help page of the menu, console/Help.h) and, in
+// an alliance game, 1 and 2 (alliances).
 #pragma once
 #include "state/World.h"
 
@@ -24,8 +25,9 @@ int moveLeft(int s, int count);
 // The game-wide keys reach the game through hooks installed at start-up, so
 // the console never calls up into the game.
 struct GameKeyHooks {
-    void (*showCheatPages)(World&) = nullptr;        // F1 F2 F3
-    void (*allianceKey)(World&, int key) = nullptr;  // '1' or '2' in an alliance game
+    void (*showCheatPages)(World&) = nullptr;                 // F1 F2 F3
+    void (*allianceKey)(World&, int key) = nullptr;           // '1' or '2' in an alliance game
+    const char* (*missionGoalLine)(World&, int i) = nullptr;  // for the help pages
 };
 void installGameKeyHooks(World& w, const GameKeyHooks& hooks);
 

@@ -11,6 +11,7 @@
 #include "actions/Alliances.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/SelectionMenu.h"
 #include "console/TextScreens.h"
 #include "flow/CheatPages.h"
@@ -90,6 +91,7 @@ void installGameHooks(World& w) {
     GameKeyHooks keyHooks;
     keyHooks.showCheatPages = &showCheatPages;
     keyHooks.allianceKey = &allianceKey;
+    keyHooks.missionGoalLine = &missionGoalLine;
     installGameKeyHooks(w, keyHooks);
     installAllianceNamer(w, &pickAllianceName);
 }
@@ -123,7 +125,11 @@ void mainMenu(World& w) {
         setMenuText(w, 4, "Speichern / Laden");
         setMenuText(w, 5, "Ende");
         w.session.menuMode = MenuPlain;
-        int choice = runSelectionMenu(w, 5, previous);
+        int choice;
+        {
+            const HelpTopicScope help(w, HelpTopic::MainMenu);
+            choice = runSelectionMenu(w, 5, previous);
+        }
         w.session.menuMode = MenuNone;
 
         if (choice == Leave || choice == End) break;

@@ -594,6 +594,21 @@ constexpr std::array<MissionSpec, MissionCount> missionTable{{
 }};
 // clang-format on
 
+// Where each story tells what the mission asks of the player: its first story
+// line and how many lines it takes. The help pages show it during a mission.
+struct MissionGoal {
+    int32_t firstLine;
+    int32_t lines;  // 1 or 2
+};
+constexpr int MaxGoalLines = 2;
+constexpr int GoalLineWidth = 74;  // a help page's text width
+// clang-format off
+constexpr std::array<MissionGoal, MissionCount> missionGoals{{
+    {6, 1}, {2, 2}, {5, 1}, {4, 2}, {7, 2}, {6, 2}, {12, 2}, {10, 1},   // missions 1 to 8
+    {19, 1}, {14, 2}, {2, 2}, {6, 2}, {6, 2}, {2, 2}, {6, 2}, {4, 2},   // missions 9 to 16
+}};
+// clang-format on
+
 // Helpers over the table, for the checks below and for the missions.
 namespace missiontable {
 
@@ -701,6 +716,22 @@ constexpr bool seatsFit() {
     return true;
 }
 
+// Every goal lies within its story, is no empty line, leaves out the line the
+// player's name is put after, and fits a help page.
+constexpr bool goalsFit() {
+    for (int k = 0; k < MissionCount; ++k) {
+        const MissionSpec& m = missionTable[k];
+        const MissionGoal& g = missionGoals[k];
+        if (g.lines < 1 || g.lines > MaxGoalLines || g.firstLine < 0) return false;
+        if (g.firstLine + g.lines > storyLineCount(m)) return false;
+        for (int i = g.firstLine; i < g.firstLine + g.lines; ++i) {
+            if (i == m.namedStoryLine) return false;
+            if (textLength(m.story[i]) < 1 || textLength(m.story[i]) > GoalLineWidth) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace missiontable
 
 // With the address sanitizer the compiler will not compare the texts'
@@ -713,6 +744,7 @@ static_assert(missiontable::nameTitlesFit(), "a name title leaves no room for th
 static_assert(missiontable::storiesFit(), "a story line too long, or an odd number of lines");
 static_assert(missiontable::successLinesFit(), "a success line longer than 69 characters");
 static_assert(missiontable::seatsFit(), "a participant without a seat, or a name outgrowing its field");
+static_assert(missiontable::goalsFit(), "a mission goal outside its story, or too long for the help page");
 #endif
 
 }  // namespace korvalis

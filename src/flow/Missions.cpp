@@ -175,6 +175,15 @@ void setupMission(World& w, int number) {
         copyText(w.game.allianceName[a], m->allianceNames[a]);
 }
 
+const char* missionGoalLine(World& w, int i) {
+    if (w.game.gameType != Mission || i < 0) return nullptr;
+    const MissionSpec* m = missionSpec(w.game.missionNumber);
+    if (!m) return nullptr;
+    const MissionGoal& goal = missionGoals[static_cast<std::size_t>(m->number - 1)];
+    if (i >= goal.lines) return nullptr;
+    return m->story[goal.firstLine + i];
+}
+
 void tellStory(World& w) {
     const MissionSpec* m = missionSpec(w.game.missionNumber);
     if (!m) return;

@@ -29,6 +29,10 @@ std::string storyLine(World& w, const MissionSpec& m, int i);
 // player's name, settings, participants, alliances and names.
 void setupMission(World& w, int number);
 
+// Line i (0 or 1) of the goal of the mission being played, as its story
+// tells it; nullptr past the last line, or when no mission is played.
+const char* missionGoalLine(World& w, int i);
+
 // Tells the story of missionNumber, two lines a page, as if typed.
 void tellStory(World& w);
 

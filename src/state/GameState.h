@@ -214,6 +214,7 @@ struct Session {
     int32_t researchTopicCount;
     int32_t missionResult;
     char savePath[4][80];
+    int32_t helpTopic;  // HelpTopic of the page '?' opens in a selection menu
 };
 
 // Participants taking part in the game (humanCount + cpuCount), clamped to the

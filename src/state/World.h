@@ -22,6 +22,9 @@ struct WorldHooks {
     void (*pickAllianceName)(World&) = nullptr;      // a computer founds an alliance
     bool (*beforeYear)(World&) = nullptr;            // true ends the cycle
     void (*afterTurn)(World&) = nullptr;
+    // Line i (0 or 1) of the running mission's goal as its story tells it,
+    // nullptr past the last or outside a mission: the help pages show it.
+    const char* (*missionGoalLine)(World&, int i) = nullptr;
 };
 
 struct World {

@@ -157,7 +157,10 @@ TEST_F(KeyQuirks, AMenuIgnoresKeysWithoutAUseButPausesAfterEveryExtendedOne) {
         {"scan code 0", {ext(0)}, 2, {3, 1, 10, 2}},
         {"scan code 13 is no Enter", {ext(13), ext(ScanDown)}, 3, {3, 1, 3, 1, 10, 2}},
         {"page keys mean nothing here", {ext(ScanPageDown), ext(ScanPageUp)}, 2, {3, 1, 3, 1, 10, 2}},
-        {"the help key does nothing yet", {ordinary('?')}, 2, {10, 2}},
+        // The help page takes the key that closes it, whole: the Down below
+        // neither moves the highlight nor makes the menu pause.
+        {"the help page and the key that closes it", {ordinary('?'), ordinary('x')}, 2, {10, 2}},
+        {"the help page closed with an arrow", {ordinary('?'), ext(ScanDown)}, 2, {10, 2}},
         {"letters and control characters", {ordinary('H'), ordinary(9), ordinary(127)}, 2, {10, 2}},
         {"1 outside an alliance game", {ordinary('1')}, 2, {10, 2}},
     };

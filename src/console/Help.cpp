@@ -1,0 +1,327 @@
+#include "console/Help.h"
+
+#include <array>
+#include <string>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+
+namespace korvalis {
+
+namespace {
+
+// Where a page puts its parts. Rows 1 to 3 carry the header in either frame
+// style, row 25 the bottom of the double frame; the text starts in column 5
+// and stops before column 79, inside the frame.
+constexpr int TextColumn = 5;
+constexpr int TextWidth = 74;
+constexpr int WhatRow = 4;
+constexpr int WhatLines = 2;
+constexpr int KeysRow = WhatRow + 1 + WhatLines;
+constexpr int KeyLines = 7;
+constexpr int ItemsRow = KeysRow + 1 + KeyLines;
+constexpr int ItemLines = 4;
+constexpr int MissionRow = ItemsRow + 1 + ItemLines;
+constexpr int GoalLines = 2;
+constexpr int ContinueRow = MissionRow + 1 + GoalLines + 1;
+static_assert(ContinueRow == 24, "a help page outgrows the screen");
+
+// The keys of the selection menu. The alliance line stands only where the
+// menu answers those keys.
+constexpr const char* menuKeyLines[] = {
+    "Pfeiltasten     den hellen Balken bewegen, sechs Punkte je Spalte",
+    "Enter           den hellen Punkt wählen"_cp,
+    "Esc             zurück, ohne etwas zu wählen"_cp,
+    "F1, F2, F3      nacheinander gedrückt: die Cheat-Seiten"_cp,
+    "F5              die Farben einstellen",
+    "?               diese Hilfe",
+};
+constexpr const char* allianceKeyLine = "1 / 2           Allianz beitreten oder austreten / neue Allianz gründen"_cp;
+static_assert(sizeof menuKeyLines / sizeof menuKeyLines[0] + 1 <= KeyLines);
+
+// One page: its title, what the screen does, its own keys (none: the keys
+// of the selection menu) and what its items mean.
+struct HelpPage {
+    const char* title;
+    std::array<const char*, WhatLines> what;
+    std::array<const char*, KeyLines> keys;
+    std::array<const char*, ItemLines> items;
+};
+
+// clang-format off
+constexpr std::array<HelpPage, static_cast<std::size_t>(HelpTopic::Count)> helpPages{{
+    // ByMenuMode never shows: it stands for the page of the menu mode.
+    {"Hilfe", {}, {}, {}},
+    {
+        "Hilfe",
+        {"Hier wählst du einen der Punkte unten aus."_cp,
+         "Der helle Punkt steht auch in der untersten Zeile."_cp},
+        {},
+        {"\"zurück\" führt ohne Wahl zum Bildschirm davor."_cp},
+    },
+    {
+        "Hilfe: Hauptmenü"_cp,
+        {"Von hier aus beginnt alles: ein neues Spiel, ein gespeichertes,",
+         "die Missionen oder der Ort der Spielstände."_cp},
+        {},
+        {"Neues spiel       Voreinstellungen, dann geht das Spiel los",
+         "spiel laden       ein gespeichertes Spiel oder eine Mission weiterspielen",
+         "Missionen         die Geschichte, eine Mission nach der anderen, mit Codes",
+         "Speichern / Laden wo die Spielstände liegen;  Ende: Korvalis verlassen"_cp},
+    },
+    {
+        "Hilfe: Befehle"_cp,
+        {"Dein Zug: oben steht dein Planet, hier gibst du ihm die Befehle",
+         "für dieses Jahr. Manche Punkte kommen erst mit den Gebäuden dazu."_cp},
+        {},
+        {"Gebäude, Einheit kaufen/entwickeln, Forschen: die Läden deines Planeten"_cp,
+         "Spionieren, Angreifen: einen anderen Spieler aus der Liste wählen"_cp,
+         "Jahr beenden: dein Zug ist vorbei.  Einheiten ansehen, Planeten Rangliste",
+         "Spiel speichern / laden;  Ende, auch Esc: Spiel aufgeben, mit Rückfrage"_cp},
+    },
+    {
+        "Hilfe: Voreinstellungen",
+        {"Die Einstellungen des neuen Spiels. Enter auf einer Einstellung",
+         "fragt nach der neuen Zahl; \"Bedeutung\" erklärt den hellen Punkt."_cp},
+        {},
+        {"Spieler Anzahl und Cpu Anzahl: Menschen und Computer im Spiel",
+         "Spiel-typ: normal, Cpu gegen Mensch oder Allianzen",
+         "start: das Spiel mit diesen Einstellungen beginnen",
+         "zurück: ohne Spiel zum Hauptmenü"_cp},
+    },
+    {
+        "Hilfe: Gebäude kaufen"_cp,
+        {"Jeder Punkt hebt ein Gebäude um eine Stufe. Rechts stehen die"_cp,
+         "Stufe und was sie an Rohstoffen kostet."_cp},
+        {},
+        {"Enter kauft die nächste Stufe, solange die Rohstoffe reichen."_cp,
+         "Höhere Stufen bringen mehr Ertrag und schalten neue Befehle frei."_cp,
+         "zurück: wieder zu den Befehlen"_cp},
+    },
+    {
+        "Hilfe: Einheit kaufen",
+        {"Hier kaufst du Raumschiffe für deine Flotte. Rechts stehen ihre"_cp,
+         "Werte und ihr Preis."},
+        {},
+        {"Enter fragt, wie viele Einheiten du kaufen willst.",
+         "Je größer der Raumhafen, desto mehr Arten stehen zur Wahl."_cp,
+         "zurück: wieder zu den Befehlen"_cp},
+    },
+    {
+        "Hilfe: Einheit entwickeln",
+        {"Hier machst du eine Art von Einheit stärker. Rechts stehen ihre"_cp,
+         "Werte und was die nächste Stufe kostet."_cp},
+        {},
+        {"Enter entwickelt die Einheit um eine Stufe weiter.",
+         "Eine entwickelte Einheit hat mehr Leben, Angriff und Verteidigung.",
+         "zurück: wieder zu den Befehlen"_cp},
+    },
+    {
+        "Hilfe: Forschen",
+        {"Hier forschst du. Rechts stehen die Stufe eines Gebiets und was",
+         "die nächste kostet."_cp},
+        {},
+        {"Enter hebt das Gebiet um eine Stufe.",
+         "Forschung macht Gebäude ertragreicher und die Flotte stärker."_cp,
+         "zurück: wieder zu den Befehlen"_cp},
+    },
+    {
+        "Hilfe: Rangliste",
+        {"Alle Spieler nach ihren Punkten, der beste zuerst. Du stehst in",
+         "deiner Farbe, die Menschen und dein Herrscher in eigenen Farben."},
+        {"Pfeile hoch/runter  die Liste um eine Zeile schieben",
+         "Bild hoch/runter    die Liste um eine Seite schieben",
+         "Enter oder Esc      zurück zu den Befehlen"_cp,
+         "?                   diese Hilfe"},
+        {"Punkte: was ein Planet wert ist; dazu Name, Planet und Herrscher",
+         "In einem Allianzen-Spiel steht rechts die Allianz."},
+    },
+    {
+        "Hilfe: Einheiten ansehen",
+        {"Deine Flotte: jede Art von Einheit mit ihrer Anzahl, ihrer Stufe",
+         "und ihren Werten."},
+        {},
+        {"Anzahl: so viele hast du.  Entwickelt: ihre Stufe",
+         "Leben, Angriff, Verteidigung: die Werte einer Einheit",
+         "allg. Leben/Angriff/Verteidigung: was die Forschung dazugibt",
+         "zurück: wieder zu den Befehlen"_cp},
+    },
+    {
+        "Hilfe: Spionieren",
+        {"Wähle den Spieler, dessen Planeten du ausspionieren willst."_cp,
+         "Wie viel du erfährst, hängt vom Spionagezentrum ab."_cp},
+        {"Pfeile hoch/runter  den nächsten Spieler in die Mitte holen"_cp,
+         "Enter               den Spieler in der Mitte ausspionieren",
+         "Esc                 zurück zu den Befehlen"_cp,
+         "?                   diese Hilfe"},
+        {"Links die Punkte, dann der Name, rechts die Allianz",
+         "Dich selbst kannst du nicht ausspionieren."},
+    },
+    {
+        "Hilfe: Angreifen",
+        {"Wähle den Spieler, dessen Planeten du angreifen willst. Danach"_cp,
+         "fragt das Spiel noch einmal nach."},
+        {"Pfeile hoch/runter  den nächsten Spieler in die Mitte holen"_cp,
+         "Enter               den Spieler in der Mitte angreifen",
+         "Esc                 zurück zu den Befehlen"_cp,
+         "?                   diese Hilfe"},
+        {"Links die Punkte, dann der Name, rechts die Allianz",
+         "Vor dem Ende der Angriffsperre ist kein Krieg erlaubt."},
+    },
+    {
+        "Hilfe: Angriff",
+        {"Der Kampf um einen Planeten: erst die Bestätigung, nach einem Sieg"_cp,
+         "die Wahl, was mit dem Planeten geschieht."},
+        {},
+        {"bestätigen / doch nicht: den Angriff beginnen oder lassen"_cp,
+         "Plündern: Rohstoffe mitnehmen.  Koloversuch: den Planeten übernehmen"_cp,
+         "ausrott-Versuch: die Bewohner vernichten.  Verschohnen: nichts tun",
+         "weiter / besiedeln: das Ergebnis annehmen"},
+    },
+    {
+        "Hilfe: Alli beitreten",
+        {"Wähle die Allianz, der du beitreten willst. Eine volle Allianz"_cp,
+         "nimmt niemanden mehr auf."},
+        {"Pfeile hoch/runter  eine andere Allianz wählen"_cp,
+         "Enter               der gewählten Allianz beitreten"_cp,
+         "Esc                 keiner beitreten: du trittst aus deiner aus"_cp,
+         "?                   diese Hilfe"},
+        {"Nummer, Name und wie viele Spieler schon dabei sind"_cp},
+    },
+}};
+// clang-format on
+
+constexpr bool pagesFit() {
+    for (const HelpPage& page : helpPages) {
+        for (const char* line : page.what)
+            if (line && std::char_traits<char>::length(line) > TextWidth) return false;
+        for (const char* line : page.keys)
+            if (line && std::char_traits<char>::length(line) > TextWidth) return false;
+        for (const char* line : page.items)
+            if (line && std::char_traits<char>::length(line) > TextWidth) return false;
+    }
+    for (const char* line : menuKeyLines)
+        if (std::char_traits<char>::length(line) > TextWidth) return false;
+    return std::char_traits<char>::length(allianceKeyLine) <= TextWidth;
+}
+// With the address sanitizer the compiler will not look into the texts while
+// compiling, so the check is left to the ordinary builds.
+#if !defined(__SANITIZE_ADDRESS__)
+static_assert(pagesFit(), "a help line runs past the frame");
+#endif
+
+const HelpPage& pageOf(HelpTopic topic) {
+    const auto i = static_cast<std::size_t>(topic);
+    return helpPages[i < helpPages.size() ? i : static_cast<std::size_t>(HelpTopic::General)];
+}
+
+bool answersAllianceKeys(const World& w) {
+    const int p = w.game.currentPlayer;
+    return w.game.gameType == Alliances && p >= 0 && p < MaxParticipants;
+}
+
+void writeLines(World& w, int row, const char* const* lines, int count) {
+    useColour(w, SlotBody);
+    for (int i = 0; i < count; ++i)
+        if (lines[i]) writeAt(w, TextColumn, row + i, "%s", lines[i]);
+}
+
+void writeHeading(World& w, int row, const char* text) {
+    useColour(w, SlotHeading);
+    writeAt(w, TextColumn - 2, row, "%s", text);
+}
+
+// The running mission: its number, title line and goal, as the story tells it.
+void drawMissionPart(World& w) {
+    if (w.game.gameType != Mission || !w.hooks.missionGoalLine) return;
+    const char* first = w.hooks.missionGoalLine(w, 0);
+    if (!first) return;
+    useColour(w, SlotDetail);
+    if (w.game.attackLockYear > 0)
+        writeAt(w, TextColumn - 2, MissionRow, "Ziel der Mission %d  (Angriffsperre bis %d):", w.game.missionNumber,
+                w.game.attackLockYear);
+    else
+        writeAt(w, TextColumn - 2, MissionRow, "Ziel der Mission %d  (keine Angriffsperre):", w.game.missionNumber);
+    for (int i = 0; i < GoalLines; ++i) {
+        const char* line = i == 0 ? first : w.hooks.missionGoalLine(w, i);
+        if (!line) break;
+        moveCursor(w, TextColumn, MissionRow + 1 + i);
+        writeFitting(w, line, TextColumn + TextWidth - 1);
+    }
+}
+
+void drawPage(World& w, HelpTopic topic) {
+    const HelpPage& page = pageOf(topic);
+    useBackground(w, SlotBackground);
+    clearScreen(w);
+    // The page shows its header whatever menu it lies over.
+    const int32_t mode = w.session.menuMode;
+    w.session.menuMode = MenuPlain;
+    drawHeader(w, page.title);
+    w.session.menuMode = mode;
+    drawFrame(w, 25);
+
+    writeHeading(w, WhatRow, "Worum es geht:");
+    writeLines(w, WhatRow + 1, page.what.data(), WhatLines);
+
+    writeHeading(w, KeysRow, "Tasten:");
+    if (page.keys[0]) {
+        writeLines(w, KeysRow + 1, page.keys.data(), KeyLines);
+    } else {
+        constexpr int menuLines = sizeof menuKeyLines / sizeof menuKeyLines[0];
+        writeLines(w, KeysRow + 1, menuKeyLines, menuLines);
+        if (answersAllianceKeys(w)) {
+            useColour(w, SlotAlliance);
+            writeAt(w, TextColumn, KeysRow + 1 + menuLines, "%s", allianceKeyLine);
+        }
+    }
+
+    writeHeading(w, ItemsRow, "Bedeutung:");
+    writeLines(w, ItemsRow + 1, page.items.data(), ItemLines);
+
+    drawMissionPart(w);
+
+    useColour(w, SlotAlert);
+    writeAt(w, 29, ContinueRow, "weiter mit einer Taste");
+    hideCursor(w);
+}
+
+}  // namespace
+
+HelpTopic menuHelpTopic(const World& w) {
+    const auto set = static_cast<HelpTopic>(w.session.helpTopic);
+    if (set != HelpTopic::ByMenuMode && w.session.helpTopic > 0 &&
+        w.session.helpTopic < static_cast<int32_t>(HelpTopic::Count))
+        return set;
+    switch (w.session.menuMode) {
+        case MenuOrders: return HelpTopic::Orders;
+        case MenuSettings: return HelpTopic::Settings;
+        case MenuBuildings: return HelpTopic::Buildings;
+        case MenuUnitPurchase: return HelpTopic::UnitPurchase;
+        case MenuUnitDevelopment: return HelpTopic::UnitDevelopment;
+        case MenuResearch: return HelpTopic::Research;
+        default: return HelpTopic::General;
+    }
+}
+
+const char* helpTitle(HelpTopic topic) { return pageOf(topic).title; }
+
+void showHelp(World& w, HelpTopic topic) {
+    // The screen at hand, cell for cell, with its cursor and colours: the page
+    // is drawn over it and taken away again, so the screen comes back exactly.
+    const ScreenModel before = screenModel(w);
+    const int fg = textColour(w);
+    const int bg = backgroundColour(w);
+
+    drawPage(w, topic);
+    (void)nextKey(w);
+
+    screenModel(w) = before;
+    setTextColour(w, fg);
+    setBackground(w, bg);
+    presentScreen(w);
+}
+
+}  // namespace korvalis
