@@ -124,7 +124,13 @@ bool choosePoint(World& w, SafetyNet& net) {
     }
     for (;;) {
         clearScreen(w);
-        drawHeader(w, "Sicherungspunkte");
+        // The header as the game's pages have it; drawHeader keeps quiet
+        // outside a human's turn, and the list comes before any game.
+        useColour(w, SlotAlert);
+        writeAt(w, 5, 1, "- Korvalis 4 - ");
+        useColour(w, SlotBody);
+        writeText(w, "Sicherungspunkte");
+        drawSeparator(w, 2);
         useColour(w, SlotHeading);
         writeAt(w, 4, 4, "Nr.  Jahr   Spieler              Zeit              Grund");
         useColour(w, SlotListing);

@@ -250,7 +250,7 @@ pick_item() {
 # new_game_in_shell SESSION HOME [OPTIONS]: the default game started from the
 # session's shell with HOME, up to the first orders menu of player Anna.
 new_game_in_shell() {
-    run_in_shell "$1" "HOME=$2 $GAME $3"
+    run_in_shell "$1" "HOME=$2 $GAME ${3:-}"
     wait_screen "$1" '^ +weiter$' || return 1
     tm send-keys -t "$1" x
     wait_row "$1" 25 '^ {35}Neues spiel$' || return 1

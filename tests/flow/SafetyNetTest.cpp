@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "flow/Settings.h"
+#include "state/CostTable.h"
 #include "state/DataDirs.h"
+#include "state/SaveGame.h"
 #include "state/SafetyPoints.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
@@ -31,10 +34,29 @@ protected:
         net_.clock = &fixedClock;
         installSafetyNet(w, net_);
     }
+
+    // A game as it stands at its first turn, `humans` humans and computers
+    // up to six, `current` to move: a record the game itself could save.
+    void startGame(int humans, int current) {
+        w.game = GameState{};
+        resetDefaults(w);
+        w.game.frameStyle = FrameLines;
+        w.game.humanCount = humans;
+        w.game.cpuCount = 6 - humans;
+        setupParticipants(w);
+        for (int p = 0; p < 6; ++p) {
+            copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+            copyText(w.game.planetName[p], "Heim");
+        }
+        w.game.year = FirstYear;
+        w.game.currentPlayer = current;
+        recomputeCostTable(w);
+        ASSERT_TRUE(isValidRecord(w.game));
+    }
 };
 
 TEST_F(SafetyNetTest, AHumanTurnTakesAPointWithoutDrawingOrChangingTheRecord) {
-    seatNamedParticipants(1, 3, 0);
+    startGame(1, 0);
     w.game.year = 2215;
     const auto before = std::make_unique<GameState>(w.game);
     Random generator = w.random;
@@ -52,18 +74,20 @@ TEST_F(SafetyNetTest, AHumanTurnTakesAPointWithoutDrawingOrChangingTheRecord) {
 }
 
 TEST_F(SafetyNetTest, AWonGameIsNoLongerUnfinishedAndAQuitIs) {
-    seatNamedParticipants(1, 1, 0);
+    startGame(1, 0);
     w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
     w.hooks.gameMoment(w, GameMoment::GameWon);
     EXPECT_FALSE(net_.unfinished);
     w.hooks.gameMoment(w, GameMoment::Quitting);
     EXPECT_TRUE(net_.unfinished);
-    EXPECT_EQ(listSafetyPoints(net_.folder).front().reason, "beim Beenden");
+    const auto points = listSafetyPoints(net_.folder);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points.front().reason, "beim Beenden");
 }
 
 TEST_F(SafetyNetTest, TheHandoverPageNamesTheNextHumanAndWaitsForAKey) {
     net_.handover = true;
-    seatNamedParticipants(2, 1, 1);
+    startGame(2, 1);
     const auto before = std::make_unique<GameState>(w.game);
     Random generator = w.random;
     std::string page;
@@ -85,7 +109,7 @@ TEST_F(SafetyNetTest, TheHandoverPageNamesTheNextHumanAndWaitsForAKey) {
 }
 
 TEST_F(SafetyNetTest, TheListShowsThePointsAndResumesTheOneChosen) {
-    seatNamedParticipants(2, 1, 0);
+    startGame(2, 0);
     for (int32_t year : {2201, 2202, 2203}) {
         w.game.year = year;
         w.game.currentPlayer = year == 2202 ? 1 : 0;
@@ -97,6 +121,7 @@ TEST_F(SafetyNetTest, TheListShowsThePointsAndResumesTheOneChosen) {
     ASSERT_TRUE(choosePoint(w, net_));
     EXPECT_EQ(w.game.year, 2202);
     EXPECT_EQ(w.game.currentPlayer, 1);
+    EXPECT_EQ(row(1), "    - Korvalis 4 - Sicherungspunkte") << screen();
     EXPECT_NE(screen().find("2203"), std::string::npos) << screen();
     EXPECT_EQ(shown(16, 7, "Spieler 1"), "Spieler 1") << screen();
     EXPECT_EQ(shown(55, 7, "vor dem Laden"), "vor dem Laden") << screen();
@@ -104,7 +129,7 @@ TEST_F(SafetyNetTest, TheListShowsThePointsAndResumesTheOneChosen) {
 }
 
 TEST_F(SafetyNetTest, BackFromTheListOrNoPointsChangesNothing) {
-    seatNamedParticipants(1, 1, 0);
+    startGame(1, 0);
     w.game.year = 2250;
     type("<Enter>");
     EXPECT_FALSE(resumeNewestPoint(w, net_));  // none yet: a message
