@@ -14,9 +14,12 @@
 
 #include "console/Console.h"
 #include "flow/MainMenu.h"
+#include "flow/SafetyNet.h"
 #include "platform/CursesBackend.h"
 #include "platform/HeadlessBackend.h"
+#include "state/DataDirs.h"
 #include "state/Random.h"
+#include "state/SaveGame.h"
 
 namespace {
 
@@ -39,7 +42,8 @@ int pauseUnitFromEnvironment() {
 #endif
 
 const char* const usageText =
-    "Usage: korvalis [--seed N] [--record FILE]\n"
+    "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
+    "                [--continue | --restore]\n"
     "       korvalis --help | --version\n"
     "\n"
     "Starts Korvalis, a turn-based space strategy game, in this terminal\n"
@@ -51,6 +55,13 @@ const char* const usageText =
     "                 notation of korvalis-headless, after a first line that\n"
     "                 names the seed; 'korvalis-headless --keys FILE' plays\n"
     "                 the same game again\n"
+    "  --dir DIR      keep saves and safety points in DIR (created if need be)\n"
+    "                 instead of $XDG_DATA_HOME/korvalis; '--dir .' keeps them\n"
+    "                 in the working directory\n"
+    "  --continue     go on with the newest safety point\n"
+    "  --restore      list the safety points and go on with the one chosen\n"
+    "  --handover     with two or more humans, a page naming the next player\n"
+    "                 before each human turn\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -58,8 +69,10 @@ const char* const usageText =
     "pause unit in ms, 0..1000, default 1), ESCDELAY (ms to wait after Esc,\n"
     "default 25).\n"
     "Saved games: KV1.dat and KV2.dat (free game), KV1m.dat and KV2m.dat\n"
-    "(missions) in the working directory; \"Speichern / Laden\" in the main\n"
-    "menu puts them elsewhere. See korvalis(6).\n";
+    "(missions) and the last ten safety points (safety/) in the data directory,\n"
+    "$XDG_DATA_HOME/korvalis or ~/.local/share/korvalis; \"Speichern / Laden\"\n"
+    "in the main menu puts the saves elsewhere. The F5 colours are kept in\n"
+    "$XDG_CONFIG_HOME/korvalis or ~/.config/korvalis. See korvalis(6).\n";
 
 constexpr int ExitUsage = 2;
 
@@ -146,12 +159,28 @@ private:
     Record& out_;
 };
 
+// A path as the shell takes it back: in single quotes, each quote spelled
+// out.
+std::string shellWord(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string workingDirectory() {
+    char dir[4096];
+    return getcwd(dir, sizeof dir) ? std::string(dir) : std::string(".");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace korvalis;
     std::string recordFile;
     std::string seedText;
+    std::string dirOption;
+    bool dirGiven = false;
+    SafetyNet net;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // "--name VALUE" or "--name=VALUE"; false when the value is missing.
@@ -179,6 +208,16 @@ int main(int argc, char** argv) {
                 return usageError("--seed takes a whole number from 0 to 4294967295, not " + quoted(seedText));
         } else if (arg == "--record" || arg.rfind("--record=", 0) == 0) {
             if (!value("--record", recordFile) || recordFile.empty()) return usageError("--record needs a file name");
+        } else if (arg == "--dir" || arg.rfind("--dir=", 0) == 0) {
+            if (!value("--dir", dirOption) || dirOption.empty()) return usageError("--dir needs a directory");
+            dirGiven = true;
+        } else if (arg == "--continue" || arg == "--restore") {
+            const StartWith start = arg == "--continue" ? StartWith::NewestPoint : StartWith::PointList;
+            if (net.start != StartWith::Menu && net.start != start)
+                return usageError("--continue and --restore exclude each other");
+            net.start = start;
+        } else if (arg == "--handover") {
+            net.handover = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + quoted(arg));
         } else {
@@ -197,6 +236,29 @@ int main(int argc, char** argv) {
         seed = std::to_string(startupSeed());
         setenv("KORVALIS_SEED", seed.c_str(), 1);
     }
+    // The record is named from where the program was started, whatever
+    // directory the game then keeps its files in.
+    if (!recordFile.empty() && recordFile[0] != '/') recordFile = workingDirectory() + "/" + recordFile;
+    // The data directory: --dir, else the XDG one, else (with a notice at the
+    // end) the working directory. The game works in it, so the save paths and
+    // the save-path screen are relative to it.
+    std::string notice;
+    if (dirGiven) {
+        if (!makeDirectories(dirOption) || chdir(dirOption.c_str()) != 0) {
+            std::fprintf(stderr, "korvalis: cannot use the directory %s: %s\n", quoted(dirOption).c_str(),
+                         std::strerror(errno ? errno : ENOTDIR));
+            return ExitUsage;
+        }
+    } else {
+        const std::string data = xdgDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
+        if (data.empty())
+            notice = "korvalis: HOME ist nicht gesetzt; Spielstände liegen im Arbeitsverzeichnis.\n";
+        else if (!makeDirectories(data) || chdir(data.c_str()) != 0)
+            notice = "korvalis: " + data + " lässt sich nicht anlegen; Spielstände liegen im Arbeitsverzeichnis.\n";
+    }
+    net.folder = "safety";
+    const std::string config = xdgDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+    if (!config.empty()) net.colourFile = config + "/colours";
     // A save that meets the file size limit must fail with an error the game
     // reports, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -224,10 +286,13 @@ int main(int argc, char** argv) {
         w.console = &console;
         setBackend(w, record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
         setPauseUnitMs(w, pauseUnitFromEnvironment());
+        installSafetyNet(w, net);
         try {
             mainMenu(w);
         } catch (const QuitRequested&) {
-            // Ctrl-C, SIGTERM or a hang-up: end as the shell expects.
+            // Ctrl-C, SIGTERM or a hang-up: end as the shell expects, with a
+            // safety point of a game whose turns were being played.
+            if (net.inGame && isValidRecord(w.game)) takePointNow(w, net, ReasonQuit);
             status = 128 + CursesBackend::quitSignal();
         } catch (...) {
             setBackend(w, nullptr);
@@ -243,6 +308,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis: unbekannter Fehler\n");
         status = 1;
     }
+    // One line on how to go on with a game left unfinished, and where the
+    // files went when the data directory was not to be had.
+    if (!notice.empty()) std::fputs(notice.c_str(), stderr);
+    if (net.unfinished)
+        std::printf("Weiterspielen: korvalis%s --continue\n", dirGiven ? (" --dir " + shellWord(dirOption)).c_str() : "");
     // A record that did not reach its file is no record: said once the
     // terminal is given back, and the game does not end as a success.
     if (const int error = record.close()) {

@@ -199,6 +199,7 @@ int runSelectionMenu(World& w, int count, int selection) {
                 break;
             case MenuCommand::ColourSettings:
                 editColourScheme(w);
+                if (w.hooks.coloursChosen) w.hooks.coloursChosen(w);
                 result = count + 1;
                 break;
             case MenuCommand::Down: s = moveDown(s, count); break;

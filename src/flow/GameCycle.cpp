@@ -138,6 +138,7 @@ void checkVictory(World& w, int& endFlag) {
     }
     w.game.currentPlayer = GameOverPlayer;
     endFlag = 1;
+    if (w.hooks.gameMoment) w.hooks.gameMoment(w, GameMoment::GameWon);
 }
 
 namespace {}
@@ -194,6 +195,9 @@ void runGame(World& w) {
         while (w.game.currentPlayer < participantCount(w.game)) {
             if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart) runYearEnd(w);
             w.game.resumeState = Fresh;
+            if (w.hooks.gameMoment && isParticipant(w.game, w.game.currentPlayer) &&
+                w.game.control[w.game.currentPlayer] == Human)
+                w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
             playTurn(w, endFlag);
             if (isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human)
                 clearScreen(w);

@@ -75,16 +75,20 @@ uint32_t startupSeed() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
 
-void loadFromMainMenu(World& w) {
-    if (!loadGame(w, askSlot(w))) {
-        showMessage(w, "laden fehlgeschlagen");
-        return;
-    }
+void playLoadedGame(World& w) {
     w.game.resumeState = Loaded;
     if (w.game.gameType == Mission)
         playMissions(w);
     else
         runGame(w);
+}
+
+void loadFromMainMenu(World& w) {
+    if (!loadGame(w, askSlot(w))) {
+        showMessage(w, "laden fehlgeschlagen");
+        return;
+    }
+    playLoadedGame(w);
 }
 
 void installGameHooks(World& w) {
@@ -107,7 +111,9 @@ void mainMenu(World& w) {
     useBackground(w, SlotBackground);
     w.game.resumeState = Fresh;
     clearScreen(w);
-    showTitleBanner(w);
+    // A program may begin with a game of its own choosing (a safety point),
+    // which then stands in for the title banner.
+    if (!(w.hooks.atStart && w.hooks.atStart(w))) showTitleBanner(w);
 
     int previous = NewGame;
     for (;;) {

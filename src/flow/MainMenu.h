@@ -13,6 +13,10 @@ void mainMenu(World& w);
 // that the load failed.
 void loadFromMainMenu(World& w);
 
+// Goes on with the record just put into w.game, as a load does: a mission
+// among the missions, any other game in the year cycle.
+void playLoadedGame(World& w);
+
 // Connects the game-wide menu keys (cheat pages, alliance keys) and the
 // computers' alliance names to the game; mainMenu does this first.
 void installGameHooks(World& w);

@@ -76,6 +76,7 @@ void resetDefaults(World& w) {
     }
 
     for (int k = 0; k < 16; ++k) copyText(w.session.cheatLine[k], cheatLines[k]);
+    if (w.hooks.defaultsSet) w.hooks.defaultsSet(w);
 }
 
 }  // namespace korvalis

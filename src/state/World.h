@@ -13,6 +13,10 @@ namespace korvalis {
 struct Console;  // the screen and keys a world is played with (src/console)
 struct World;
 
+// Moments of a running game that the interactive program keeps safety points
+// at, and the end of a game by victory.
+enum class GameMoment { HumanTurnStarts, BeforeLoad, Quitting, GameWon };
+
 // The few calls that go from a lower layer back up into the game, installed
 // at start-up by the programs: the keys every menu answers, the alliance
 // names a computer picks, and an observer of the year cycle.
@@ -25,6 +29,12 @@ struct WorldHooks {
     // Line i (0 or 1) of the running mission's goal as its story tells it,
     // nullptr past the last or outside a mission: the help pages show it.
     const char* (*missionGoalLine)(World&, int i) = nullptr;
+    // The interactive program's safety net and player preferences; nothing
+    // here may draw from the generator or change the record.
+    void (*gameMoment)(World&, GameMoment) = nullptr;
+    void (*defaultsSet)(World&) = nullptr;    // after resetDefaults
+    void (*coloursChosen)(World&) = nullptr;  // after the F5 colour page
+    bool (*atStart)(World&) = nullptr;        // before the title banner; true: a game was played instead
 };
 
 struct World {

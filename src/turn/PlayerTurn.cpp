@@ -265,6 +265,7 @@ void playTurn(World& w, int& endFlag) {
         if (is(menu.load)) (void)loadFromOrdersMenu(w);
         if (is(menu.quit) || choice == 0) {
             if (confirmQuit(w)) {
+                if (w.hooks.gameMoment) w.hooks.gameMoment(w, GameMoment::Quitting);
                 endFlag = 1;
                 w.game.currentPlayer = GameOverPlayer;
             }

@@ -1,5 +1,7 @@
 #include "turn/SaveScreens.h"
 
+#include <memory>
+
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "state/GameState.h"
@@ -21,7 +23,15 @@ void saveGame(World& w) {
 }
 
 bool loadFromOrdersMenu(World& w) {
-    if (loadGame(w, slotOf(w.game))) return true;
+    const SaveSlot slot = slotOf(w.game);
+    if (w.hooks.gameMoment) {
+        // A safety point of the running game is kept only when the load is
+        // going to replace it.
+        const auto incoming = std::make_unique<GameState>();
+        if (readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], *incoming))
+            w.hooks.gameMoment(w, GameMoment::BeforeLoad);
+    }
+    if (loadGame(w, slot)) return true;
     showMessage(w, "Laden fehlgeschlagen");
     return false;
 }

@@ -39,7 +39,7 @@ done
 
 # The game's usage names its environment and its save files.
 run "$GAME" -h
-for text in KORVALIS_SEED KORVALIS_PAUSE_MS ESCDELAY KV1.dat KV2.dat KV1m.dat KV2m.dat --seed --record --version; do
+for text in KORVALIS_SEED KORVALIS_PAUSE_MS ESCDELAY KV1.dat KV2.dat KV1m.dat KV2m.dat --seed --record --version --dir --continue --restore --handover; do
     grep -qF -- "$text" "$WORK/out" || fail "korvalis --help does not mention $text"
 done
 
@@ -61,6 +61,10 @@ BAD_GAME=(
     '--record'
     '--record='
     '--record|/nonexistent-folder/keys'
+    '--dir'
+    '--dir='
+    '--continue|--restore'
+    '--dir|/proc/version/korvalis'
 )
 check_bad() { # PROGRAM ROW
     local program=$1 row=$2 name args

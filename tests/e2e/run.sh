@@ -31,6 +31,11 @@ fi
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-e2e.XXXXXX")
 SOCKET=korvalis-e2e-$$
 CONF=$WORK/tmux.conf
+# The game keeps its saves, safety points and colours under the home
+# directory: every case gets a scratch one, never the caller's.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+unset XDG_DATA_HOME XDG_CONFIG_HOME
 # tmux itself must read the panes as UTF-8 whatever the caller's locale is.
 export LC_ALL=C.UTF-8
 unset TMUX ESCDELAY
@@ -229,6 +234,120 @@ run_case() {
 }
 
 # --- The game -------------------------------------------------------------------
+
+# pick_item SESSION TEXT: moves the highlight of the orders menu to TEXT.
+pick_item() {
+    local i
+    for i in $(seq 1 14); do
+        capture "$1"
+        [[ "$(sed -n 25p <<<"$SCREEN")" =~ ^\ +$2$ ]] && return 0
+        if [ "$i" = 7 ]; then tm send-keys -t "$1" Right; else tm send-keys -t "$1" Down; fi
+        sleep 0.1
+    done
+    fail "the orders menu has no item '$2'"
+}
+
+# new_game_in_shell SESSION HOME [OPTIONS]: the default game started from the
+# session's shell with HOME, up to the first orders menu of player Anna.
+new_game_in_shell() {
+    run_in_shell "$1" "HOME=$2 $GAME ${3:-}"
+    wait_screen "$1" '^ +weiter$' || return 1
+    tm send-keys -t "$1" x
+    wait_row "$1" 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t "$1" Enter
+    wait_screen "$1" 'Voreinstellungen' || return 1
+    tm send-keys -t "$1" Right Down Down Down Down
+    wait_row "$1" 25 '^ {38}start$' || return 1
+    tm send-keys -t "$1" Enter
+    name_player "$1" Anna Erde || return 1
+    wait_screen "$1" 'Jahresbericht von Spieler Anna' || return 1
+    tm send-keys -t "$1" x
+    wait_screen "$1" 'Stein: +552 \(\+52\)' || return 1
+}
+
+# end_year SESSION YEAR: ends the human's year and waits for the next one's
+# orders menu.
+end_year() {
+    pick_item "$1" 'Jahr beenden' || return 1
+    tm send-keys -t "$1" Enter
+    wait_screen "$1" "im Jahr $(($2)) / $(($2 + 1))" 20 || return 1
+    tm send-keys -t "$1" x
+    wait_screen "$1" 'Hauptmenü' || return 1
+}
+
+# quit_to_shell SESSION: quits the running game and the program.
+quit_to_shell() {
+    tm send-keys -t "$1" Escape
+    wait_screen "$1" 'Wirklich beenen\?' || return 1
+    tm send-keys -t "$1" Enter
+    wait_row "$1" 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t "$1" Escape
+    wait_screen "$1" 'Das war Korvalis 4' || return 1
+    tm send-keys -t "$1" x
+}
+
+quit_then_continue() {
+    local s=quit_then_continue home=$WORK/home-continue
+    mkdir -p "$home"
+    start_shell $s || return 1
+    new_game_in_shell $s "$home" || return 1
+    # A building bought: the stocks to come back.
+    pick_item $s 'Gebäude kaufen' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 1\)' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s '> Haupthaus \(stufe 2\)' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'Stein: +382 ' || return 1
+    quit_to_shell $s || return 1
+    wait_screen $s '^Weiterspielen: korvalis --continue$' || return 1
+    expect_restored $s 0 || return 1
+    ls "$home"/.local/share/korvalis/safety/*.txt >/dev/null 2>&1 || fail "no safety point under .local/share/korvalis"
+    grep -qx 'reason beim Beenden' "$home"/.local/share/korvalis/safety/*.txt || fail "no point taken at the quit"
+    [ ! -e "$WORK/KV1.dat" ] && [ ! -e "$WORK/safety" ] || fail "files were written into the working directory"
+    tm send-keys -t $s -l clear
+    tm send-keys -t $s Enter
+    run_in_shell $s "HOME=$home $GAME --continue"
+    wait_screen $s 'Hauptmenü' || return 1
+    wait_screen $s 'Stein: +382 ' || return 1
+    wait_screen $s 'Jahr 2200' || return 1
+    wait_screen $s 'Anna' || return 1
+    wait_screen $s 'Haupthaus: +2' || return 1
+}
+
+load_then_restore() {
+    local s=load_then_restore home=$WORK/home-restore
+    mkdir -p "$home"
+    start_shell $s || return 1
+    new_game_in_shell $s "$home" || return 1
+    pick_item $s 'Spiel speichern' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'erfolgreich gespeichert' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Hauptmenü' || return 1
+    end_year $s 2200 || return 1
+    end_year $s 2201 || return 1
+    end_year $s 2202 || return 1
+    wait_screen $s 'Jahr 2203' || return 1
+    # The save from 2200 throws away three years of play.
+    pick_item $s 'Spiel laden' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Jahr 2200' || return 1
+    [ -e "$home/.local/share/korvalis/KV1.dat" ] || fail "the save is not under .local/share/korvalis"
+    quit_to_shell $s || return 1
+    expect_restored $s 0 || return 1
+    tm send-keys -t $s -l clear
+    tm send-keys -t $s Enter
+    run_in_shell $s "HOME=$home $GAME --restore"
+    wait_screen $s 'Sicherungspunkte' || return 1
+    wait_screen $s '^ +[0-9]+ +2203 +Anna .*vor dem Laden' || return 1
+    local number
+    number=$(grep -E '^ +[0-9]+ +2203 +Anna .*vor dem Laden' <<<"$SCREEN" | awk '{print $1}')
+    tm send-keys -t $s -l "$number"
+    tm send-keys -t $s Enter
+    wait_screen $s 'Hauptmenü' || return 1
+    wait_screen $s 'Jahr 2203' || return 1
+}
 
 MENU_ROWS=(
     '^ {9}Neues spiel( |$)'
@@ -1419,6 +1538,8 @@ CASES=(
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
     keys_typed_during_a_story_page_are_dropped
+    quit_then_continue
+    load_then_restore
     a_long_name_stays_on_its_row
     a_recorded_game_replays_in_headless
     seed_option_plays_the_seeded_game

@@ -1,0 +1,258 @@
+#include "state/SafetyPoints.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "state/SaveGame.h"
+
+namespace korvalis {
+
+namespace {
+
+constexpr char FirstLine[] = "korvalis safety point 1";
+constexpr std::size_t NumberDigits = 8;
+constexpr long LargestNumber = 99999999;
+
+std::string numberText(long number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08ld", number);
+    return text;
+}
+
+std::string pathOf(const std::string& folder, long number, const char* end) {
+    return folder + "/" + numberText(number) + end;
+}
+
+// "NNNNNNNN" followed by exactly `end`: its number, or -1.
+long numberOfName(const char* name, const char* end) {
+    const std::size_t length = std::strlen(name), endLength = std::strlen(end);
+    if (length != NumberDigits + endLength || std::strcmp(name + NumberDigits, end) != 0) return -1;
+    long number = 0;
+    for (std::size_t i = 0; i < NumberDigits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return -1;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+// The numbers in the folder that have a text file (`finished`) and those
+// that have any file of a point at all.
+void numbersIn(const std::string& folder, std::set<long>& finished, std::set<long>& any) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const long text = numberOfName(e->d_name, ".txt");
+        if (text >= 0) finished.insert(text);
+        // Any name "NNNNNNNN-..." or "NNNNNNNN.txt..." belongs to a point.
+        if (std::strlen(e->d_name) > NumberDigits &&
+            (e->d_name[NumberDigits] == '-' || e->d_name[NumberDigits] == '.')) {
+            char digits[NumberDigits + 1];
+            std::memcpy(digits, e->d_name, NumberDigits);
+            digits[NumberDigits] = '\0';
+            const long n = numberOfName(digits, "");
+            if (n >= 0) any.insert(n);
+        }
+    }
+    ::closedir(d);
+}
+
+bool makeFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    struct stat st {};
+    return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t size = text.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` under a second name, flushes it and renames it into place.
+bool replaceWhole(const std::string& path, const std::string& text) {
+    const std::string fresh = path + ".new";
+    ::unlink(fresh.c_str());
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(fresh.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(fresh.c_str());
+    return ok;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+// A name as the text file keeps it: up to its end in the record, on one line.
+std::string nameOf(const GameState& g) {
+    const int p = g.currentPlayer;
+    if (p < 0 || p >= MaxParticipants) return "";
+    std::string name;
+    for (char c : g.playerName[p]) {
+        if (c == '\0') break;
+        name += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    }
+    return name;
+}
+
+// Removes every file of point `number`.
+void dropPoint(const std::string& folder, long number) {
+    // The text file first: from then on the point is not listed, whatever of
+    // its pair is still left.
+    const std::string text = pathOf(folder, number, ".txt");
+    ::unlink(text.c_str());
+    syncFolder(folder);
+    const std::string prefix = numberText(number);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (std::strncmp(e->d_name, prefix.c_str(), NumberDigits) == 0 &&
+            (e->d_name[NumberDigits] == '-' || e->d_name[NumberDigits] == '.'))
+            names.push_back(folder + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) ::unlink(name.c_str());
+}
+
+bool readSmallFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < 1024;
+    char buffer[1024];
+    ssize_t n = 0;
+    if (ok) {
+        do n = ::read(fd, buffer, sizeof buffer);
+        while (n < 0 && errno == EINTR);
+    }
+    ::close(fd);
+    if (!ok || n < 0) return false;
+    text.assign(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// A whole number in `text`, nothing else; false for anything more or less.
+bool wholeNumber(const std::string& text, long long lowest, long long highest, long long& out) {
+    if (text.empty() || text.size() > 19) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') v = -v;
+    if (v < lowest || v > highest) return false;
+    out = v;
+    return true;
+}
+
+// The text file of point `number`; false when it is not one of ours.
+bool parsePoint(const std::string& text, SafetyPoint& p) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) return false;  // every line ends
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() != 5 || lines[0] != FirstLine) return false;
+    const char* keys[4] = {"year ", "player ", "time ", "reason "};
+    std::string values[4];
+    for (int k = 0; k < 4; ++k) {
+        const std::string& line = lines[1 + static_cast<std::size_t>(k)];
+        if (line.compare(0, std::strlen(keys[k]), keys[k]) != 0) return false;
+        values[k] = line.substr(std::strlen(keys[k]));
+    }
+    long long year = 0, time = 0;
+    if (!wholeNumber(values[0], INT32_MIN, INT32_MAX, year) || !wholeNumber(values[2], 0, INT64_MAX / 2, time))
+        return false;
+    if (values[1].size() >= sizeof(GameState::playerName[0]) || values[3].empty() || values[3].size() > 40)
+        return false;
+    p.year = static_cast<int32_t>(year);
+    p.player = values[1];
+    p.time = time;
+    p.reason = values[3];
+    return true;
+}
+
+}  // namespace
+
+bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::string& reason, long long time) {
+    if (!makeFolder(folder)) return false;
+    std::set<long> finished, any;
+    numbersIn(folder, finished, any);
+    const long number = any.empty() ? 1 : *any.rbegin() + 1;
+    if (number > LargestNumber) return false;
+
+    const std::string file1 = pathOf(folder, number, "-1.dat"), file2 = pathOf(folder, number, "-2.dat");
+    if (!writeSaveFiles(g, file1.c_str(), file2.c_str())) {
+        dropPoint(folder, number);
+        return false;
+    }
+    const std::string text = std::string(FirstLine) + "\nyear " + std::to_string(g.year) + "\nplayer " + nameOf(g) +
+                             "\ntime " + std::to_string(time) + "\nreason " + reason + "\n";
+    if (!replaceWhole(pathOf(folder, number, ".txt"), text)) {
+        dropPoint(folder, number);
+        return false;
+    }
+    syncFolder(folder);
+
+    // The oldest beyond the limit go, and so do the leftovers of points that
+    // were never finished.
+    finished.insert(number);
+    for (long n : any)
+        if (!finished.count(n)) dropPoint(folder, n);
+    while (static_cast<int>(finished.size()) > MaxSafetyPoints) {
+        dropPoint(folder, *finished.begin());
+        finished.erase(finished.begin());
+    }
+    return true;
+}
+
+std::vector<SafetyPoint> listSafetyPoints(const std::string& folder) {
+    std::set<long> finished, any;
+    numbersIn(folder, finished, any);
+    std::vector<SafetyPoint> points;
+    const auto scratch = std::make_unique<GameState>();
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+        SafetyPoint p;
+        std::string text;
+        if (!readSmallFile(pathOf(folder, *it, ".txt"), text) || !parsePoint(text, p)) continue;
+        p.number = *it;
+        p.file1 = pathOf(folder, *it, "-1.dat");
+        p.file2 = pathOf(folder, *it, "-2.dat");
+        if (!readSaveFiles(p.file1.c_str(), p.file2.c_str(), *scratch)) continue;
+        points.push_back(std::move(p));
+    }
+    return points;
+}
+
+bool readSafetyPoint(const SafetyPoint& point, GameState& out) {
+    return readSaveFiles(point.file1.c_str(), point.file2.c_str(), out);
+}
+
+}  // namespace korvalis
