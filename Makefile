@@ -156,14 +156,20 @@ test: build-test
 clean:
 	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
 
-# --- Installing and the Debian package -------------------------------------------
-# `make install` builds a release and installs the programs into $(PREFIX)/bin
-# and the manual pages into $(PREFIX)/share/man/man6, under DESTDIR when given.
-# `make package` writes build-package/korvalis_<version>_<arch>.deb, whose
-# programs go to /usr/games; MAINTAINER='Name <mail>' names its maintainer.
+# --- Installing and the Debian packages ------------------------------------------
+# `make install` builds a release and installs the programs into $(PREFIX)/bin,
+# the manual pages into $(PREFIX)/share/man/man6, the desktop entry, icon and
+# AppStream data under $(PREFIX)/share, and the guide into
+# $(PREFIX)/share/doc/korvalis, under DESTDIR when given.
+# `make package MAINTAINER='Name <address>'` writes two Debian packages into
+# build-package/: korvalis_<version>_<arch>.deb (the game) and
+# korvalis-tools_<version>_<arch>.deb (korvalis-headless, korvalis-bench), with
+# the programs in /usr/games. MAINTAINER is required: the packages and their
+# changelog are signed with it, and there is no address that could stand in.
 PREFIX ?= /usr/local
 INSTALL_DIR := build-install
-PACKAGE_DIR := build-package
+PACKAGE_DIR ?= build-package
+MAINTAINER ?=
 # groff checks the manual pages in the tests; dpkg-shlibdeps (dpkg-dev) finds
 # the package's library dependencies (without it they are named by hand).
 TEST_PACKAGES += groff-base
@@ -178,14 +184,19 @@ install: deps-run
 	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_DIR)
 
 package:
+	@if [ -z "$(MAINTAINER)" ]; then \
+	    echo "make package needs the packages' maintainer, for example:"; \
+	    echo "  make package MAINTAINER='Your Name <you@example.org>'"; \
+	    exit 1; \
+	fi
 	$(call ensure_packages,$(RUN_PACKAGES),$(OPTIONAL_PACKAGES) $(PACKAGE_OPTIONAL_PACKAGES))
 	$(call configure,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
 	    -DKORVALIS_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	    $(if $(MAINTAINER),-DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)")
+	    -DKORVALIS_DEBIAN_LAYOUT=ON -DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	rm -f $(PACKAGE_DIR)/korvalis_*.deb
+	rm -f $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
-	@echo "Package: $$(ls $(PACKAGE_DIR)/korvalis_*.deb)"
+	@echo "Packages:"; ls -1 $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
 
 clean: clean-install-package
 clean-install-package:
