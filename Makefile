@@ -42,7 +42,8 @@ help:
 	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, monkey, fuzzing)"
 	@echo "make clean  remove the build directories"
 	@echo "make install   build a release and install it (PREFIX=/usr/local, DESTDIR)"
-	@echo "make package   build a release and write a Debian package (.deb)"
+	@echo "make package MAINTAINER='Name <address>'   build a release and write the Debian packages"
+	@echo "make check-package   build the Debian packages and check them with lintian"
 
 # ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
 # (root with apt-get), otherwise names the command that would.
@@ -174,8 +175,12 @@ MAINTAINER ?=
 # the package's library dependencies (without it they are named by hand).
 TEST_PACKAGES += groff-base
 PACKAGE_OPTIONAL_PACKAGES := dpkg-dev
+# The packages' programs are hardened as Debian builds its own: checked buffer
+# functions, stack protectors, and read-only relocations bound at start.
+PACKAGE_CXXFLAGS ?= -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+PACKAGE_LDFLAGS ?= -Wl,-z,relro -Wl,-z,now
 
-.PHONY: install package clean-install-package
+.PHONY: install package check-package clean-install-package
 
 install: deps-run
 	$(call configure,$(INSTALL_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
@@ -192,11 +197,20 @@ package:
 	$(call ensure_packages,$(RUN_PACKAGES),$(OPTIONAL_PACKAGES) $(PACKAGE_OPTIONAL_PACKAGES))
 	$(call configure,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
 	    -DKORVALIS_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	    -DKORVALIS_DEBIAN_LAYOUT=ON -DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)"
+	    -DKORVALIS_DEBIAN_LAYOUT=ON -DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)" \
+	    -DCMAKE_CXX_FLAGS="$(PACKAGE_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(PACKAGE_LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	rm -f $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
 	@echo "Packages:"; ls -1 $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
+
+# Builds both packages in a scratch folder and fails on any error or warning
+# of lintian, on a package missing a file or holding the other's, and on a
+# desktop entry or AppStream data their validators refuse. Not part of
+# `make test`: a release build with link-time optimization takes minutes.
+check-package:
+	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
+	JOBS=$(JOBS) tests/package/check.sh
 
 clean: clean-install-package
 clean-install-package:
