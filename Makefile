@@ -42,7 +42,8 @@ help:
 	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, monkey, fuzzing)"
 	@echo "make clean  remove the build directories"
 	@echo "make install   build a release and install it (PREFIX=/usr/local, DESTDIR)"
-	@echo "make package   build a release and write a Debian package (.deb)"
+	@echo "make package MAINTAINER='Name <address>'   build a release and write the Debian packages"
+	@echo "make check-package   build the Debian packages and check them with lintian"
 
 # ensure_packages REQUIRED OPTIONAL: installs what is missing when we may
 # (root with apt-get), otherwise names the command that would.
@@ -156,20 +157,30 @@ test: build-test
 clean:
 	rm -rf $(RUN_DIR) $(TEST_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
 
-# --- Installing and the Debian package -------------------------------------------
-# `make install` builds a release and installs the programs into $(PREFIX)/bin
-# and the manual pages into $(PREFIX)/share/man/man6, under DESTDIR when given.
-# `make package` writes build-package/korvalis_<version>_<arch>.deb, whose
-# programs go to /usr/games; MAINTAINER='Name <mail>' names its maintainer.
+# --- Installing and the Debian packages ------------------------------------------
+# `make install` builds a release and installs the programs into $(PREFIX)/bin,
+# the manual pages into $(PREFIX)/share/man/man6, the desktop entry, icon and
+# AppStream data under $(PREFIX)/share, and the guide into
+# $(PREFIX)/share/doc/korvalis, under DESTDIR when given.
+# `make package MAINTAINER='Name <address>'` writes two Debian packages into
+# build-package/: korvalis_<version>_<arch>.deb (the game) and
+# korvalis-tools_<version>_<arch>.deb (korvalis-headless, korvalis-bench), with
+# the programs in /usr/games. MAINTAINER is required: the packages and their
+# changelog are signed with it, and there is no address that could stand in.
 PREFIX ?= /usr/local
 INSTALL_DIR := build-install
-PACKAGE_DIR := build-package
+PACKAGE_DIR ?= build-package
+MAINTAINER ?=
 # groff checks the manual pages in the tests; dpkg-shlibdeps (dpkg-dev) finds
 # the package's library dependencies (without it they are named by hand).
 TEST_PACKAGES += groff-base
 PACKAGE_OPTIONAL_PACKAGES := dpkg-dev
+# The packages' programs are hardened as Debian builds its own: checked buffer
+# functions, stack protectors, and read-only relocations bound at start.
+PACKAGE_CXXFLAGS ?= -D_FORTIFY_SOURCE=2 -fstack-protector-strong
+PACKAGE_LDFLAGS ?= -Wl,-z,relro -Wl,-z,now
 
-.PHONY: install package clean-install-package
+.PHONY: install package check-package clean-install-package
 
 install: deps-run
 	$(call configure,$(INSTALL_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
@@ -178,14 +189,28 @@ install: deps-run
 	DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_DIR)
 
 package:
+	@if [ -z "$(MAINTAINER)" ]; then \
+	    echo "make package needs the packages' maintainer, for example:"; \
+	    echo "  make package MAINTAINER='Your Name <you@example.org>'"; \
+	    exit 1; \
+	fi
 	$(call ensure_packages,$(RUN_PACKAGES),$(OPTIONAL_PACKAGES) $(PACKAGE_OPTIONAL_PACKAGES))
 	$(call configure,$(PACKAGE_DIR)) -DCMAKE_BUILD_TYPE=Release -DKORVALIS_TESTS=OFF \
 	    -DKORVALIS_WERROR=$(WERROR) -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-	    $(if $(MAINTAINER),-DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)")
+	    -DKORVALIS_DEBIAN_LAYOUT=ON -DKORVALIS_PACKAGE_MAINTAINER="$(MAINTAINER)" \
+	    -DCMAKE_CXX_FLAGS="$(PACKAGE_CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(PACKAGE_LDFLAGS)"
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
-	rm -f $(PACKAGE_DIR)/korvalis_*.deb
+	rm -f $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
-	@echo "Package: $$(ls $(PACKAGE_DIR)/korvalis_*.deb)"
+	@echo "Packages:"; ls -1 $(PACKAGE_DIR)/korvalis_*.deb $(PACKAGE_DIR)/korvalis-tools_*.deb
+
+# Builds both packages in a scratch folder and fails on any error or warning
+# of lintian, on a package missing a file or holding the other's, and on a
+# desktop entry or AppStream data their validators refuse. Not part of
+# `make test`: a release build with link-time optimization takes minutes.
+check-package:
+	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
+	JOBS=$(JOBS) tests/package/check.sh
 
 clean: clean-install-package
 clean-install-package:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch DESTDIR: the three programs land in bin/
-# and run from there, the manual pages in share/man/man6/, and nothing else
-# of the build comes along.
+# and run from there, the manual pages in share/man/man6/, the desktop entry,
+# icon, AppStream data and documents under share/, and nothing else of the
+# build comes along.
 #
 #   tests/cli/install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -u
@@ -37,6 +38,32 @@ for name in korvalis korvalis-headless korvalis-bench; do
     cmp -s "$page" "$SOURCE/man/$name.6" || fail "share/man/man6/$name.6 is missing or not the page of the source"
 done
 [ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 3 ] || fail "share/man/man6 holds more or less than the three pages"
+
+# Beside them the desktop entry, its icon and the AppStream data, each as in
+# the source, and the README, the licence and the player's guide with its key
+# scripts in the game's documents.
+for pair in applications/io.github.korvalis.korvalis.desktop:packaging/io.github.korvalis.korvalis.desktop \
+            icons/hicolor/scalable/apps/korvalis.svg:packaging/korvalis.svg \
+            metainfo/io.github.korvalis.korvalis.metainfo.xml:packaging/io.github.korvalis.korvalis.metainfo.xml \
+            doc/korvalis/README.md:README.md doc/korvalis/LICENSE:LICENSE doc/korvalis/guide.md:docs/guide.md; do
+    installed=${pair%%:*} source=${pair#*:}
+    cmp -s "$ROOT/share/$installed" "$SOURCE/$source" || fail "share/$installed is missing or not $source"
+done
+guide_keys=$(cd "$SOURCE/docs/guide" && ls ./*.keys | wc -l)
+[ "$guide_keys" -gt 0 ] && [ "$(ls "$ROOT/share/doc/korvalis/guide"/*.keys 2>/dev/null | wc -l)" = "$guide_keys" ] ||
+    fail "share/doc/korvalis/guide lacks the guide's $guide_keys key scripts"
+# The entry names a program that was installed, started in a terminal.
+grep -qx 'Exec=korvalis' "$ROOT/share/applications/io.github.korvalis.korvalis.desktop" &&
+    grep -qx 'Terminal=true' "$ROOT/share/applications/io.github.korvalis.korvalis.desktop" ||
+    fail "the desktop entry does not start korvalis in a terminal"
+if command -v desktop-file-validate >/dev/null; then
+    out=$(desktop-file-validate "$ROOT/share/applications/io.github.korvalis.korvalis.desktop" 2>&1) && [ -z "$out" ] ||
+        fail "desktop-file-validate: $out"
+fi
+if command -v appstreamcli >/dev/null; then
+    out=$(appstreamcli validate --no-net --pedantic "$ROOT/share/metainfo/io.github.korvalis.korvalis.metainfo.xml" 2>&1) ||
+        fail "appstreamcli validate: $out"
+fi
 
 # The installed game plays: the banner, the main menu, Esc and the farewell.
 if [ -x "$ROOT/bin/korvalis-headless" ]; then
