@@ -3,7 +3,8 @@
 #   make test   build and run every test: unit tests, tmux end-to-end tests,
 #               the unit tests once more with address and undefined-
 #               behaviour sanitizers, random key scripts against the
-#               sanitized game, and a minute of fuzzing the save loader
+#               sanitized game, a minute of fuzzing the save loader, and
+#               the Debian packages built and checked with lintian
 # Both first install what the machine lacks (Debian/Ubuntu, as root), or say
 # what to install.
 
@@ -151,6 +152,8 @@ test: build-test
 	$(MAKE) --no-print-directory monkey || failed="$$failed monkey"; \
 	echo "=== fuzzing the save loader ($(FUZZ_SECONDS) s) ==="; \
 	$(MAKE) --no-print-directory fuzz || failed="$$failed fuzz"; \
+	echo "=== the Debian packages, built and checked with lintian ==="; \
+	$(MAKE) --no-print-directory check-package || failed="$$failed package"; \
 	if [ -n "$$failed" ]; then echo "make test: FAILED:$$failed"; exit 1; fi; \
 	echo "make test: all passed"
 
@@ -206,7 +209,7 @@ package:
 
 # Builds both packages in a scratch folder and fails on any error or warning
 # of lintian, on a package missing a file or holding the other's, and on a
-# desktop entry or AppStream data their validators refuse. Not part of
+# desktop entry or AppStream data their validators refuse. The last stage of
 # `make test`: a release build with link-time optimization takes minutes.
 check-package:
 	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
