@@ -29,6 +29,8 @@
 namespace korvalis {
 namespace {
 
+using test::WorkingDirectory;
+
 // One run of a screen in a world of its own, keeping the screen of every key
 // the game waits for.
 struct Play {
@@ -217,18 +219,6 @@ TEST(HelpInAMission, EveryMissionHasAGoalFromItsStory) {
     w.game.gameType = Normal;
     EXPECT_EQ(missionGoalLine(w, 0), nullptr);
 }
-
-// Moves into a directory for one run and back again.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
-};
 
 // A short alliance game from the main menu: settings, a year of orders
 // through every menu and list, two saves, the end. Each entry is a stretch of

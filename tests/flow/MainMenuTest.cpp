@@ -21,6 +21,8 @@
 namespace korvalis {
 namespace {
 
+using test::WorkingDirectory;
+
 using test::HeadlessTest;
 
 // Sets or removes KORVALIS_SEED for one test and puts the old value back.
@@ -42,18 +44,6 @@ public:
 
 private:
     std::optional<std::string> saved_;
-};
-
-// Moves into a directory for one test and back again.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
 };
 
 class MainMenu : public HeadlessTest {

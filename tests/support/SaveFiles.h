@@ -17,6 +17,19 @@
 
 namespace korvalis::test {
 
+// Moves into a directory for one test and back again.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(old_); }
+
+private:
+    std::filesystem::path old_;
+};
+
+
 using Bytes = std::vector<unsigned char>;
 
 // A fresh, empty directory for one test, removed with everything in it.
