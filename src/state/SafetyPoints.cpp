@@ -238,7 +238,9 @@ std::vector<SafetyPoint> listSafetyPoints(const std::string& folder) {
     numbersIn(folder, finished, any);
     std::vector<SafetyPoint> points;
     const auto scratch = std::make_unique<GameState>();
-    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+    // A program ended between finishing a point and dropping the oldest
+    // leaves one too many: the newest ten are the ones kept.
+    for (auto it = finished.rbegin(); it != finished.rend() && points.size() < MaxSafetyPoints; ++it) {
         SafetyPoint p;
         std::string text;
         if (!readSmallFile(pathOf(folder, *it, ".txt"), text) || !parsePoint(text, p)) continue;

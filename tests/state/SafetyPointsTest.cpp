@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,23 @@ TEST(SafetyPoints, AKillWhileAPointIsWrittenLeavesTheOlderOnesReadable) {
     for (int round = 0; round < 40; ++round) {
         const std::vector<SafetyPoint> before = listSafetyPoints(folder);
         ASSERT_GE(before.size(), 3u);
+        // The child tells when its first point is taken: from then on it is
+        // always somewhere inside taking the next, however busy the machine.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
+            takeSafetyPoint(folder, gameInYear(2999), "a", 1);
+            const char one = 1;
+            if (::write(ready[1], &one, 1) != 1) ::_exit(1);
             for (int32_t year = 3000;; ++year) takeSafetyPoint(folder, gameInYear(year), "a", 1);
         }
+        ::close(ready[1]);
+        char got = 0;
+        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(200 + 150 * round));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -159,8 +172,23 @@ TEST(SafetyPoints, AKillWhileAPointIsWrittenLeavesTheOlderOnesReadable) {
             EXPECT_EQ(g->resources[0][Stone], p.year);
         }
         EXPECT_GE(after.front().number, before.front().number);
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.path().filename().string().find(".new") != std::string::npos) ++killedWhileWriting;
+        // A point half taken: a pair without its text, or a file on its way.
+        std::set<std::string> texts, pairs;
+        bool onItsWay = false;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            const std::string number = name.substr(0, name.find_first_of("-."));
+            if (name.find(".new") != std::string::npos || name.find(".old") != std::string::npos ||
+                name.find(".commit") != std::string::npos)
+                onItsWay = true;
+            else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+                texts.insert(number);
+            else
+                pairs.insert(number);
+        }
+        for (const std::string& n : pairs)
+            if (!texts.count(n)) onItsWay = true;
+        if (onItsWay) ++killedWhileWriting;
         ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2300 + round), "a", 1));
         EXPECT_EQ(listSafetyPoints(folder).front().year, 2300 + round);
     }
