@@ -193,11 +193,12 @@ void runGame(World& w) {
         if (w.game.resumeState != Loaded || w.game.currentPlayer < 0) w.game.currentPlayer = 0;
 
         while (w.game.currentPlayer < participantCount(w.game)) {
+            const bool humanTurn =
+                isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human;
+            if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
             if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart) runYearEnd(w);
             w.game.resumeState = Fresh;
-            if (w.hooks.gameMoment && isParticipant(w.game, w.game.currentPlayer) &&
-                w.game.control[w.game.currentPlayer] == Human)
-                w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+            if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
             playTurn(w, endFlag);
             if (isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human)
                 clearScreen(w);

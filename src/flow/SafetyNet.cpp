@@ -32,10 +32,14 @@ int humansAtTheKeyboard(const GameState& g) {
 void onGameMoment(World& w, GameMoment moment) {
     SafetyNet& net = netOf(w);
     switch (moment) {
+        // The page comes before the year report, which already shows the
+        // next player's planet.
+        case GameMoment::HumanTurnComes:
+            if (net.handover && humansAtTheKeyboard(w.game) >= 2) showHandoverPage(w, w.game.currentPlayer);
+            break;
         case GameMoment::HumanTurnStarts:
             net.inGame = true;
             takePointNow(w, net, ReasonTurn);
-            if (net.handover && humansAtTheKeyboard(w.game) >= 2) showHandoverPage(w, w.game.currentPlayer);
             break;
         case GameMoment::BeforeLoad: takePointNow(w, net, ReasonLoad); break;
         case GameMoment::Quitting:

@@ -711,6 +711,45 @@ keys_typed_during_a_story_page_are_dropped() {
     ! grep -q 'Jahresbericht' <<<"$SCREEN" || fail "the burst reached the game"
 }
 
+handover_names_the_next_player_before_its_report() {
+    # Two humans at one keyboard with --handover: before each one's year
+    # report a plain page names who plays next, and waits for a key.
+    local s=handover_names_the_next_player_before_its_report
+    start_program $s "$GAME --handover" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler Anzahl 1( |$)' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 16 '^ {4}Spieleranzahl\(0-95\): *$' || return 1
+    tm send-keys -t $s -l 2
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler Anzahl 2( |$)' || return 1
+    tm send-keys -t $s Right Down Down Down Down
+    wait_row $s 25 '^ {38}start$' || return 1
+    tm send-keys -t $s Enter
+    name_player $s Anna Erde || return 1
+    wait_screen $s 'Spieler-Name  \(1\): *$' || return 1
+    tm send-keys -t $s -l Bert
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(1\): *$' || return 1
+    tm send-keys -t $s -l Mars
+    tm send-keys -t $s Enter
+    wait_row $s 10 '^ {19}Anna ist am Zug$' || return 1
+    ! grep -q 'Jahresbericht' <<<"$SCREEN" || fail "the report shows beside the page"
+    tm send-keys -t $s x
+    wait_screen $s 'Jahresbericht von Spieler Anna' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Hauptmenü' || return 1
+    pick_item $s 'Jahr beenden' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 10 '^ {19}Bert ist am Zug$' || return 1
+    ! grep -Eq 'Jahresbericht|Erde|Mars' <<<"$SCREEN" || fail "a planet shows beside the page"
+    tm send-keys -t $s x
+    wait_screen $s 'Jahresbericht von Spieler Bert'
+}
+
 typing_outside_utf8_drops_only_what_it_cannot_read() {
     # A name pasted under LANG=C: the letters the locale cannot read are
     # dropped, the rest of the name arrives.
@@ -1538,6 +1577,7 @@ CASES=(
     a_fleet_and_an_attack_in_the_terminal
     a_mission_in_the_terminal
     keys_typed_during_a_story_page_are_dropped
+    handover_names_the_next_player_before_its_report
     quit_then_continue
     load_then_restore
     a_long_name_stays_on_its_row

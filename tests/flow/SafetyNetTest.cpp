@@ -94,7 +94,7 @@ TEST_F(SafetyNetTest, TheHandoverPageNamesTheNextHumanAndWaitsForAKey) {
     keys.onKeyAwaited([&](const ScreenModel&, std::size_t) { page = screenAsUtf8(w); });
     writeAt(w, 5, 5, "Heim: 500 Stein");  // the last player's screen
     type("x");
-    w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+    w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
     EXPECT_EQ(keys.keysLeft(), 0u);
     EXPECT_NE(page.find("Spieler 1 ist am Zug"), std::string::npos) << page;
     // Nothing of the last player's planet is on it.
@@ -104,7 +104,7 @@ TEST_F(SafetyNetTest, TheHandoverPageNamesTheNextHumanAndWaitsForAKey) {
     // Without --handover, no page and no key.
     net_.handover = false;
     type("y");
-    w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+    w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
     EXPECT_EQ(keys.keysLeft(), 1u);
 }
 
