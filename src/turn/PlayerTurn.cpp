@@ -66,6 +66,26 @@ OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
     return m;
 }
 
+TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept, int choice) {
+    // A choice of 0 (Esc) never names an item.
+    if (choice == 0) return TurnStep::Quit;
+    const int32_t* level = w.game.buildingLevel[p];
+    auto is = [choice](int item) { return item != 0 && choice == item; };
+    if (is(menu.buildings)) return TurnStep::BuyBuildings;
+    if (is(menu.buyUnits) && level[Spaceport] > 3) return TurnStep::BuyUnits;
+    if (is(menu.developUnits) && level[TrainingCamp] > 3 && level[Spaceport] > 3) return TurnStep::DevelopUnits;
+    if (is(kept.research) && (level[TechCenter] > 3 || level[BattleStation] > 3)) return TurnStep::Research;
+    if (is(kept.spy) && level[SpyCenter] > 3) return TurnStep::Spy;
+    if (is(menu.attack)) return TurnStep::Attack;
+    if (is(menu.endYear)) return TurnStep::EndYear;
+    if (is(menu.unitList)) return TurnStep::UnitList;
+    if (is(menu.ranking)) return TurnStep::Ranking;
+    if (is(menu.save)) return TurnStep::Save;
+    if (is(menu.load)) return TurnStep::Load;
+    if (is(menu.quit)) return TurnStep::Quit;
+    return TurnStep::None;
+}
+
 namespace {
 
 // Writes a label in one colour slot and its value in another.
@@ -203,10 +223,7 @@ void playTurn(World& w, int& endFlag) {
     if (w.game.eventChance > 0) drawRandomEvent(w);
 
     int turnRound = 0;
-    // Where "Forschen" and "Spionieren" stood the last time they were listed;
-    // they keep that number through passes that do not list them.
-    int researchItem = 0;
-    int spyItem = 0;
+    KeptItems kept;
     for (;;) {
         const int cur = w.game.currentPlayer;
         if (cur < 0 || cur >= MaxParticipants) return;
@@ -225,50 +242,46 @@ void playTurn(World& w, int& endFlag) {
             drawStatusScreen(w, cur);
         }
         const OrdersMenu menu = buildOrdersMenu(w, cur, human);
-        const int n = menu.itemCount;
-        if (menu.research) researchItem = menu.research;
-        if (menu.spy) spyItem = menu.spy;
+        if (menu.research) kept.research = menu.research;
+        if (menu.spy) kept.spy = menu.spy;
         w.session.menuMode = MenuOrders;
-        int choice = human ? runSelectionMenu(w, n, -1) : computerChoice(w, turnRound);
+        int choice = human ? runSelectionMenu(w, menu.itemCount, -1) : computerChoice(w, turnRound);
         w.session.menuMode = MenuNone;
         // A computer never reaches the items behind "Jahr beenden"; should its
         // pass count ever overtake them, the turn simply ends.
         if (!human && choice > menu.endYear) choice = menu.endYear;
 
-        // Every test is made against the one choice; the building conditions
-        // keep a number that means something else in a smaller menu from
-        // opening the wrong screen.
-        // A choice of 0 (Esc) never names an item, and `level` is read anew at
-        // every test, as a screen before may have changed it.
-        const int32_t* level = w.game.buildingLevel[cur];
-        auto is = [choice](int item) { return item != 0 && choice == item; };
-        if (is(menu.buildings)) buyBuildings(w);
-        if (is(menu.buyUnits) && level[Spaceport] > 3) buyUnits(w);
-        if (is(menu.developUnits) && level[TrainingCamp] > 3 && level[Spaceport] > 3) developUnits(w);
-        if (is(researchItem) && (level[TechCenter] > 3 || level[BattleStation] > 3)) doResearch(w);
-        if (is(spyItem) && level[SpyCenter] > 3) spyOn(w);
-        if (is(menu.attack)) {
-            if (w.game.year > w.game.attackLockYear)
-                attackPlanet(w);
-            else
-                refuseEarlyAttack(w);
-        }
-        if (is(menu.endYear)) {
-            turnOver = 1;
-            endFlag = 0;
-        }
-        if (is(menu.unitList)) showUnitList(w);
-        if (is(menu.ranking)) showRanking(w);
-        if (is(menu.save)) saveGame(w);
-        // A loaded game goes on with the next pass, which shows its own
-        // currentPlayer in its own year.
-        if (is(menu.load)) (void)loadFromOrdersMenu(w);
-        if (is(menu.quit) || choice == 0) {
-            if (confirmQuit(w)) {
-                if (w.hooks.gameMoment) w.hooks.gameMoment(w, GameMoment::Quitting);
-                endFlag = 1;
-                w.game.currentPlayer = GameOverPlayer;
-            }
+        // The human's key and the computer's pass both come down to one step.
+        switch (stepOfChoice(w, cur, menu, kept, choice)) {
+            case TurnStep::None: break;
+            case TurnStep::BuyBuildings: buyBuildings(w); break;
+            case TurnStep::BuyUnits: buyUnits(w); break;
+            case TurnStep::DevelopUnits: developUnits(w); break;
+            case TurnStep::Research: doResearch(w); break;
+            case TurnStep::Spy: spyOn(w); break;
+            case TurnStep::Attack:
+                if (w.game.year > w.game.attackLockYear)
+                    attackPlanet(w);
+                else
+                    refuseEarlyAttack(w);
+                break;
+            case TurnStep::EndYear:
+                turnOver = 1;
+                endFlag = 0;
+                break;
+            case TurnStep::UnitList: showUnitList(w); break;
+            case TurnStep::Ranking: showRanking(w); break;
+            case TurnStep::Save: saveGame(w); break;
+            // A loaded game goes on with the next pass, which shows its own
+            // currentPlayer in its own year.
+            case TurnStep::Load: (void)loadFromOrdersMenu(w); break;
+            case TurnStep::Quit:
+                if (confirmQuit(w)) {
+                    if (w.hooks.gameMoment) w.hooks.gameMoment(w, GameMoment::Quitting);
+                    endFlag = 1;
+                    w.game.currentPlayer = GameOverPlayer;
+                }
+                break;
         }
         if (endFlag == 1 || turnOver == 1) return;
     }

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <cstdint>
+
 #include "state/World.h"
 
 namespace korvalis {
@@ -28,6 +31,35 @@ struct OrdersMenu {
 // The orders menu of participant p, built from its buildings; fills menuText
 // too unless withTexts is false (a computer's turn shows no menu).
 OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts = true);
+
+// What one pass of the orders menu does, whoever chose it.
+enum class TurnStep : uint8_t {
+    None,  // no item: the menu is shown again (F5, an alliance key)
+    BuyBuildings,
+    BuyUnits,
+    DevelopUnits,
+    Research,
+    Spy,
+    Attack,
+    EndYear,
+    UnitList,
+    Ranking,
+    Save,
+    Load,
+    Quit,  // "Ende", or Esc (choice 0): asked once more
+};
+
+// Where "Forschen" and "Spionieren" stood the last time they were listed in
+// this turn; they keep that number through passes that do not list them.
+struct KeptItems {
+    int research = 0;
+    int spy = 0;
+};
+
+// The step that menu position `choice` of participant p's menu stands for.
+// A shop opens only while its buildings list it, so a kept number that means
+// another item in a smaller menu opens nothing.
+TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept, int choice);
 
 // The status screen of participant p (drawn on a cleared screen).
 void drawStatusScreen(World& w, int p);

@@ -95,6 +95,49 @@ TEST_F(PlayerTurn, OrdersMenuGrowsWithTheBuildings) {
     }
 }
 
+// A menu position comes down to one step, for a human's key as for a
+// computer's pass. "Forschen" and "Spionieren" keep the number they had when
+// last listed; where that number now names another item, the other item is
+// the step.
+TEST_F(PlayerTurn, EveryPositionOfTheOrdersMenuIsOneStep) {
+    using S = TurnStep;
+    struct Case {
+        const char* what;
+        int spaceport, techCenter, spyCenter;
+        KeptItems kept;  // as playTurn keeps them: research, spy
+        int choice;
+        TurnStep step;
+    };
+    const Case cases[] = {
+        {"Esc", 0, 0, 0, {}, 0, S::Quit},
+        {"F5 or an alliance key", 0, 0, 0, {}, -1, S::None},
+        {"past the last item", 0, 0, 0, {}, 9, S::None},
+        {"the first item", 0, 0, 0, {}, 1, S::BuyBuildings},
+        {"the smallest menu: 2 is Angreifen", 0, 0, 0, {}, 2, S::Attack},
+        {"Jahr beenden", 0, 0, 0, {}, 3, S::EndYear},
+        {"Einheiten ansehen", 0, 0, 0, {}, 4, S::UnitList},
+        {"Planeten Rangliste", 0, 0, 0, {}, 5, S::Ranking},
+        {"Spiel speichern", 0, 0, 0, {}, 6, S::Save},
+        {"Spiel laden", 0, 0, 0, {}, 7, S::Load},
+        {"Ende", 0, 0, 0, {}, 8, S::Quit},
+        {"Einheit kaufen", 4, 0, 0, {}, 2, S::BuyUnits},
+        {"Forschen after Einheit kaufen", 4, 4, 0, {3, 0}, 3, S::Research},
+        {"Spionieren after Forschen", 4, 4, 4, {3, 4}, 4, S::Spy},
+        {"a kept Forschen where a smaller menu has Angreifen", 0, 0, 0, {3, 0}, 2, S::Attack},
+        {"a kept Forschen number naming Jahr beenden", 0, 0, 0, {3, 0}, 3, S::EndYear},
+        {"a kept Spionieren number naming Spiel speichern", 0, 0, 0, {0, 6}, 6, S::Save},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t* level = w.game.buildingLevel[0];
+        level[Spaceport] = c.spaceport;
+        level[TechCenter] = c.techCenter;
+        level[SpyCenter] = c.spyCenter;
+        const OrdersMenu menu = buildOrdersMenu(w, 0, false);
+        EXPECT_EQ(stepOfChoice(w, 0, menu, c.kept, c.choice), c.step);
+    }
+}
+
 TEST_F(PlayerTurn, StatusScreenShowsTheParticipant) {
     w.game.year = 2207;
     w.game.buildingLevel[0][MainHouse] = 10;  // 10 × 20 / 10 = 20 points
