@@ -8,6 +8,7 @@
 
 #include "state/Cp850.h"
 #include "state/GameState.h"
+#include "state/Random.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -76,7 +77,16 @@ bool isAtBuildingCap(int b, int32_t level);
 
 // Years in which a computer participant raises only its three mines: all years
 // before 2210, later every year divisible by (difficulty + 100) / difficulty.
-bool minesOnlyYear(int32_t year, int32_t difficulty);
+inline bool minesOnlyYear(int32_t year, int32_t difficulty) {
+    if (year < 2210) return true;
+    // A damaged record may hold a difficulty of 0 or below; then there is no
+    // year rhythm to keep and the random pick stands. 64 bits keep the
+    // quotient and the remainder clear of overflow for any stored value.
+    if (difficulty == 0) return false;
+    int64_t q = (static_cast<int64_t>(difficulty) + 100) / difficulty;
+    if (q == 0) return false;
+    return year % q == 0;
+}
 
 // Purchase attempts a computer participant plans for one visit. Makes exactly
 // one draw, for humans too, before anything else of the screen.
@@ -85,7 +95,14 @@ int32_t plannedBuildingPasses(World& w, int32_t year, int32_t startResources, in
 // A computer participant's menu choice in pass `pass` of a menu of itemCount
 // items (the last one "zurück"). Draws the pick, the ColonyStation re-pick and
 // the mine pick in that order, each only where the rule calls for it.
-int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
-                           int32_t plannedPasses);
+inline int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
+                                  int32_t plannedPasses) {
+    int pick = randomBelow(w.random, itemCount - 1) + 1;  // any listed building, never "zurück"
+    // Without 1000 inhabitants a colony station would only eat the population.
+    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(w.random, 12) - 1;
+    if (minesOnlyYear(year, difficulty)) pick = randomBelow(w.random, 3) + 2;  // StonePit, Sawmill or MetalWorks
+    if (pass > plannedPasses) pick = itemCount;
+    return pick;
+}
 
 }  // namespace korvalis

@@ -3,8 +3,11 @@
 // and how a computer participant picks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "actions/UnitRules.h"
+#include "state/Random.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -28,11 +31,27 @@ int researchTopicOfItem(int item, int32_t researchTopicCount);
 // listed position; position 1 with speed above 5, position 2 without events
 // and position 3 with metal research above 2 go to the last listed topic
 // instead; past 5 × difficulty + 2 passes the choice is itemCount (leave).
-int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
-                           int32_t eventChance, int32_t metalResearchLevel);
+// Written out here: a computer's visit makes some thirty of these.
+inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                                  int32_t eventChance, int32_t metalResearchLevel);
 
 // The first pass (from 1) in which computerResearchChoice leaves for certain.
 // Every pass before it and that pass itself draw exactly once.
-int64_t lastResearchPass(int32_t difficulty);
+inline int64_t lastResearchPass(int32_t difficulty) {
+    return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 3);
+}
+
+inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                                  int32_t eventChance, int32_t metalResearchLevel) {
+    int pick = randomBelow(w.random, itemCount - 1) + 1;  // never "zurück"
+    // The first three positions are topics 0-2 only when the TechCenter lists
+    // three topics; the test is made on the position all the same.
+    const int lastTopic = itemCount - 1;
+    if (pick == 1 && speedLevel > 5) pick = lastTopic;
+    if (pick == 2 && eventChance == 0) pick = lastTopic;
+    if (pick == 3 && metalResearchLevel > 2) pick = lastTopic;
+    if (pass >= lastResearchPass(difficulty)) pick = itemCount;
+    return pick;
+}
 
 }  // namespace korvalis
