@@ -124,9 +124,11 @@ void computerPasses(World& w, int p) {
     // A computer sees no menu, and no pane looks at its menu mode.
     w.session.menuMode = MenuNone;
     int32_t pass = 0;
+    // Only a building can list more: the other shops list the same all visit.
+    int listed = shop.listed(w, p);
     for (;;) {
         if (pass < INT32_MAX) ++pass;
-        const int listed = shop.listed(w, p);
+        if constexpr (K == BuildingShop) listed = shop.listed(w, p);
         const int itemCount = listed + 1;
         // A computer pays what the table held when its pass began.
         const int choice = shop.computerChoice(w, p, itemCount, pass, plannedPasses);

@@ -409,7 +409,8 @@ TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
         int32_t population;  // the units' shop leaves below 800 inhabitants
     };
     const Stock stocks[] = {
-        {"nothing", 0, 0}, {"one price", 1, 900}, {"three prices", 3, 5000}, {"plenty", 400, 100000}};
+        {"nothing", 0, 0},      {"one price", 1, 900},         {"three prices", 3, 5000},
+        {"plenty", 400, 100000}, {"plenty, few people", 400, 1000}, {"a wealth", 100000, 2000000000}};
     for (ShopKind k : {BuildingShop, UnitShop, DevelopmentShop, ResearchShop}) {
         for (int32_t difficulty : {-3, 1, 5, 100}) {
             for (const Stock& stock : stocks) {
@@ -424,6 +425,10 @@ TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
                         w.game.buildingLevel[0][b] = 16;
                     for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = TablePrice[r] * stock.prices;
                     w.game.resources[0][Population] = stock.population;
+                    // Kinds of different prices, so a purchase of one kind
+                    // leaves room for another that a dearer one would not.
+                    for (int k = 0; k < UnitKindCount; ++k)
+                        for (int r = 0; r < ResourceCount; ++r) w.game.unitCost[k][r] = TablePrice[r] * (k % 3 + 1);
                     seedRandom(w.random, seed);
                     auto passByPass = std::make_unique<World>(w);
                     const ShopDescription general = shops[k];
