@@ -18,6 +18,7 @@
 #include "state/Changes.h"
 #include "state/GameState.h"
 #include "state/Purchase.h"
+#include "state/SaveGame.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -40,6 +41,9 @@ enum class OrderKind : uint8_t {
     // follows on the screen. The orders menu lets nobody attack before the
     // year after the lock; that gate stays with the menu.
     Attack,
+    // The whole record into the slot of its kind of game (a free game or a
+    // mission), during the participant's turn; item unused.
+    Save,
 };
 
 struct Order {
@@ -64,6 +68,7 @@ enum class Refusal : uint8_t {
     NoAllianceSlot,  // every alliance slot is taken
     AttacksUsedUp,   // "Geschwindigkeit" allows no further attack this turn
     TargetTaken,     // this planet was attacked this turn already
+    SaveFailed,      // the slot's files could not be written; the old pair stands
 };
 
 struct OrderResult {
@@ -107,6 +112,7 @@ namespace orders_detail {
         case OrderKind::FoundAlliance: return true;
         // Any planet of the table but the attacker's own.
         case OrderKind::Attack: return i >= 0 && i < MaxParticipants && i != p;
+        case OrderKind::Save: return true;
     }
     return false;
 }
@@ -149,6 +155,8 @@ inline OrderResult checkAttack(World& w, int p, int t) {
         return nextAllianceSlot(w.game) < 0 ? Refusal::NoAllianceSlot : Refusal::None;
     // An attack's limits are checked on their own, as two may fail at once.
     if (order.kind == OrderKind::Attack) return Refusal::None;
+    // Whether the files can be written shows only in writing them.
+    if (order.kind == OrderKind::Save) return Refusal::None;
     if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
         return Refusal::AtCap;
     if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
@@ -196,6 +204,7 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             w.game.attackedThisTurn[i] = 1;
             w.game.lastAttacker[i] = p;
             return {};
+        case OrderKind::Save: return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
     }
     // A unit more is no level: the prices and strengths stay as they are.
     if (order.kind == OrderKind::BuyBuilding) buildingLevelChanged(w, p, i);

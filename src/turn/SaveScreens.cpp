@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "actions/Orders.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "state/GameState.h"
@@ -11,7 +12,7 @@ namespace korvalis {
 
 void saveGame(World& w) {
     const SaveSlot slot = slotOf(w.game);
-    if (!writeGameToSlot(w, slot)) {
+    if (!applyOrder(w, Order{OrderKind::Save, w.game.currentPlayer}, Mode::Execute).allowed()) {
         showMessage(w, "Speicherung fehlgeschlagen");
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "actions/Orders.h"
@@ -9,6 +10,7 @@
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
+#include "state/SaveGame.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 
@@ -44,6 +46,7 @@ protected:
             case OrderKind::LeaveAlliance:
             case OrderKind::FoundAlliance: return w.game.alliance[p];
             case OrderKind::Attack: return w.game.attackedThisTurn[item];
+            case OrderKind::Save: return w.game.year;  // raises nothing; no case asks for it
         }
         return w.game.researchLevel[p][item];
     }
@@ -397,6 +400,29 @@ TEST_F(Orders, EveryShopListsExactlyTheItemsItsOrderAccepts) {
             }
         }
     }
+}
+
+// Saving writes the record into the slot of its kind of game, and only
+// there; the check writes nothing, and a slot that cannot be written is
+// named as the refusal.
+TEST_F(Orders, SavingWritesTheRecordIntoItsSlotOnly) {
+    test::ScratchDir dir("save-order");
+    for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], dir.file("slot" + std::to_string(i)).c_str());
+    const Order save{OrderKind::Save, 0};
+    w.game.year = 2234;
+    EXPECT_TRUE(applyOrder(w, save, Mode::Check).allowed());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("slot0"))) << "the check writes nothing";
+    EXPECT_EQ(applyOrder(w, {OrderKind::Save, 1}, Mode::Execute).refusal, Refusal::NotOnTurn);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("slot0")));
+
+    ASSERT_TRUE(applyOrder(w, save, Mode::Execute).allowed());
+    ASSERT_TRUE(writeSaveFiles(w.game, dir.file("expected1").c_str(), dir.file("expected2").c_str()));
+    EXPECT_EQ(test::readBytes(dir.file("slot0")), test::readBytes(dir.file("expected1")));
+    EXPECT_EQ(test::readBytes(dir.file("slot1")), test::readBytes(dir.file("expected2")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("slot2"))) << "a free game leaves the mission slot alone";
+
+    copyText(w.session.savePath[0], dir.file("no-such-folder/slot0").c_str());
+    EXPECT_EQ(applyOrder(w, save, Mode::Execute).refusal, Refusal::SaveFailed);
 }
 
 // A computer's visit steps over the passes that can buy nothing. It must end
