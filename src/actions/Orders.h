@@ -211,7 +211,7 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     if (order.kind == OrderKind::DevelopUnit) developmentLevelChanged(w, p, i);
     if (order.kind == OrderKind::Research) researchLevelChanged(w, p, i);
     // The row is read after the raise; nothing but a recompute moves it.
-    pay(w, p, orders_detail::priceOf(w, order));
+    payAllowed(w, p, orders_detail::priceOf(w, order));
     return {};
 }
 

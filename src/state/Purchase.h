@@ -25,6 +25,17 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
     return true;
 }
 
+// pay, for a price canPay has just allowed: every price is at most its stock,
+// so no stock can fall below 0; only a negative price can push one up to
+// the largest amount.
+inline void payAllowed(World& w, int p, const PriceRow& price) {
+    int32_t* stock = w.game.resources[p];
+    for (int r = 0; r < ResourceCount; ++r) {
+        const int64_t left = int64_t{stock[r]} - price[r];
+        stock[r] = left > MaxAmount ? MaxAmount : static_cast<int32_t>(left);
+    }
+}
+
 // Takes the five prices, Population included, from participant p's stock.
 inline void pay(World& w, int p, const PriceRow& price) {
     if (p < 0 || p >= MaxParticipants) return;
