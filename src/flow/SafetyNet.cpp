@@ -9,10 +9,12 @@
 #include "console/Draw.h"
 #include "flow/MainMenu.h"
 #include "state/Changes.h"
+#include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/DataDirs.h"
 #include "state/GameState.h"
 #include "state/SafetyPoints.h"
+#include "state/SaveGame.h"
 
 namespace korvalis {
 
@@ -108,7 +110,17 @@ void installSafetyNet(World& w, SafetyNet& net) {
 
 bool takePointNow(World& w, SafetyNet& net, const char* reason) {
     if (net.folder.empty()) return false;
-    if (!takeSafetyPoint(net.folder, w.game, reason, now(net))) return false;
+    // The first turn of a new game starts before its first standings are
+    // worked out, and a record without places would not load. The point
+    // then gets them on a copy; the running game is left as it is.
+    const GameState* record = &w.game;
+    std::unique_ptr<World> withStandings;
+    if (!isValidRecord(w.game)) {
+        withStandings = std::make_unique<World>(w);
+        recomputeCostTable(*withStandings);
+        record = &withStandings->game;
+    }
+    if (!takeSafetyPoint(net.folder, *record, reason, now(net))) return false;
     net.unfinished = true;
     return true;
 }

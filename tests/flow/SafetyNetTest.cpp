@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/Settings.h"
+#include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/DataDirs.h"
 #include "state/SaveGame.h"
@@ -71,6 +72,31 @@ TEST_F(SafetyNetTest, AHumanTurnTakesAPointWithoutDrawingOrChangingTheRecord) {
     EXPECT_TRUE(net_.unfinished);
     // A single human sees no handover page, even when asked for one.
     EXPECT_EQ(row(10), "");
+}
+
+// The first turn of a new game starts before its first standings: the point
+// gets them anyway, so it loads, and the running game keeps its record.
+TEST_F(SafetyNetTest, TheFirstTurnOfANewGameTakesAPointThatLoads) {
+    startGame(1, 0);
+    for (int32_t& place : w.game.rankPlace) place = 0;  // as a new game has them
+    recordChanged(w);
+    ASSERT_FALSE(isValidRecord(w.game));
+    const auto before = std::make_unique<GameState>(w.game);
+    w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+    EXPECT_TRUE(sameRecord(w.game, *before));
+    const auto points = listSafetyPoints(net_.folder);
+    ASSERT_EQ(points.size(), 1u);
+    const auto loaded = std::make_unique<GameState>();
+    ASSERT_TRUE(readSafetyPoint(points[0], *loaded));
+    // Every one of the six has a place of its own, 1 to 6.
+    bool taken[7] = {};
+    for (int p = 0; p < 6; ++p) {
+        const int32_t place = loaded->rankPlace[p];
+        ASSERT_GE(place, 1);
+        ASSERT_LE(place, 6);
+        EXPECT_FALSE(taken[place]) << "place " << place << " twice";
+        taken[place] = true;
+    }
 }
 
 TEST_F(SafetyNetTest, AWonGameIsNoLongerUnfinishedAndAQuitIs) {
