@@ -1,6 +1,8 @@
 // korvalis-club: the command line of a club, where the logins of one host
 // share games and each human seat belongs to a login. It makes games, lists
 // them, and tells a login where it is its turn.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -228,5 +230,9 @@ int main(int argc, char** argv) {
     if (command != "list" && command != "status")
         return usageError("unknown command " + quoted(command) + ": new, list or status");
     if (argc > 3) return usageError(command + " takes no arguments, got " + quoted(argv[3]));
+    // A club that has no game yet lists nothing; a folder that is not there
+    // is a mistyped club.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return usageError("no club folder " + quoted(dir));
     return command == "list" ? listCommand(dir) : statusCommand(dir, me);
 }

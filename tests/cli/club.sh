@@ -95,6 +95,8 @@ $DIR|list|extra
 $DIR|status|extra
 $DIR|bogus
 $DIR
+$WORK/no-such-club|list
+$WORK/no-such-club|status
 ROWS
 after=$(cd "$DIR" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "bad input changed the club: $(diff <(echo "$before") <(echo "$after"))"
