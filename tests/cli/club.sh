@@ -15,6 +15,10 @@ cd "$WORK" || exit 1
 ME=$(id -un)
 DIR=$WORK/club
 
+"$CLUB" --help </dev/null >help.out 2>&1 && head -1 help.out | grep -q "^Usage: korvalis-club DIR new NAME" ||
+    fail "--help: $(head -1 help.out)"
+"$CLUB" --version </dev/null | grep -qx "korvalis-club [0-9][0-9.]*" || fail "--version: $("$CLUB" --version 2>&1)"
+
 "$CLUB" "$DIR" new G --humans "$ME,$ME" --cpus 3 --seed 7 --aggr 50 >new.out 2>&1 ||
     fail "new G ended with $?: $(cat new.out)"
 "$BENCH" --humans 2 --cpus 3 --years 0 --seed 7 --aggr 50 --names "$ME/Planet0" --names "$ME/Planet1" \
