@@ -90,7 +90,7 @@ deps-fuzz:
 build-run: deps-run
 	$(call configure,$(RUN_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)
-	cmake --build $(RUN_DIR) -j $(JOBS) --target korvalis korvalis-headless korvalis-bench
+	cmake --build $(RUN_DIR) -j $(JOBS) --target korvalis korvalis-headless korvalis-bench korvalis-club
 
 run: build-run
 	./$(RUN_DIR)/korvalis

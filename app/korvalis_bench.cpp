@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameSetup.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "flow/GameCycle.h"
@@ -86,19 +87,9 @@ const char* const usageText =
     "Exit status: 0 the run was reported; 2 bad usage; 1 an error (the record\n"
     "could not be saved, among others); 130 interrupted. See korvalis-bench(6).\n";
 
-struct Options {
-    int humans = 1;
-    int cpus = 5;
-    bool computerOnly = false;
-    int years = 100;
+// The game's settings, and how the bench plays it.
+struct Options : GameSettings {
     uint32_t seed = 1;
-    int difficulty = 5;
-    int resources = 500;
-    int events = 0;
-    int type = 0;
-    int aggr = 10;
-    int lock = 2219;
-    std::vector<std::string> names;
     std::string saveDir;
     int repeat = 1;
     // --seeds A-B: one game per seed, on `jobs` threads at once.
@@ -107,98 +98,10 @@ struct Options {
     int jobs = 1;
 };
 
-bool parseInt(const char* text, int lowest, int highest, int& out) {
-    if (!text || !*text) return false;
-    long long v = 0;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        v = v * 10 + (*c - '0');
-        if (v > highest) return false;
-    }
-    if (v < lowest) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-// An argument as an error message may quote it: control characters become
-// '?', so the message stays one line.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-    return out + "'";
-}
-
 // Bad usage: one line on standard error.
 int usageError(const std::string& message) {
     std::fprintf(stderr, "korvalis-bench: %s (see 'korvalis-bench --help')\n", message.c_str());
     return ExitUsage;
-}
-
-// ---- the keys a player would type ------------------------------------------
-
-// The settings menu: twelve items in two columns of six; the highlight stays
-// on the item answered last.
-constexpr int SettingsItems = 12;
-constexpr int StartItem = 11;
-
-void moveHighlight(int& at, int to, std::vector<Key>& keys) {
-    while ((at - 1) / 6 != (to - 1) / 6) {
-        keys.push_back({ScanRight, true});
-        at = at + 6 <= SettingsItems ? at + 6 : (at - 1) % 6 + 1;
-    }
-    while (at != to) {
-        keys.push_back({ScanDown, true});
-        at = at % 6 != 0 ? at + 1 : at - 5;
-    }
-}
-
-void typeText(const std::string& utf8, std::vector<Key>& keys) {
-    std::string script;
-    for (char c : utf8) script += c == '<' ? std::string("<lt>") : std::string(1, c);
-    for (const Key& k : parseKeyScript(script)) keys.push_back(k);
-}
-
-void answer(int& at, int item, int value, std::vector<Key>& keys) {
-    moveHighlight(at, item, keys);
-    keys.push_back({KeyEnter, false});
-    typeText(std::to_string(value), keys);
-    keys.push_back({KeyEnter, false});
-}
-
-std::vector<Key> settingsKeys(const Options& o) {
-    std::vector<Key> keys;
-    keys.push_back({'x', false});       // the title banner
-    keys.push_back({KeyEnter, false});  // "Neues spiel"
-    int at = 1;
-    // The two counts bound each other (together at most 100): the humans go
-    // to 0 first, so neither answer is ever out of range.
-    const int humans = o.computerOnly ? 0 : o.humans;
-    answer(at, 1, 0, keys);
-    answer(at, 2, o.cpus, keys);
-    answer(at, 1, humans, keys);
-    answer(at, 3, o.difficulty, keys);
-    answer(at, 4, o.resources, keys);
-    answer(at, 5, o.events, keys);
-    answer(at, 6, o.type, keys);
-    answer(at, 7, o.aggr, keys);
-    answer(at, 8, o.computerOnly ? 0 : o.years, keys);
-    answer(at, 10, o.lock, keys);
-    moveHighlight(at, StartItem, keys);
-    keys.push_back({KeyEnter, false});
-    for (int h = 0; h < humans; ++h) {
-        std::string name = "Spieler" + std::to_string(h), planet = "Planet" + std::to_string(h);
-        if (h < static_cast<int>(o.names.size())) {
-            const std::string& np = o.names[h];
-            const std::size_t slash = np.find('/');
-            name = np.substr(0, slash);
-            planet = slash == std::string::npos ? std::string() : np.substr(slash + 1);
-        }
-        typeText(name, keys);
-        keys.push_back({KeyEnter, false});
-        typeText(planet, keys);
-        keys.push_back({KeyEnter, false});
-    }
-    return keys;
 }
 
 // ---- the run ---------------------------------------------------------------
@@ -474,6 +377,12 @@ int main(int argc, char** argv) {
     bool humansGiven = false, cpusGiven = false, seedGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::string settingError;
+        switch (parseSettingOption(argc, argv, i, o, settingError)) {
+            case SettingOption::Taken: continue;
+            case SettingOption::Bad: return usageError(settingError);
+            case SettingOption::NotOne: break;
+        }
         auto next = [&](const char*) -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
@@ -496,23 +405,6 @@ int main(int argc, char** argv) {
             const char* text = next("--seed");
             if (!text || !parseSeed(text, o.seed)) return usageError("--seed takes 0..4294967295");
             seedGiven = true;
-        } else if (arg == "--difficulty") {
-            if (!parseInt(next("--difficulty"), 1, 100, o.difficulty)) return usageError("--difficulty takes 1..100");
-        } else if (arg == "--resources") {
-            if (!parseInt(next("--resources"), 50, 99999, o.resources))
-                return usageError("--resources takes 50..99999");
-        } else if (arg == "--events") {
-            if (!parseInt(next("--events"), 0, 100, o.events)) return usageError("--events takes 0..100");
-        } else if (arg == "--type") {
-            if (!parseInt(next("--type"), 0, 2, o.type)) return usageError("--type takes 0, 1 or 2");
-        } else if (arg == "--aggr") {
-            if (!parseInt(next("--aggr"), 1, 100, o.aggr)) return usageError("--aggr takes 1..100");
-        } else if (arg == "--lock") {
-            if (!parseInt(next("--lock"), 0, 4000, o.lock)) return usageError("--lock takes 0..4000");
-        } else if (arg == "--names") {
-            const char* text = next("--names");
-            if (!text) return usageError("--names needs 'Name/Planet'");
-            o.names.emplace_back(text);
         } else if (arg == "--save") {
             const char* text = next("--save");
             if (!text || !*text) return usageError("--save needs a folder");
@@ -545,11 +437,7 @@ int main(int argc, char** argv) {
     // game ends as by "Ende" in its first year, and the run would never start.
     if (o.computerOnly && o.type == CpuVsHuman)
         return usageError("--type 1 (Cpu vs Mensch) needs --humans: without a human the game ends at once");
-    for (const std::string& np : o.names) {
-        const std::size_t slash = np.find('/');
-        if (slash == std::string::npos || slash > 19 || np.size() - slash - 1 > 19)
-            return usageError("--names takes 'Name/Planet', each at most 19 characters");
-    }
+    if (std::string error; !checkNames(o, error)) return usageError(error);
 
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch DESTDIR: the three programs land in bin/
+# `cmake --install` into a scratch DESTDIR: the four programs land in bin/
 # and run from there, the manual pages in share/man/man6/, the desktop entry,
 # icon, AppStream data and documents under share/, and nothing else of the
 # build comes along.
@@ -24,9 +24,9 @@ fi
 # Nothing lands outside DESTDIR: everything is under the prefix.
 [ "$(ls -A "$WORK/root")" = opt ] || fail "installed outside the prefix: $(ls -A "$WORK/root")"
 
-[ "$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')" = "korvalis korvalis-bench korvalis-headless " ] ||
-    fail "bin/ holds '$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')', expected the three programs"
-for name in korvalis korvalis-headless korvalis-bench; do
+[ "$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')" = "korvalis korvalis-bench korvalis-club korvalis-headless " ] ||
+    fail "bin/ holds '$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')', expected the four programs"
+for name in korvalis korvalis-club korvalis-headless korvalis-bench; do
     program=$ROOT/bin/$name
     if [ ! -x "$program" ]; then
         fail "$name is not installed as a program"
@@ -37,7 +37,7 @@ for name in korvalis korvalis-headless korvalis-bench; do
     page=$ROOT/share/man/man6/$name.6
     cmp -s "$page" "$SOURCE/man/$name.6" || fail "share/man/man6/$name.6 is missing or not the page of the source"
 done
-[ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 3 ] || fail "share/man/man6 holds more or less than the three pages"
+[ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 4 ] || fail "share/man/man6 holds more or less than the four pages"
 
 # Beside them the desktop entry, its icon and the AppStream data, each as in
 # the source, and the README, the licence and the player's guide with its key
