@@ -1,5 +1,6 @@
 // Korvalis on the real terminal.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "console/Console.h"
+#include "flow/ClubScreen.h"
 #include "flow/MainMenu.h"
 #include "flow/SafetyNet.h"
 #include "platform/CursesBackend.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Club.h"
 #include "state/DataDirs.h"
 #include "state/Random.h"
 #include "state/SaveGame.h"
@@ -44,6 +47,7 @@ int pauseUnitFromEnvironment() {
 const char* const usageText =
     "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
     "                [--continue | --restore]\n"
+    "       korvalis --club DIR [--play NAME]\n"
     "       korvalis --help | --version\n"
     "\n"
     "Starts Korvalis, a turn-based space strategy game, in this terminal\n"
@@ -62,6 +66,11 @@ const char* const usageText =
     "  --restore      list the safety points and go on with the one chosen\n"
     "  --handover     with two or more humans, a page naming the next player\n"
     "                 before each human turn\n"
+    "  --club DIR     the club screen of the club folder DIR (see\n"
+    "                 korvalis-club(6)): the games of your login, their turns,\n"
+    "                 and new games with seats bound to logins\n"
+    "  --play NAME    with --club: play your turn in game NAME at once, and\n"
+    "                 return to the shell when the turn passes\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -180,6 +189,8 @@ int main(int argc, char** argv) {
     std::string seedText;
     std::string dirOption;
     bool dirGiven = false;
+    std::string clubDir;
+    std::string playName;
     SafetyNet net;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -216,6 +227,10 @@ int main(int argc, char** argv) {
             if (net.start != StartWith::Menu && net.start != start)
                 return usageError("--continue and --restore exclude each other");
             net.start = start;
+        } else if (arg == "--club" || arg.rfind("--club=", 0) == 0) {
+            if (!value("--club", clubDir) || clubDir.empty()) return usageError("--club needs a club folder");
+        } else if (arg == "--play" || arg.rfind("--play=", 0) == 0) {
+            if (!value("--play", playName) || playName.empty()) return usageError("--play needs a game name");
         } else if (arg == "--handover") {
             net.handover = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -223,6 +238,48 @@ int main(int argc, char** argv) {
         } else {
             return usageError("unexpected argument " + quoted(arg));
         }
+    }
+    const bool club = !clubDir.empty();
+    if (!playName.empty() && !club) return usageError("--play needs --club");
+    if (club && (dirGiven || net.start != StartWith::Menu || !recordFile.empty()))
+        return usageError("--club goes with no --dir, --continue, --restore or --record");
+    std::string login;
+    std::string said;
+    if (club) {
+        // The club works with the folder's full path: a turn is played with
+        // the game's folder as the working directory.
+        char* full = realpath(clubDir.c_str(), nullptr);
+        if (!full) {
+            std::fprintf(stderr, "korvalis: no club folder %s: %s\n", quoted(clubDir).c_str(), std::strerror(errno));
+            return 1;
+        }
+        clubDir = full;
+        std::free(full);
+        login = club::currentLogin();
+        if (login.empty()) {
+            std::fputs("korvalis: this account has no name the club could seat\n", stderr);
+            return 1;
+        }
+        if (!playName.empty()) {
+            club::Turn turn;
+            if (!club::isGameName(playName) || !club::readTurn(clubDir, playName, turn)) {
+                std::fprintf(stderr, "korvalis: no sound game %s in the club\n", quoted(playName).c_str());
+                return 1;
+            }
+            if (turn.over || !turn.human || turn.login != login) {
+                std::fprintf(stderr, "korvalis: it is not your turn in %s (%s)\n", quoted(playName).c_str(),
+                             turn.over ? "the game is over" : turn.human ? (turn.login + "'s turn").c_str()
+                                                                         : "a computer's turn");
+                return 1;
+            }
+            if (const auto holder = club::whoPlays(clubDir, playName)) {
+                std::fprintf(stderr, "korvalis: %s is being played by %s\n", quoted(playName).c_str(),
+                             holder->login.empty() ? "somebody" : holder->login.c_str());
+                return 1;
+            }
+        }
+        // Everything a club game writes is for the club's group, nobody else.
+        umask(007);
     }
     // The game seeds itself at start-up from KORVALIS_SEED, or the clock.
     if (!seedText.empty()) setenv("KORVALIS_SEED", seedText.c_str(), 1);
@@ -243,7 +300,13 @@ int main(int argc, char** argv) {
     // end) the working directory. The game works in it, so the save paths and
     // the save-path screen are relative to it.
     std::string notice;
-    if (dirGiven) {
+    if (club) {
+        if (chdir(clubDir.c_str()) != 0) {
+            std::fprintf(stderr, "korvalis: cannot use the club folder %s: %s\n", quoted(clubDir).c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    } else if (dirGiven) {
         if (!makeDirectories(dirOption) || chdir(dirOption.c_str()) != 0) {
             std::fprintf(stderr, "korvalis: cannot use the directory %s: %s\n", quoted(dirOption).c_str(),
                          std::strerror(errno ? errno : ENOTDIR));
@@ -256,7 +319,9 @@ int main(int argc, char** argv) {
         else if (!makeDirectories(data) || chdir(data.c_str()) != 0)
             notice = "korvalis: " + data + " lässt sich nicht anlegen; Spielstände liegen im Arbeitsverzeichnis.\n";
     }
-    net.folder = "safety";
+    // A club game keeps no safety points: its folder holds the game as it
+    // was at the start of the turn.
+    net.folder = club ? "" : "safety";
     const std::string config = xdgDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
     if (!config.empty()) net.colourFile = config + "/colours";
     // A save that meets the file size limit must fail with an error the game
@@ -288,7 +353,19 @@ int main(int argc, char** argv) {
         setPauseUnitMs(w, pauseUnitFromEnvironment());
         installSafetyNet(w, net);
         try {
-            mainMenu(w);
+            if (!club) {
+                mainMenu(w);
+            } else {
+                const ClubPlayer player{login, nullptr};
+                prepareClubWorld(w);
+                if (playName.empty())
+                    clubScreen(w, clubDir, player);
+                else {
+                    const ClubPlay played = playClubGame(w, clubDir, playName, player, said);
+                    if (played == ClubPlay::NotYourTurn || played == ClubPlay::Busy || played == ClubPlay::Damaged)
+                        status = 1;
+                }
+            }
         } catch (const QuitRequested&) {
             // Ctrl-C, SIGTERM or a hang-up: end as the shell expects, with a
             // safety point of a game whose turns were being played.
@@ -311,6 +388,7 @@ int main(int argc, char** argv) {
     // One line on how to go on with a game left unfinished, and where the
     // files went when the data directory was not to be had.
     if (!notice.empty()) std::fputs(notice.c_str(), stderr);
+    if (!said.empty()) std::printf("%s\n", said.c_str());
     if (net.unfinished)
         std::printf("Weiterspielen: korvalis%s --continue\n", dirGiven ? (" --dir " + shellWord(dirOption)).c_str() : "");
     // A record that did not reach its file is no record: said once the

@@ -162,7 +162,8 @@ void runGame(World& w) {
         const int n = participantCount(w.game);
         if (w.hooks.beforeYear && w.hooks.beforeYear(w)) return;
         clearScreen(w);
-        if (w.game.resumeState != Loaded) {
+        const bool resumed = w.game.resumeState == Loaded || w.game.resumeState == HandedOver;
+        if (!resumed) {
             // A game nobody wins ends, as by "Ende", when the calendar is full.
             if (w.game.year == INT32_MAX) {
                 w.game.currentPlayer = GameOverPlayer + 1;
@@ -190,13 +191,14 @@ void runGame(World& w) {
             return;
         }
 
-        if (w.game.resumeState != Loaded || w.game.currentPlayer < 0) w.game.currentPlayer = 0;
+        if (!resumed || w.game.currentPlayer < 0) w.game.currentPlayer = 0;
 
         while (w.game.currentPlayer < participantCount(w.game)) {
             const bool humanTurn =
                 isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human;
             if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
-            if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart) runYearEnd(w);
+            if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart || w.game.resumeState == HandedOver)
+                runYearEnd(w);
             w.game.resumeState = Fresh;
             if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
             playTurn(w, endFlag);

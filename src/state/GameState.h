@@ -74,7 +74,10 @@ enum Stat : int { Life, Attack, Defence, StatCount };
 
 enum GameType : int32_t { Normal, CpuVsHuman, Alliances, Mission };
 enum Control : int32_t { Absent = -1, Computer = 0, Human = 1 };
-enum ResumeState : int32_t { Fresh, Loaded, MissionStart };
+// HandedOver: a club game taken up at a turn that was handed over before its
+// year report: the year and the participant stand, the report is still due.
+// Never saved (a record always saves as Fresh).
+enum ResumeState : int32_t { Fresh, Loaded, MissionStart, HandedOver };
 enum AttackOutcome : int32_t { NotAttacked, AttackedLost, AttackedDefended };
 
 struct GameState {

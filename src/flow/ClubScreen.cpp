@@ -1,0 +1,484 @@
+#include "flow/ClubScreen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/Draw.h"
+#include "console/SelectionMenu.h"
+#include "flow/GameCycle.h"
+#include "flow/MainMenu.h"
+#include "flow/Settings.h"
+#include "state/Club.h"
+#include "state/CostTable.h"
+#include "state/Cp850.h"
+#include "state/GameState.h"
+#include "state/Random.h"
+#include "state/SaveGame.h"
+
+namespace korvalis {
+
+namespace {
+
+// Leaves the game cycle once the turn has passed to another login.
+struct TurnPassedSignal {};
+
+// One sitting at a club game: what the game moments need to know and what
+// they found out.
+struct ClubTurn {
+    std::string dir;
+    std::string name;
+    const ClubPlayer* player = nullptr;
+    std::vector<club::Seat> seats;
+    club::GameLock lock;
+    bool bound = false;  // the game is in the club (a new one only once its seats are bound)
+    int cwd = -1;        // the working directory to go back to
+    // Found out on the way.
+    bool passed = false;
+    bool won = false;
+    bool saveFailed = false;
+    bool createFailed = false;
+    std::string next;  // the login whose turn it is now
+};
+
+std::string seatLogin(const std::vector<club::Seat>& seats, int participant) {
+    for (const club::Seat& s : seats)
+        if (s.participant == participant) return s.login;
+    return {};
+}
+
+bool knownLogin(const ClubPlayer& player, const std::string& login) {
+    if (!club::isLogin(login)) return false;
+    return player.loginExists ? player.loginExists(login) : club::loginExists(login);
+}
+
+// ---- the report still due ---------------------------------------------------
+//
+// A turn handed over to another login is saved before that login's year
+// report, which is then shown to them when they take the game up. The
+// folder's file "due" names the year, the participant and the save pair it
+// belongs to; any other pair (a save made during a turn, a copy) is taken up
+// after its report, as the plain game does.
+
+std::string dueFile(const std::string& dir, const std::string& name) {
+    return club::gameFolder(dir, name) + "/due";
+}
+
+std::string fileDigest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "-";
+    uint64_t h = 1469598103934665603ull;
+    char c;
+    while (in.get(c)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string dueLine(const std::string& dir, const std::string& name, const GameState& g) {
+    const std::string folder = club::gameFolder(dir, name);
+    return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " + fileDigest(folder + "/KV1.dat") +
+           " " + fileDigest(folder + "/KV2.dat") + "\n";
+}
+
+void writeDue(const std::string& dir, const std::string& name, const GameState& g) {
+    const std::string path = dueFile(dir, name);
+    const std::string temp = path + ".new";
+    const std::string text = dueLine(dir, name, g);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, club::FileMode);
+    if (fd < 0) return;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+    fchmod(fd, club::FileMode);
+    close(fd);
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+}
+
+bool reportDue(const std::string& dir, const std::string& name, const GameState& g) {
+    std::ifstream in(dueFile(dir, name), std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str() == dueLine(dir, name, g);
+}
+
+// ---- saving at the handover -------------------------------------------------
+
+// The running record into the game's folder. The first turn of a new game
+// comes before its first standings, which a saved record needs: they are
+// worked out on a copy, the running game is left as it is.
+bool saveRunning(World& w, const ClubTurn& t) {
+    if (isValidRecord(w.game)) return club::saveGame(t.dir, t.name, w.game);
+    const auto copy = std::make_unique<World>(w);
+    recomputeCostTable(*copy);
+    return club::saveGame(t.dir, t.name, copy->game);
+}
+
+void useGameFolder(World& w, const ClubTurn& t) {
+    // The save paths of the game folder, relative to it, so they fit the
+    // path field however deep the club lies.
+    if (chdir(club::gameFolder(t.dir, t.name).c_str()) != 0) return;
+    const char* names[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};
+    for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], names[i]);
+}
+
+// A new game's human seats, each bound to a login of the club; Enter alone
+// binds the player's own login.
+std::vector<club::Seat> askSeats(World& w, const ClubPlayer& player) {
+    std::vector<club::Seat> seats;
+    for (int p = 0; p < participantCount(w.game); ++p) {
+        if (w.game.control[p] != Human) continue;
+        for (;;) {
+            drawHeader(w, "Club: Plätze"_cp);
+            clearMessageArea(w);
+            useColour(w, SlotHeading);
+            writeAt(w, 10, 5, "Spieler %s (%d)", w.game.playerName[p], p);
+            writeAt(w, 10, 7, "Login (Enter = %s): ", player.login.c_str());
+            std::string login = readLine(w);
+            if (login.empty()) login = player.login;
+            if (knownLogin(player, login)) {
+                seats.push_back({p, login});
+                break;
+            }
+            showMessage(w, "Unbekannter Login!");
+        }
+    }
+    return seats;
+}
+
+ClubTurn& turnOf(World& w) { return *static_cast<ClubTurn*>(w.host); }
+
+void passTo(World& w, ClubTurn& t, const std::string& login, bool due) {
+    if (!saveRunning(w, t)) {
+        t.saveFailed = true;
+        throw TurnPassedSignal{};
+    }
+    if (due) writeDue(t.dir, t.name, w.game);
+    t.passed = true;
+    t.next = login;
+    throw TurnPassedSignal{};
+}
+
+void onClubMoment(World& w, GameMoment moment) {
+    ClubTurn& t = turnOf(w);
+    switch (moment) {
+        case GameMoment::HumanTurnComes: {
+            if (!t.bound) return;
+            const std::string login = seatLogin(t.seats, w.game.currentPlayer);
+            if (login != t.player->login) passTo(w, t, login, true);
+            break;
+        }
+        case GameMoment::HumanTurnStarts: {
+            if (t.bound) return;
+            // A new game: its seats are bound once the first human's turn is
+            // there, and it goes into the club as korvalis-club puts one in.
+            t.seats = askSeats(w, *t.player);
+            const auto copy = std::make_unique<World>(w);
+            if (!isValidRecord(copy->game)) recomputeCostTable(*copy);
+            if (club::createGame(t.dir, t.name, copy->game, t.seats) != club::CreateResult::Created ||
+                club::takeLock(t.dir, t.name, t.player->login, t.lock) != club::LockTaken) {
+                t.createFailed = true;
+                throw TurnPassedSignal{};
+            }
+            t.bound = true;
+            useGameFolder(w, t);
+            const std::string login = seatLogin(t.seats, w.game.currentPlayer);
+            if (login != t.player->login) {
+                t.passed = true;
+                t.next = login;
+                throw TurnPassedSignal{};
+            }
+            break;
+        }
+        case GameMoment::GameWon: t.won = true; break;
+        case GameMoment::BeforeLoad:
+        case GameMoment::Quitting: break;
+    }
+}
+
+// Puts the club's hook and save paths in for one sitting, and everything
+// back afterwards, whichever way the sitting ends.
+class Sitting {
+public:
+    Sitting(World& w, ClubTurn& t) : w_(w), hooks_(w.hooks), host_(w.host) {
+        std::memcpy(paths_, w.session.savePath, sizeof paths_);
+        t.cwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        cwd_ = t.cwd;
+        w.hooks.gameMoment = &onClubMoment;
+        w.host = &t;
+    }
+    ~Sitting() {
+        w_.hooks = hooks_;
+        w_.host = host_;
+        std::memcpy(w_.session.savePath, paths_, sizeof paths_);
+        if (cwd_ >= 0) {
+            (void)fchdir(cwd_);
+            close(cwd_);
+        }
+    }
+    Sitting(const Sitting&) = delete;
+    Sitting& operator=(const Sitting&) = delete;
+
+private:
+    World& w_;
+    WorldHooks hooks_;
+    void* host_;
+    char paths_[4][80];
+    int cwd_ = -1;
+};
+
+ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
+    if (t.createFailed) {
+        said = "Das Spiel konnte nicht angelegt werden.";
+        return ClubPlay::Damaged;
+    }
+    if (t.saveFailed) {
+        said = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
+        return ClubPlay::Damaged;
+    }
+    if (t.passed) {
+        said = t.next + " ist am Zug.";
+        return ClubPlay::TurnPassed;
+    }
+    if (t.won && t.bound) {
+        if (!saveRunning(w, t)) {
+            said = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
+            return ClubPlay::Damaged;
+        }
+        said = "Das Spiel ist zu Ende.";
+        return ClubPlay::GameOver;
+    }
+    said = t.bound ? "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert." : "Kein neues Spiel angelegt.";
+    return ClubPlay::BrokenOff;
+}
+
+// Every showing of the club screen starts from the defaults, as the main
+// menu's does.
+void prepareScreen(World& w) {
+    resetDefaults(w);
+    useBackground(w, SlotBackground);
+    clearScreen(w);
+}
+
+void notice(World& w, const std::string& text) {
+    clearMessageArea(w);
+    useColour(w, SlotAlert);
+    const int x = 40 - static_cast<int>(text.size()) / 2;
+    writeAt(w, x < 1 ? 1 : x, 10, "%s", text.c_str());
+    waitForKey(w);
+}
+
+// ---- the club screen --------------------------------------------------------
+
+struct MyGame {
+    std::string name;
+    club::Turn turn;
+    std::optional<club::Holder> playing;
+};
+
+std::vector<MyGame> gamesOf(const std::string& dir, const std::string& login) {
+    std::vector<MyGame> mine;
+    for (club::GameEntry& e : club::listGames(dir)) {
+        if (e.damaged) continue;
+        std::vector<club::Seat> seats;
+        if (!club::readSeats(dir, e.name, seats)) continue;
+        bool seated = false;
+        for (const club::Seat& s : seats) seated = seated || s.login == login;
+        if (seated) mine.push_back({e.name, e.turn, e.playing});
+    }
+    return mine;
+}
+
+std::string turnText(const club::Turn& t, const std::string& login) {
+    if (t.over) return "zu Ende";
+    if (!t.human) return "Computer am Zug";
+    if (t.login == login) return "Du bist am Zug";
+    return t.login + " ist am Zug";
+}
+
+constexpr int ListRows = 11;
+
+void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& player) {
+    clearMessageArea(w);
+    const int savedMode = w.session.menuMode;
+    w.session.menuMode = MenuSettings;  // the header shows outside a turn
+    drawHeader(w, ("Club: " + player.login).c_str());
+    w.session.menuMode = savedMode;
+    useColour(w, SlotHeading);
+    writeAt(w, 3, 4, "Nr  Spiel                Jahr  Am Zug                    Spielt gerade");
+    useColour(w, SlotBody);
+    if (games.empty()) writeAt(w, 7, 6, "Du hast noch kein Spiel in diesem Club.");
+    for (int i = 0; i < static_cast<int>(games.size()) && i < ListRows; ++i) {
+        const MyGame& g = games[i];
+        const std::string turn = turnText(g.turn, player.login).substr(0, 25);
+        const std::string playing = g.playing ? (g.playing->login.empty() ? "?" : g.playing->login) : "";
+        writeAt(w, 3, 5 + i, "%2d  %-20.20s %4d  %-25s %-.15s", i + 1, g.name.c_str(), g.turn.year, turn.c_str(),
+                playing.c_str());
+    }
+    if (static_cast<int>(games.size()) > ListRows)
+        writeAt(w, 7, 5 + ListRows, "... und %d weitere (korvalis-club list)", static_cast<int>(games.size()) - ListRows);
+}
+
+void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& games, const ClubPlayer& player) {
+    int count = static_cast<int>(games.size());
+    if (count > ListRows) count = ListRows;
+    if (count == 0) {
+        notice(w, "Kein Spiel zum Spielen.");
+        return;
+    }
+    int64_t number = 0;
+    for (;;) {
+        useColour(w, SlotHeading);
+        moveCursor(w, 10, 16);
+        clearToLineEnd(w);
+        writeText(w, "Welches Spiel (1-%d, 0=zurück): "_cp, count);
+        number = readNumber(w);
+        if (number >= 0 && number <= count) break;
+    }
+    if (number == 0) return;
+    std::string said;
+    playClubGame(w, dir, games[static_cast<std::size_t>(number - 1)].name, player, said);
+    prepareScreen(w);
+    notice(w, said);
+}
+
+void newClubGame(World& w, const std::string& dir, const ClubPlayer& player) {
+    std::string name;
+    for (;;) {
+        clearMessageArea(w);
+        useColour(w, SlotHeading);
+        writeAt(w, 10, 8, "Name des neuen Spiels (Enter = zurück): "_cp);
+        name = readLine(w);
+        if (name.empty()) return;
+        if (!club::isGameName(name)) {
+            showMessage(w, "Nur A-Z a-z 0-9 _ - (max 32 Zeichen)!");
+            continue;
+        }
+        if (club::gameExists(dir, name)) {
+            showMessage(w, "Den Namen gibt es schon!");
+            continue;
+        }
+        break;
+    }
+    ClubTurn t;
+    t.dir = dir;
+    t.name = name;
+    t.player = &player;
+    std::string said;
+    {
+        const Sitting sitting(w, t);
+        try {
+            newGameSettings(w);
+        } catch (const TurnPassedSignal&) {
+        }
+        endOfSitting(w, t, said);
+    }
+    prepareScreen(w);
+    notice(w, said);
+}
+
+}  // namespace
+
+void prepareClubWorld(World& w) {
+    installGameHooks(w);
+    w.game.frameStyle = FrameLines;
+    seedRandom(w.random, w.seedGiven ? w.seed : startupSeed());
+    resetDefaults(w);
+    useBackground(w, SlotBackground);
+    w.game.resumeState = Fresh;
+    clearScreen(w);
+}
+
+ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name, const ClubPlayer& player,
+                      std::string& said) {
+    said.clear();
+    club::Turn turn;
+    if (!club::isGameName(name) || !club::readTurn(dir, name, turn)) {
+        said = "Das Spiel " + name + " gibt es nicht oder es ist beschädigt.";
+        return ClubPlay::Damaged;
+    }
+    if (turn.over) {
+        said = "Das Spiel " + name + " ist zu Ende.";
+        return ClubPlay::NotYourTurn;
+    }
+    if (!turn.human || turn.login != player.login) {
+        said = "Im Spiel " + name + " ist " + (turn.human ? turn.login : std::string("ein Computer")) + " am Zug.";
+        return ClubPlay::NotYourTurn;
+    }
+    ClubTurn t;
+    t.dir = dir;
+    t.name = name;
+    t.player = &player;
+    club::Holder holder;
+    switch (club::takeLock(dir, name, player.login, t.lock, &holder)) {
+        case club::LockTaken: break;
+        case club::LockBusy:
+            said = "Das Spiel " + name + " spielt gerade " + (holder.login.empty() ? std::string("jemand") : holder.login) +
+                   ".";
+            return ClubPlay::Busy;
+        case club::LockFailed:
+            said = "Das Spiel " + name + " lässt sich nicht sperren."_cp;
+            return ClubPlay::Damaged;
+    }
+    // Read again under the lock: somebody may have played it meanwhile.
+    const auto record = std::make_unique<GameState>();
+    if (!club::loadGame(dir, name, *record) || !club::readSeats(dir, name, t.seats)) {
+        said = "Das Spiel " + name + " ist beschädigt."_cp;
+        return ClubPlay::Damaged;
+    }
+    // A login plays only its own seats.
+    const std::string login = seatLogin(t.seats, record->currentPlayer);
+    if (login != player.login) {
+        said = "Im Spiel " + name + " ist " + (login.empty() ? std::string("ein Computer") : login) + " am Zug.";
+        return ClubPlay::NotYourTurn;
+    }
+    const bool due = reportDue(dir, name, *record);
+    std::memcpy(&w.game, record.get(), sizeof w.game);
+    t.bound = true;
+    {
+        const Sitting sitting(w, t);
+        useGameFolder(w, t);
+        w.game.resumeState = due ? HandedOver : Loaded;
+        try {
+            runGame(w);
+        } catch (const TurnPassedSignal&) {
+        }
+    }
+    return endOfSitting(w, t, said);
+}
+
+void clubScreen(World& w, const std::string& dir, const ClubPlayer& player) {
+    enum Choice { Leave = 0, Play = 1, New = 2, End = 3, Redraw = 4 };
+    int previous = Play;
+    for (;;) {
+        prepareScreen(w);
+        const std::vector<MyGame> games = gamesOf(dir, player.login);
+        drawClubList(w, games, player);
+        setMenuText(w, 0, "Club");
+        setMenuText(w, 1, "Spielen");
+        setMenuText(w, 2, "Neues Spiel");
+        setMenuText(w, 3, "Ende");
+        w.session.menuMode = MenuPlain;
+        const int choice = runSelectionMenu(w, 3, previous);
+        w.session.menuMode = MenuNone;
+        if (choice == Leave || choice == End) return;
+        if (choice == Redraw) continue;
+        previous = choice;
+        if (choice == Play) playFromList(w, dir, games, player);
+        if (choice == New) newClubGame(w, dir, player);
+    }
+}
+
+}  // namespace korvalis

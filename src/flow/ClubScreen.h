@@ -1,0 +1,41 @@
+// The club screen: the games of one login in a club folder (state/Club.h),
+// a new game with its human seats bound to logins, and the turns of that
+// login played one at a time.
+//
+// A turn is played in the ordinary game cycle with the game folder as the
+// working directory, so "Spiel speichern" and "Spiel laden" use the game's own
+// save pair. Nothing is written until the turn passes: when the next human
+// seat belongs to another login, or the game is won, the record is saved
+// into the folder in one step and the lock given back. A turn broken off
+// ("Ende", a dropped connection, a killed process) leaves the folder as it
+// was. Club games keep no safety points: the folder's save pair at the start
+// of the turn is the point to go back to.
+#pragma once
+
+#include <string>
+
+#include "state/World.h"
+
+namespace korvalis {
+
+struct ClubPlayer {
+    std::string login;  // the account playing, as the system names it
+    // Whether a login is an account of the host: club::loginExists unless a
+    // test puts another in.
+    bool (*loginExists)(const std::string&) = nullptr;
+};
+
+// The club screen of `clubDir` (an absolute path) until the player leaves it.
+void clubScreen(World& w, const std::string& clubDir, const ClubPlayer& player);
+
+enum class ClubPlay { TurnPassed, GameOver, BrokenOff, NotYourTurn, Busy, Damaged };
+
+// Plays the player's turn(s) of game `name`; `said` is the line that tells
+// how it went ("<login> ist am Zug", who plays it, ...).
+ClubPlay playClubGame(World& w, const std::string& clubDir, const std::string& name, const ClubPlayer& player,
+                      std::string& said);
+
+// What mainMenu does before its menu: hooks, generator, defaults.
+void prepareClubWorld(World& w);
+
+}  // namespace korvalis
