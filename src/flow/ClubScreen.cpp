@@ -42,6 +42,7 @@ struct ClubTurn {
     std::vector<club::Seat> seats;
     club::GameLock lock;
     bool bound = false;  // the game is in the club (a new one only once its seats are bound)
+    int32_t year = 0;    // the year the sitting plays in
     int cwd = -1;        // the working directory to go back to
     // Found out on the way.
     bool passed = false;
@@ -176,8 +177,12 @@ void onClubMoment(World& w, GameMoment moment) {
     switch (moment) {
         case GameMoment::HumanTurnComes: {
             if (!t.bound) return;
+            // Another login's seat ends the sitting, and so does the year's
+            // end: each year a player comes back to the club screen and sees
+            // how the others stand. Two seats of one login within a year are
+            // played on in one sitting.
             const std::string login = seatLogin(t.seats, w.game.currentPlayer);
-            if (login != t.player->login) passTo(w, t, login, true);
+            if (login != t.player->login || w.game.year != t.year) passTo(w, t, login, true);
             break;
         }
         case GameMoment::HumanTurnStarts: {
@@ -193,6 +198,7 @@ void onClubMoment(World& w, GameMoment moment) {
                 throw TurnPassedSignal{};
             }
             t.bound = true;
+            t.year = w.game.year;
             useGameFolder(w, t);
             const std::string login = seatLogin(t.seats, w.game.currentPlayer);
             if (login != t.player->login) {
@@ -249,7 +255,7 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
         return ClubPlay::Damaged;
     }
     if (t.passed) {
-        said = t.next + " ist am Zug.";
+        said = t.next == t.player->login ? "Du bist wieder am Zug." : t.next + " ist am Zug.";
         return ClubPlay::TurnPassed;
     }
     if (t.won && t.bound) {
@@ -324,8 +330,10 @@ void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& 
         const MyGame& g = games[i];
         const std::string turn = turnText(g.turn, player.login).substr(0, 25);
         const std::string playing = g.playing ? (g.playing->login.empty() ? "?" : g.playing->login) : "";
-        writeAt(w, 3, 5 + i, "%2d  %-20.20s %4d  %-25s %-.15s", i + 1, g.name.c_str(), g.turn.year, turn.c_str(),
-                playing.c_str());
+        char line[100];
+        std::snprintf(line, sizeof line, "%2d  %-20.20s %4d  %-25s %.15s", i + 1, g.name.c_str(),
+                      static_cast<int>(g.turn.year), turn.c_str(), playing.c_str());
+        writeAt(w, 3, 5 + i, "%s", line);
     }
     if (static_cast<int>(games.size()) > ListRows)
         writeAt(w, 7, 5 + ListRows, "... und %d weitere (korvalis-club list)", static_cast<int>(games.size()) - ListRows);
@@ -447,6 +455,7 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
     const bool due = reportDue(dir, name, *record);
     std::memcpy(&w.game, record.get(), sizeof w.game);
     t.bound = true;
+    t.year = w.game.year;
     {
         const Sitting sitting(w, t);
         useGameFolder(w, t);

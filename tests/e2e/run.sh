@@ -1565,6 +1565,106 @@ waiting_does_not_spin() {
     wait_dead $s
 }
 
+# --- The club ---------------------------------------------------------------------
+
+CLUB=$BUILD/korvalis-club
+
+# new_club_game DIR NAME LOGINS: a club game of two computers, seeded.
+new_club_game() {
+    "$CLUB" "$1" new "$2" --humans "$3" --cpus 2 --seed 7 >/dev/null 2>&1 || fail "korvalis-club new $2 failed"
+}
+
+# folder_sums DIR: every file of a game folder with its checksum, the lock
+# left out (flock'ed, it keeps its last holder's record).
+folder_sums() { (cd "$1" && for f in $(ls -A); do [ "$f" = lock ] || sha1sum "$f"; done); }
+
+club_screen_plays_a_turn_and_comes_back() {
+    local s=club_screen_plays_a_turn_and_comes_back dir=$WORK/club-screen me
+    me=$(id -un)
+    new_club_game "$dir" G "$me" || return 1
+    new_club_game "$dir" Other "nobody,$me" || return 1
+    start_shell $s || return 1
+    run_in_shell $s "$GAME --club $dir"
+    wait_screen $s '^ +1  G +2200  Du bist am Zug' || return 1
+    # Only the games with a seat of the login; Other is nobody's turn.
+    wait_screen $s '^ +2  Other +2200  nobody ist am Zug' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Welches Spiel \(1-2' || return 1
+    # Somebody else's turn is not played.
+    tm send-keys -t $s 2 Enter
+    wait_screen $s 'Im Spiel Other ist nobody am Zug' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ +Spielen$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Welches Spiel' || return 1
+    tm send-keys -t $s 1 Enter
+    wait_row $s 25 '^ +Gebäude kaufen$' || return 1
+    # While it is played, the club sees who plays it.
+    "$CLUB" "$dir" list | grep -q "^G 2200 $me $me\$" || fail "list does not show $me playing G: $("$CLUB" "$dir" list)"
+    pick_item $s 'Jahr beenden' || return 1
+    tm send-keys -t $s Enter
+    # One human seat: the year's end brings the club screen back, and the
+    # next year is the same login's turn again, its report still to come.
+    wait_screen $s 'Du bist wieder am Zug' 20 || return 1
+    tm send-keys -t $s x
+    wait_screen $s '^ +1  G +2201  Du bist am Zug' || return 1
+    "$CLUB" "$dir" list | grep -q "^G 2201 $me -\$" || fail "list after the turn: $("$CLUB" "$dir" list)"
+    tm send-keys -t $s Enter
+    wait_screen $s 'Welches Spiel' || return 1
+    tm send-keys -t $s 1 Enter
+    wait_screen $s 'im Jahr 2200 / 2201' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ +Gebäude kaufen$' || return 1
+    # "Ende" breaks the turn off: the folder stays as the year's end left it.
+    local before
+    before=$(folder_sums "$dir/games/G")
+    tm send-keys -t $s Escape
+    wait_screen $s 'Wirklich beenen\?' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Zug abgebrochen' || return 1
+    [ "$(folder_sums "$dir/games/G")" = "$before" ] || fail "a turn broken off changed the game folder"
+    tm send-keys -t $s x
+    wait_row $s 25 '^ +Spielen$' || return 1
+    tm send-keys -t $s Down Down Enter
+    expect_restored $s 0 || return 1
+    # --play of a game whose turn is not the login's: one line, status 1.
+    "$GAME" --club "$dir" --play Other </dev/null >"$WORK/play.out" 2>"$WORK/play.err"
+    local status=$?
+    [ $status = 1 ] || fail "--play Other ended with $status"
+    [ "$(wc -l <"$WORK/play.err")" = 1 ] && grep -q "not your turn in 'Other' (nobody's turn)" "$WORK/play.err" ||
+        fail "--play Other said: $(cat "$WORK/play.err")"
+    [ ! -e "$dir/games/G/KV1.dat.new" ] && [ -z "$(ls -A "$WORK/home")" ] ||
+        fail "the club wrote outside the game folder: $(ls -A "$WORK/home")"
+}
+
+club_turn_killed_leaves_the_game_as_it_was() {
+    local s=club_turn_killed_leaves_the_game_as_it_was dir=$WORK/club-kill me before pid
+    me=$(id -un)
+    new_club_game "$dir" G "$me" || return 1
+    before=$(folder_sums "$dir/games/G")
+    start_program $s "$GAME --club $dir --play G" || return 1
+    wait_row $s 25 '^ +Gebäude kaufen$' || return 1
+    # Mid-turn, in the purchase screen: the turn's report has changed the
+    # running game (production), and nothing of it is to reach the folder.
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ +Haupthaus$' || return 1
+    pid=$(awk '{print $2}' "$dir/games/G/lock")
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || fail "the lock names no running holder: $(cat "$dir/games/G/lock")" || return 1
+    kill -KILL "$pid"
+    wait_dead $s || return 1
+    [ "$(folder_sums "$dir/games/G")" = "$before" ] || fail "the killed turn changed the game folder"
+    "$CLUB" "$dir" list | grep -q "^G 2200 $me -\$" || fail "after the kill: $("$CLUB" "$dir" list)"
+    # And the game is playable again.
+    tm kill-session -t $s
+    start_program $s "$GAME --club $dir --play G" || return 1
+    wait_row $s 25 '^ +Gebäude kaufen$' || return 1
+    pick_item $s 'Jahr beenden' || return 1
+    tm send-keys -t $s Enter
+    wait_dead $s 20 || return 1
+    [ "$(pane $s '#{pane_dead_status}')" = 0 ] || fail "--play ended with $(pane $s '#{pane_dead_status}')"
+    "$CLUB" "$dir" list | grep -q "^G 2201 $me -\$" || fail "after the turn: $("$CLUB" "$dir" list)"
+}
+
 CASES=(
     banner_then_main_menu
     escape_says_farewell_and_restores
@@ -1608,6 +1708,8 @@ CASES=(
     signals_restore_the_terminal
     a_long_simulation_shows_its_years_and_answers_ctrl_c
     waiting_does_not_spin
+    club_screen_plays_a_turn_and_comes_back
+    club_turn_killed_leaves_the_game_as_it_was
 )
 
 # Further arguments name the cases to run (all when none are named).
