@@ -1,0 +1,126 @@
+#include "flow/ClubScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flow/Settings.h"
+#include "state/Club.h"
+#include "state/CostTable.h"
+#include "state/SaveGame.h"
+#include "support/Headless.h"
+#include "support/SaveFiles.h"
+
+namespace korvalis {
+namespace {
+
+using test::ScratchDir;
+
+// The logins of the test's host.
+bool knownLogin(const std::string& login) { return login == "anna" || login == "bernd"; }
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ClubScreenTest : public test::HeadlessTest {
+protected:
+    ScratchDir dir_{"club-screen"};
+    std::string club_ = std::filesystem::absolute(dir_.path()).string();
+    ClubPlayer anna_{"anna", &knownLogin};
+    ClubPlayer bernd_{"bernd", &knownLogin};
+
+    // A club game of two humans, anna (0) and bernd (1), and four computers,
+    // at anna's first turn.
+    void makeGame(const std::string& name) {
+        w.game = GameState{};
+        resetDefaults(w);
+        w.game.frameStyle = FrameLines;
+        w.game.humanCount = 2;
+        w.game.cpuCount = 4;
+        setupParticipants(w);
+        for (int p = 0; p < 6; ++p) {
+            copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+            copyText(w.game.planetName[p], "Heim");
+        }
+        w.game.year = FirstYear;
+        w.game.currentPlayer = 0;
+        recomputeCostTable(w);
+        ASSERT_TRUE(isValidRecord(w.game));
+        ASSERT_EQ(club::createGame(club_, name, w.game, {{0, "anna"}, {1, "bernd"}}), club::CreateResult::Created);
+    }
+
+    std::string folderBytes(const std::string& name) {
+        std::string all;
+        for (const char* f : {"KV1.dat", "KV2.dat", "seats", "due"})
+            all += std::string(f) + ":" + fileText(club::gameFolder(club_, name) + "/" + f) + "\n";
+        return all;
+    }
+};
+
+TEST_F(ClubScreenTest, ALoginNeverPlaysAnotherLoginsSeat) {
+    makeGame("G");
+    const std::string before = folderBytes("G");
+    std::string said;
+    EXPECT_EQ(playClubGame(w, club_, "G", bernd_, said), ClubPlay::NotYourTurn);
+    EXPECT_EQ(said, "Im Spiel G ist anna am Zug.");
+    EXPECT_EQ(folderBytes("G"), before);
+    EXPECT_EQ(keys.keysRead(), 0u);
+}
+
+TEST_F(ClubScreenTest, AGameBeingPlayedNamesItsPlayerAndIsNotPlayed) {
+    makeGame("G");
+    club::GameLock held;
+    ASSERT_EQ(club::takeLock(club_, "G", "anna", held), club::LockTaken);
+    std::string said;
+    EXPECT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::Busy);
+    EXPECT_EQ(said, "Das Spiel G spielt gerade anna.");
+    EXPECT_EQ(keys.keysRead(), 0u);
+}
+
+TEST_F(ClubScreenTest, TheTurnPassesFromLoginToLoginAndTheReportFollowsIt) {
+    makeGame("G");
+    std::string said;
+    // anna ends her turn: bernd's is next, saved before his report.
+    type("<Down><Down><Enter>");
+    ASSERT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::TurnPassed);
+    EXPECT_EQ(said, "bernd ist am Zug.");
+    club::Turn turn;
+    ASSERT_TRUE(club::readTurn(club_, "G", turn));
+    EXPECT_EQ(turn.participant, 1);
+    EXPECT_EQ(turn.login, "bernd");
+    EXPECT_EQ(turn.year, FirstYear);
+    EXPECT_FALSE(club::whoPlays(club_, "G").has_value());
+    EXPECT_TRUE(std::filesystem::exists(club::gameFolder(club_, "G") + "/due"));
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    // Now anna cannot play it.
+    EXPECT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::NotYourTurn);
+
+    // bernd takes it up: his year report comes first, shown to him.
+    bool reportShown = false;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        for (int y = 1; y <= 3; ++y)
+            if (row(y).find("Jahresbericht von Spieler Spieler 1") != std::string::npos) reportShown = true;
+    });
+    type("x<Down><Down><Enter>");
+    for (int i = 0; i < 40; ++i) type("x");  // the computers' notices, if any
+    const ClubPlay played = playClubGame(w, club_, "G", bernd_, said);
+    keys.onKeyAwaited(nullptr);
+    ASSERT_EQ(played, ClubPlay::TurnPassed) << said;
+    EXPECT_TRUE(reportShown);
+    EXPECT_EQ(said, "anna ist am Zug.");
+    ASSERT_TRUE(club::readTurn(club_, "G", turn));
+    EXPECT_EQ(turn.participant, 0);
+    EXPECT_EQ(turn.login, "anna");
+    EXPECT_EQ(turn.year, FirstYear + 1);
+}
+
+}  // namespace
+}  // namespace korvalis
