@@ -1583,8 +1583,12 @@ club_screen_plays_a_turn_and_comes_back() {
     me=$(id -un)
     new_club_game "$dir" G "$me" || return 1
     new_club_game "$dir" Other "nobody,$me" || return 1
+    # A home of its own: the club writes nothing there (no data directory,
+    # no safety points).
+    local home=$WORK/home-club
+    mkdir -p "$home"
     start_shell $s || return 1
-    run_in_shell $s "$GAME --club $dir"
+    run_in_shell $s "HOME=$home $GAME --club $dir"
     wait_screen $s '^ +1  G +2200  Du bist am Zug' || return 1
     # Only the games with a seat of the login; Other is nobody's turn.
     wait_screen $s '^ +2  Other +2200  nobody ist am Zug' || return 1
@@ -1633,8 +1637,9 @@ club_screen_plays_a_turn_and_comes_back() {
     [ $status = 1 ] || fail "--play Other ended with $status"
     [ "$(wc -l <"$WORK/play.err")" = 1 ] && grep -q "not your turn in 'Other' (nobody's turn)" "$WORK/play.err" ||
         fail "--play Other said: $(cat "$WORK/play.err")"
-    [ ! -e "$dir/games/G/KV1.dat.new" ] && [ -z "$(ls -A "$WORK/home")" ] ||
-        fail "the club wrote outside the game folder: $(ls -A "$WORK/home")"
+    [ -z "$(ls -A "$home")" ] || fail "the club wrote into its home: $(ls -A "$home")"
+    [ "$(ls -A "$dir")" = games ] && [ "$(ls -A "$dir/games")" = "$(printf 'G\nOther')" ] ||
+        fail "the club wrote beside its games: $(ls -A "$dir" "$dir/games")"
 }
 
 club_turn_killed_leaves_the_game_as_it_was() {
@@ -1656,12 +1661,14 @@ club_turn_killed_leaves_the_game_as_it_was() {
     "$CLUB" "$dir" list | grep -q "^G 2200 $me -\$" || fail "after the kill: $("$CLUB" "$dir" list)"
     # And the game is playable again.
     tm kill-session -t $s
-    start_program $s "$GAME --club $dir --play G" || return 1
+    start_shell $s || return 1
+    run_in_shell $s "$GAME --club $dir --play G"
     wait_row $s 25 '^ +Gebäude kaufen$' || return 1
     pick_item $s 'Jahr beenden' || return 1
     tm send-keys -t $s Enter
-    wait_dead $s 20 || return 1
-    [ "$(pane $s '#{pane_dead_status}')" = 0 ] || fail "--play ended with $(pane $s '#{pane_dead_status}')"
+    # Back to the shell once the turn has passed, saying whose turn it is.
+    expect_restored $s 0 || return 1
+    grep -q '^Du bist wieder am Zug\.$' <<<"$SCREEN" || fail "--play did not say whose turn it is now"
     "$CLUB" "$dir" list | grep -q "^G 2201 $me -\$" || fail "after the turn: $("$CLUB" "$dir" list)"
 }
 
