@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -69,36 +70,62 @@ bool knownLogin(const ClubPlayer& player, const std::string& login) {
 // report, which is then shown to them when they take the game up. The
 // folder's file "due" names the year, the participant and the save pair it
 // belongs to; any other pair (a save made during a turn, a copy) is taken up
-// after its report, as the plain game does.
+// after its report, as the plain game does. The new pair's line is added
+// before the pair is written and the old one dropped after, so whichever
+// pair a crash leaves behind, its line is there if its report is due.
 
 std::string dueFile(const std::string& dir, const std::string& name) {
     return club::gameFolder(dir, name) + "/due";
 }
 
-std::string fileDigest(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "-";
-    uint64_t h = 1469598103934665603ull;
-    char c;
-    while (in.get(c)) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
+std::string digestText(uint64_t h) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
 }
 
+uint64_t digestOf(const unsigned char* bytes, std::size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string fileDigest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "-";
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return digestText(digestOf(bytes.data(), bytes.size()));
+}
+
+// The line of the pair on disk.
 std::string dueLine(const std::string& dir, const std::string& name, const GameState& g) {
     const std::string folder = club::gameFolder(dir, name);
     return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " + fileDigest(folder + "/KV1.dat") +
            " " + fileDigest(folder + "/KV2.dat") + "\n";
 }
 
-void writeDue(const std::string& dir, const std::string& name, const GameState& g) {
+// The line of the pair a save of g writes: the same bytes the save puts down.
+std::string pairLine(const GameState& g) {
+    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
+    encodeRecord(g, one.data(), two.data());
+    return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " +
+           digestText(digestOf(one.data(), one.size())) + " " + digestText(digestOf(two.data(), two.size())) + "\n";
+}
+
+std::string readDue(const std::string& dir, const std::string& name) {
+    std::ifstream in(dueFile(dir, name), std::ios::binary);
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeDue(const std::string& dir, const std::string& name, const std::string& text) {
     const std::string path = dueFile(dir, name);
     const std::string temp = path + ".new";
-    const std::string text = dueLine(dir, name, g);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, club::FileMode);
     if (fd < 0) return;
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
@@ -108,11 +135,15 @@ void writeDue(const std::string& dir, const std::string& name, const GameState& 
 }
 
 bool reportDue(const std::string& dir, const std::string& name, const GameState& g) {
-    std::ifstream in(dueFile(dir, name), std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str() == dueLine(dir, name, g);
+    const std::string lines = readDue(dir, name);
+    const std::string line = dueLine(dir, name, g);
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = lines.find('\n', at);
+        if (end == std::string::npos) break;
+        if (lines.compare(at, end + 1 - at, line) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 // ---- saving at the handover -------------------------------------------------
@@ -120,11 +151,19 @@ bool reportDue(const std::string& dir, const std::string& name, const GameState&
 // The running record into the game's folder. The first turn of a new game
 // comes before its first standings, which a saved record needs: they are
 // worked out on a copy, the running game is left as it is.
-bool saveRunning(World& w, const ClubTurn& t) {
-    if (isValidRecord(w.game)) return club::saveGame(t.dir, t.name, w.game);
-    const auto copy = std::make_unique<World>(w);
-    recomputeCostTable(*copy);
-    return club::saveGame(t.dir, t.name, copy->game);
+bool saveRunning(World& w, const ClubTurn& t, bool due) {
+    std::unique_ptr<World> copy;
+    const GameState* record = &w.game;
+    if (!isValidRecord(w.game)) {
+        copy = std::make_unique<World>(w);
+        recomputeCostTable(*copy);
+        record = &copy->game;
+    }
+    const std::string line = due ? pairLine(*record) : std::string();
+    if (due) writeDue(t.dir, t.name, readDue(t.dir, t.name) + line);
+    if (!club::saveGame(t.dir, t.name, *record)) return false;
+    if (due) writeDue(t.dir, t.name, line);
+    return true;
 }
 
 void useGameFolder(World& w, const ClubTurn& t) {
@@ -162,11 +201,10 @@ std::vector<club::Seat> askSeats(World& w, const ClubPlayer& player) {
 ClubTurn& turnOf(World& w) { return *static_cast<ClubTurn*>(w.host); }
 
 void passTo(World& w, ClubTurn& t, const std::string& login, bool due) {
-    if (!saveRunning(w, t)) {
+    if (!saveRunning(w, t, due)) {
         t.saveFailed = true;
         throw TurnPassedSignal{};
     }
-    if (due) writeDue(t.dir, t.name, w.game);
     t.passed = true;
     t.next = login;
     throw TurnPassedSignal{};
@@ -259,7 +297,7 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
         return ClubPlay::TurnPassed;
     }
     if (t.won && t.bound) {
-        if (!saveRunning(w, t)) {
+        if (!saveRunning(w, t, false)) {
             said = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
             return ClubPlay::Damaged;
         }
