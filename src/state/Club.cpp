@@ -140,6 +140,16 @@ Holder holderIn(int fd) {
     return h;
 }
 
+// The holder record of a game, read from the club's playing/ folder.
+Holder holderOf(const std::string& clubDir, const std::string& name) {
+    const int fd = ::open((playingFolder(clubDir) + "/" + name).c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    const Holder h = holderIn(fd);
+    ::close(fd);
+    return h;
+}
+
 // A name as a list may print it: control characters and bytes past ASCII
 // become '?', and it is cut at 40 characters.
 std::string printable(const char* name) {
@@ -204,6 +214,8 @@ bool parseSeats(std::string_view text, std::vector<Seat>& out) {
 }
 
 std::string gamesFolder(const std::string& clubDir) { return clubDir + "/games"; }
+
+std::string playingFolder(const std::string& clubDir) { return clubDir + "/playing"; }
 
 std::string gameFolder(const std::string& clubDir, const std::string& name) {
     return gamesFolder(clubDir) + "/" + name;
@@ -312,13 +324,18 @@ bool readTurn(const std::string& clubDir, const std::string& name, Turn& out) {
 
 GameLock::~GameLock() { release(); }
 
-GameLock::GameLock(GameLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+GameLock::GameLock(GameLock&& other) noexcept : fd_(other.fd_), recordFd_(other.recordFd_) {
+    other.fd_ = -1;
+    other.recordFd_ = -1;
+}
 
 GameLock& GameLock::operator=(GameLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = other.fd_;
+        recordFd_ = other.recordFd_;
         other.fd_ = -1;
+        other.recordFd_ = -1;
     }
     return *this;
 }
@@ -326,8 +343,12 @@ GameLock& GameLock::operator=(GameLock&& other) noexcept {
 void GameLock::release() {
     if (fd_ < 0) return;
     // The record goes first, so nobody sees a holder of a free lock.
-    if (::ftruncate(fd_, 0) != 0) {
-        // A record left behind is ignored: only a held lock shows its holder.
+    if (recordFd_ >= 0) {
+        if (::ftruncate(recordFd_, 0) != 0) {
+            // A record left behind is ignored: only a held lock shows its holder.
+        }
+        ::close(recordFd_);
+        recordFd_ = -1;
     }
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
@@ -354,7 +375,7 @@ LockResult takeLock(const std::string& clubDir, const std::string& name, const s
             return LockFailed;
         }
         if (attempt == 10) {
-            if (holder) *holder = holderIn(fd);
+            if (holder) *holder = holderOf(clubDir, name);
             ::close(fd);
             return LockBusy;
         }
@@ -363,12 +384,22 @@ LockResult takeLock(const std::string& clubDir, const std::string& name, const s
     }
     const std::string record =
         login + " " + std::to_string(::getpid()) + " " + std::to_string(static_cast<long long>(::time(nullptr))) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+    int recordFd = -1;
+    {
+        ClubUmask umask;
+        if (makeFolder(playingFolder(clubDir)))
+            recordFd = ::open((playingFolder(clubDir) + "/" + name).c_str(),
+                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, FileMode);
+    }
+    if (recordFd < 0 || ::ftruncate(recordFd, 0) != 0 ||
+        ::pwrite(recordFd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+        if (recordFd >= 0) ::close(recordFd);
         ::flock(fd, LOCK_UN);
         ::close(fd);
         return LockFailed;
     }
     lock.fd_ = fd;
+    lock.recordFd_ = recordFd;
     return LockTaken;
 }
 
@@ -381,7 +412,7 @@ std::optional<Holder> whoPlays(const std::string& clubDir, const std::string& na
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
         ::flock(fd, LOCK_UN);
     } else if (errno == EWOULDBLOCK) {
-        result = holderIn(fd);
+        result = holderOf(clubDir, name);
     }
     ::close(fd);
     return result;

@@ -5,8 +5,9 @@
 //   KV1.dat, KV2.dat  the ordinary save pair (writeSaveFiles), so a copy of
 //                     the folder loads in the plain game
 //   seats             one line per human seat: "PARTICIPANT LOGIN"
-//   lock              flock'ed while a login plays the game; while held it
-//                     carries the holder's record "LOGIN PID SINCE"
+//   lock              flock'ed while a login plays the game; always empty
+// and DIR/playing/NAME, while the lock is held, the holder's record
+// "LOGIN PID SINCE" (apart, so a killed turn leaves the game folder as it was).
 // Folders are made 2770 (the group inherited through setgid), files 0660:
 // the club's group reads and writes everything, nobody else anything.
 //
@@ -56,6 +57,10 @@ bool parseSeats(std::string_view text, std::vector<Seat>& out);
 std::string gamesFolder(const std::string& clubDir);
 // DIR/games/NAME; NAME must pass isGameName.
 std::string gameFolder(const std::string& clubDir, const std::string& name);
+// DIR/playing: who plays each game, one record per game being played. Kept
+// apart from the game folders, so a process killed mid-turn leaves its game
+// folder exactly as it found it.
+std::string playingFolder(const std::string& clubDir);
 
 // The permissions of what the club makes.
 constexpr unsigned FolderMode = 02770;
@@ -125,7 +130,8 @@ public:
 
 private:
     friend LockResult takeLock(const std::string&, const std::string&, const std::string&, GameLock&, Holder*);
-    int fd_ = -1;
+    int fd_ = -1;        // the game's lock file, locked
+    int recordFd_ = -1;  // the holder record in the club's playing/ folder
 };
 
 // Takes the game's lock for `login` without waiting for it (only a few

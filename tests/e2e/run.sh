@@ -1576,7 +1576,8 @@ new_club_game() {
 
 # folder_sums DIR: every file of a game folder with its checksum, the lock
 # left out (flock'ed, it keeps its last holder's record).
-folder_sums() { (cd "$1" && for f in $(ls -A); do [ "$f" = lock ] || sha1sum "$f"; done); }
+# folder_sums FOLDER: every file of it with its checksum, the lock among them.
+folder_sums() { (cd "$1" && for f in $(ls -A); do sha1sum "$f"; done); }
 
 club_screen_plays_a_turn_and_comes_back() {
     local s=club_screen_plays_a_turn_and_comes_back dir=$WORK/club-screen me
@@ -1638,7 +1639,7 @@ club_screen_plays_a_turn_and_comes_back() {
     [ "$(wc -l <"$WORK/play.err")" = 1 ] && grep -q "not your turn in 'Other' (nobody's turn)" "$WORK/play.err" ||
         fail "--play Other said: $(cat "$WORK/play.err")"
     [ -z "$(ls -A "$home")" ] || fail "the club wrote into its home: $(ls -A "$home")"
-    [ "$(ls -A "$dir")" = games ] && [ "$(ls -A "$dir/games")" = "$(printf 'G\nOther')" ] ||
+    [ "$(ls -A "$dir")" = "$(printf 'games\nplaying')" ] && [ "$(ls -A "$dir/games")" = "$(printf 'G\nOther')" ] ||
         fail "the club wrote beside its games: $(ls -A "$dir" "$dir/games")"
 }
 
@@ -1653,8 +1654,8 @@ club_turn_killed_leaves_the_game_as_it_was() {
     # running game (production), and nothing of it is to reach the folder.
     tm send-keys -t $s Enter
     wait_row $s 25 '^ +Haupthaus$' || return 1
-    pid=$(awk '{print $2}' "$dir/games/G/lock")
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || fail "the lock names no running holder: $(cat "$dir/games/G/lock")" || return 1
+    pid=$(awk '{print $2}' "$dir/playing/G")
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || fail "the record names no running holder: $(cat "$dir/playing/G")" || return 1
     kill -KILL "$pid"
     wait_dead $s || return 1
     [ "$(folder_sums "$dir/games/G")" = "$before" ] || fail "the killed turn changed the game folder"
