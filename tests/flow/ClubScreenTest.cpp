@@ -122,5 +122,54 @@ TEST_F(ClubScreenTest, TheTurnPassesFromLoginToLoginAndTheReportFollowsIt) {
     EXPECT_EQ(turn.year, FirstYear + 1);
 }
 
+// "Neues Spiel" on the club screen: a name, the usual settings, then a login
+// for each human seat at the first human's turn (Enter: one's own; an
+// unknown login is asked again). The game goes into the club, and the first
+// turn is played; when it passes to another login, the game is saved.
+TEST_F(ClubScreenTest, ANewGameFromTheClubScreenBindsItsSeatsAndPassesItsTurn) {
+    std::vector<std::string> screens;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        std::string all;
+        for (int y = 1; y <= 25; ++y) all += row(y) + "\n";
+        screens.push_back(all);
+    });
+    type("<Down><Enter>");                                  // "Neues Spiel"
+    type("../x<Enter>x");                                   // no name for a folder: asked again
+    type("Neu<Enter>");                                     // the game's name
+    type("<Enter>2<Enter><Right><Down><Down><Down><Down><Enter>");  // two humans, "start"
+    type("Anna<Enter>Erde<Enter>Bert<Enter>Mars<Enter>");  // the names
+    type("x");                                              // Anna's year report
+    type("<Enter>");                                        // seat 0: anna, by Enter
+    type("nobody<Enter>x");                                 // seat 1: unknown, asked again
+    type("bernd<Enter>");
+    type("<Down><Down><Enter>");                            // "Jahr beenden"
+    type("x");                                              // "bernd ist am Zug."
+    type("<Esc>");                                          // leave the club screen
+    clubScreen(w, club_, anna_);
+    keys.onKeyAwaited(nullptr);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+
+    std::vector<club::Seat> seats;
+    ASSERT_TRUE(club::readSeats(club_, "Neu", seats));
+    ASSERT_EQ(seats.size(), 2u);
+    EXPECT_EQ(seats[0].participant, 0);
+    EXPECT_EQ(seats[0].login, "anna");
+    EXPECT_EQ(seats[1].participant, 1);
+    EXPECT_EQ(seats[1].login, "bernd");
+    club::Turn turn;
+    ASSERT_TRUE(club::readTurn(club_, "Neu", turn));
+    EXPECT_EQ(turn.participant, 1);
+    EXPECT_EQ(turn.login, "bernd");
+    EXPECT_FALSE(club::whoPlays(club_, "Neu").has_value());
+    EXPECT_FALSE(club::gameExists(club_, "../x"));
+    int unknown = 0, passed = 0;
+    for (const std::string& screen : screens) {
+        if (screen.find("Unbekannter Login!") != std::string::npos) ++unknown;
+        if (screen.find("bernd ist am Zug.") != std::string::npos) ++passed;
+    }
+    EXPECT_EQ(unknown, 1);
+    EXPECT_GE(passed, 1);
+}
+
 }  // namespace
 }  // namespace korvalis
