@@ -268,7 +268,9 @@ public:
         w_.host = host_;
         std::memcpy(w_.session.savePath, paths_, sizeof paths_);
         if (cwd_ >= 0) {
-            (void)fchdir(cwd_);
+            if (fchdir(cwd_) != 0) {
+                // The folder the program came from is gone: it stays where it is.
+            }
             close(cwd_);
         }
     }
