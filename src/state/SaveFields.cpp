@@ -70,7 +70,7 @@ bool inGame(const GameState& g, int row) { return row < participants(g); }
 constexpr ValueRange notNegative(const GameState&, RecordMoment, int) { return fixed(0, Unbounded); }
 constexpr RangeFn NotNegative = &notNegative;
 
-constexpr std::array fields{
+constexpr SaveField fields[] = {
     KORVALIS_NUMBER(humanCount, RowScope::AllRows,
                     [](const GameState&, RecordMoment, int) { return fixed(0, MaxParticipants); }),
     KORVALIS_NUMBER(cpuCount, RowScope::AllRows,
