@@ -441,12 +441,7 @@ void newClubGame(World& w, const std::string& dir, const ClubPlayer& player) {
 
 void prepareClubWorld(World& w) {
     installGameHooks(w);
-    w.game.frameStyle = FrameLines;
-    seedRandom(w.random, w.seedGiven ? w.seed : startupSeed());
-    resetDefaults(w);
-    useBackground(w, SlotBackground);
-    w.game.resumeState = Fresh;
-    clearScreen(w);
+    startProgramWorld(w);
 }
 
 ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name, const ClubPlayer& player,

@@ -100,17 +100,21 @@ void installGameHooks(World& w) {
     installAllianceNamer(w, &pickAllianceName);
 }
 
-void mainMenu(World& w) {
-    installGameHooks(w);
-
-    setDefaultSavePaths(w);
-    settleSlots(w);
+void startProgramWorld(World& w) {
     w.game.frameStyle = FrameLines;
     seedRandom(w.random, w.seedGiven ? w.seed : startupSeed());
     resetDefaults(w);
     useBackground(w, SlotBackground);
     w.game.resumeState = Fresh;
     clearScreen(w);
+}
+
+void mainMenu(World& w) {
+    installGameHooks(w);
+
+    setDefaultSavePaths(w);
+    settleSlots(w);
+    startProgramWorld(w);
     // A program may begin with a game of its own choosing (a safety point),
     // which then stands in for the title banner.
     if (!(w.hooks.atStart && w.hooks.atStart(w))) showTitleBanner(w);

@@ -21,6 +21,11 @@ void playLoadedGame(World& w);
 // computers' alliance names to the game; mainMenu does this first.
 void installGameHooks(World& w);
 
+// A program's world before its first screen: line frames, the generator
+// seeded (from the seed given, or KORVALIS_SEED, or the clock), the defaults
+// and a cleared screen. mainMenu and the club screen start from it.
+void startProgramWorld(World& w);
+
 // Seed for start-up: KORVALIS_SEED if set to a number, else the clock.
 uint32_t startupSeed();
 
