@@ -1,6 +1,7 @@
 # Korvalis — the two commands:
 #   make run    build the game and start it
 #   make test   build and run every test: unit tests, tmux end-to-end tests,
+#               the club played over a local OpenSSH server,
 #               the unit tests once more with address and undefined-
 #               behaviour sanitizers, random key scripts against the
 #               sanitized game, a minute of fuzzing the save loader, and
@@ -33,14 +34,17 @@ MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 RUN_PACKAGES := g++ cmake libncurses-dev
 # clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux $(FUZZ_PACKAGES)
+# openssh-server and openssh-client carry the club's test over SSH, which runs
+# an sshd of its own on a free local port (on a host run by systemd,
+# installing openssh-server also starts the host's sshd).
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux openssh-server openssh-client $(FUZZ_PACKAGES)
 OPTIONAL_PACKAGES := ninja-build libbenchmark-dev
 
-.PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e sanitize monkey fuzz clean
+.PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e e2e-ssh sanitize monkey fuzz clean
 
 help:
 	@echo "make run    build Korvalis and start it (needs an 80 x 25 terminal)"
-	@echo "make test   build and run all tests (unit, tmux end-to-end, sanitizers, monkey, fuzzing)"
+	@echo "make test   build and run all tests (unit, tmux end-to-end, the club over SSH, sanitizers, monkey, fuzzing)"
 	@echo "make clean  remove the build directories"
 	@echo "make install   build a release and install it (PREFIX=/usr/local, DESTDIR)"
 	@echo "make package MAINTAINER='Name <address>'   build a release and write the Debian packages"
@@ -105,6 +109,12 @@ unit: build-test
 e2e: build-test
 	tests/e2e/run.sh $(TEST_DIR)
 
+# The club over a real OpenSSH server on a free local port, played by two
+# throwaway accounts, each in a tmux session of its own; as root (without it
+# the test says so and passes, under CI=true it fails).
+e2e-ssh: build-test
+	tests/e2e/club-ssh.sh $(TEST_DIR)
+
 sanitize: deps-test
 	$(call configure,$(SANITIZE_DIR)) -DCMAKE_BUILD_TYPE=Debug \
 	    -DKORVALIS_SANITIZE=ON -DKORVALIS_WERROR=$(WERROR)
@@ -138,7 +148,7 @@ fuzz: deps-fuzz
 	    ./$(FUZZ_DIR)/korvalis_load_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=40000 \
 	    -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/findings/ $(FUZZ_DIR)/corpus $(FUZZ_DIR)/seeds
 
-# All five stages run even when one fails, so one run shows everything;
+# All the stages run even when one fails, so one run shows everything;
 # the result fails if any stage did.
 test: build-test
 	@failed=""; \
@@ -146,6 +156,8 @@ test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || failed="$$failed unit"; \
 	echo "=== end-to-end tests (tmux) ==="; \
 	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
+	echo "=== the club over SSH ==="; \
+	timeout 180 tests/e2e/club-ssh.sh $(TEST_DIR) || failed="$$failed club-over-ssh"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
 	echo "=== monkey test ($(MONKEY_CASES) random key scripts, sanitized) ==="; \
