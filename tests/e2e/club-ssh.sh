@@ -267,13 +267,14 @@ to_orders() {
     done
 }
 
-# connect SESSION LOGIN: `ssh -t` as LOGIN in a new 80 x 25 session; the
-# host forces the club screen, whatever command is asked for.
+# connect SESSION LOGIN [LOCALE]: `ssh -t` as LOGIN in a new 80 x 25
+# session, the client's locale (C.UTF-8 unless given) sent along; the host
+# forces the club screen, whatever command is asked for.
 connect() {
     tm kill-session -t "=$1" >/dev/null 2>&1
     rm -f "$WORK/ssh-$1.status"
     tm new-session -d -s "$1" -x 80 -y 25 -c "$WORK" \
-        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 KORVALIS_SEED=1 KORVALIS_PAUSE_MS=0 \
+        "env LANG=${3:-C.UTF-8} LC_ALL=${3:-C.UTF-8} KORVALIS_SEED=1 KORVALIS_PAUSE_MS=0 \
          ssh -F /dev/null -t -p $PORT -i $WORK/client/$2 -o IdentitiesOnly=yes -o BatchMode=yes \
          -o StrictHostKeyChecking=yes -o UserKnownHostsFile=$WORK/client/known_hosts \
          -o SendEnv=LANG -o SendEnv=LC_ALL -o SendEnv=KORVALIS_SEED -o SendEnv=KORVALIS_PAUSE_MS \
@@ -311,6 +312,17 @@ tm send-keys -t =b: x
 wait_row b 25 '^ +Spielen$'
 [ "$(as "$B" "$CLUB" "$DIR" status)" = "" ] || fail "status as $B names a game on $A's turn"
 echo "ok  $B over ssh sees G and is told it is $A's turn"
+
+# A client whose locale the host lacks gets the club screen in plain ASCII,
+# whole and readable, and leaves it as from any other.
+connect c "$B" xx_XX.UTF-8
+wait_screen c "^ +1  G +2200  $A ist am Zug" 5
+LC_ALL=C grep -q $'[\x80-\xff]' <<<"$SCREEN" && fail "bytes outside ASCII on a screen for a locale the host lacks"
+sed -n 2p <<<"$SCREEN" | grep -Eq '^ [-=]{78}$' || fail "the frame for a locale the host lacks is not drawn in ASCII"
+tm send-keys -t =c: Escape
+wait_dead c
+[ "$(cat "$WORK/ssh-c.status" 2>/dev/null)" = 0 ] || fail "leaving the ASCII club screen ended ssh with '$(cat "$WORK/ssh-c.status" 2>/dev/null)'"
+echo "ok  a client locale the host lacks gets the club screen in plain ASCII"
 
 # a plays its turn and ends the year: b's turn now.
 connect a "$A"
