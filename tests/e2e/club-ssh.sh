@@ -260,7 +260,6 @@ to_orders() {
         # A page of the report waits for a key; the orders menu never shows
         # before its last page is left.
         if grep -Eq '^ +(- )?weiter( -)?$' <<<"$SCREEN"; then
-            [ -n "${DEBUG_SCREENS:-}" ] && printf '%s\n=====\n' "$SCREEN" >>"$DEBUG_SCREENS"
             tm send-keys -t "=$1:" x
         fi
         sleep 0.1
