@@ -22,3 +22,5 @@ xgettext --from-code=UTF-8 --language=C++ --extract-all --no-wrap --sort-by-file
 # A text has at least one letter.
 msggrep --no-wrap -K -E -e '[A-Za-zÄÖÜäöüß]' po/korvalis.pot.all -o po/korvalis.pot
 msgmerge --quiet --update --no-wrap --backup=none --no-fuzzy-matching po/en.po po/korvalis.pot
+# Texts the game no longer has go.
+msgattrib --no-wrap --no-obsolete po/en.po -o po/en.po
