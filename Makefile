@@ -30,7 +30,7 @@ MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 # Debian 12 package names. The optional ones are installed along when we
 # install anyway: ninja-build (without it CMake writes Makefiles) and
 # libbenchmark-dev (for the benchmarks, which the tests do not build).
-RUN_PACKAGES := g++ cmake libncurses-dev
+RUN_PACKAGES := g++ cmake libncurses-dev gettext
 # clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux $(FUZZ_PACKAGES)
@@ -146,6 +146,8 @@ test: build-test
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || failed="$$failed unit"; \
 	echo "=== end-to-end tests (tmux) ==="; \
 	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
+	echo "=== the game in English ==="; \
+	timeout 600 tests/lang/check.sh $(TEST_DIR) || failed="$$failed language"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
 	echo "=== monkey test ($(MONKEY_CASES) random key scripts, sanitized) ==="; \
