@@ -31,7 +31,7 @@ MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 # Debian 12 package names. The optional ones are installed along when we
 # install anyway: ninja-build (without it CMake writes Makefiles) and
 # libbenchmark-dev (for the benchmarks, which the tests do not build).
-RUN_PACKAGES := g++ cmake libncurses-dev
+RUN_PACKAGES := g++ cmake libncurses-dev gettext
 # clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # openssh-server and openssh-client carry the club's test over SSH, which runs
@@ -158,6 +158,8 @@ test: build-test
 	timeout 600 tests/e2e/run.sh $(TEST_DIR) || failed="$$failed end-to-end"; \
 	echo "=== the club over SSH ==="; \
 	timeout 180 tests/e2e/club-ssh.sh $(TEST_DIR) || failed="$$failed club-over-ssh"; \
+	echo "=== the game in English ==="; \
+	timeout 600 tests/lang/check.sh $(TEST_DIR) || failed="$$failed language"; \
 	echo "=== unit tests with address and undefined-behaviour sanitizers ==="; \
 	$(MAKE) --no-print-directory sanitize || failed="$$failed sanitizer"; \
 	echo "=== monkey test ($(MONKEY_CASES) random key scripts, sanitized) ==="; \

@@ -19,6 +19,7 @@
 #include "flow/SafetyNet.h"
 #include "platform/CursesBackend.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Catalog.h"
 #include "state/Club.h"
 #include "state/DataDirs.h"
 #include "state/Random.h"
@@ -46,8 +47,8 @@ int pauseUnitFromEnvironment() {
 
 const char* const usageText =
     "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
-    "                [--continue | --restore]\n"
-    "       korvalis --club DIR [--play NAME]\n"
+    "                [--continue | --restore] [--lang de|en]\n"
+    "       korvalis --club DIR [--play NAME] [--lang de|en]\n"
     "       korvalis --help | --version\n"
     "\n"
     "Starts Korvalis, a turn-based space strategy game, in this terminal\n"
@@ -71,6 +72,10 @@ const char* const usageText =
     "                 and new games with seats bound to logins\n"
     "  --play NAME    with --club: play your turn in game NAME at once, and\n"
     "                 return to the shell when the turn passes\n"
+    "  --lang de|en   the language of the game's texts: German (the game's\n"
+    "                 own) or English; without it the locale chooses\n"
+    "                 (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), German where\n"
+    "                 the game has no texts in its language\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -191,6 +196,8 @@ int main(int argc, char** argv) {
     bool dirGiven = false;
     std::string clubDir;
     std::string playName;
+    std::string langOption;
+    bool langGiven = false;
     SafetyNet net;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -233,6 +240,9 @@ int main(int argc, char** argv) {
             if (!value("--play", playName) || playName.empty()) return usageError("--play needs a game name");
         } else if (arg == "--handover") {
             net.handover = true;
+        } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+            if (!value("--lang", langOption) || langOption.empty()) return usageError("--lang needs de or en");
+            langGiven = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usageError("unknown option " + quoted(arg));
         } else {
@@ -281,6 +291,9 @@ int main(int argc, char** argv) {
         // Everything a club game writes is for the club's group, nobody else.
         umask(007);
     }
+    // The language of every text: --lang, else the locale.
+    const LanguageChoice language = chooseLanguage(langGiven ? langOption.c_str() : nullptr);
+    if (!language.error.empty()) return usageError(language.error);
     // The game seeds itself at start-up from KORVALIS_SEED, or the clock.
     if (!seedText.empty()) setenv("KORVALIS_SEED", seedText.c_str(), 1);
     std::string seed;
@@ -349,6 +362,7 @@ int main(int argc, char** argv) {
         World& w = *world;
         Console console;
         w.console = &console;
+        w.texts = language.catalog.get();
         setBackend(w, record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
         setPauseUnitMs(w, pauseUnitFromEnvironment());
         installSafetyNet(w, net);

@@ -18,6 +18,7 @@
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/Invariants.h"
 #include "state/Random.h"
@@ -35,7 +36,7 @@ constexpr int ExitKeysRanOut = 3;
 
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
-    "                         [--interactive]\n"
+    "                         [--interactive] [--lang de|en]\n"
     "       korvalis-headless --help | --version\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
@@ -59,6 +60,8 @@ const char* const usageText =
     "               input; the end of standard input ends the run as running\n"
     "               out of keys does. Control characters on the screen show\n"
     "               as '?'. The last screen follows '--- end ---'\n"
+    "  --lang de|en the language of the game's texts (German, the game's own,\n"
+    "               or English); without it the locale chooses\n"
     "  --help       show this text\n"
     "  --version    show the version\n"
     "\n"
@@ -188,6 +191,8 @@ int main(int argc, char** argv) {
     bool check = false;
     bool interactive = false;
     bool keysGiven = false;
+    std::string langOption;
+    bool langGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name, std::string& out) {
@@ -216,6 +221,9 @@ int main(int argc, char** argv) {
             if (!value("--seed", seed)) return usageError("--seed needs a number");
             uint32_t parsed = 0;
             if (!parseSeed(seed.c_str(), parsed)) return usageError("--seed takes a whole number from 0 to 4294967295");
+        } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
+            if (!value("--lang", langOption) || langOption.empty()) return usageError("--lang needs de or en");
+            langGiven = true;
         } else if (arg == "--keys" || arg.rfind("--keys=", 0) == 0) {
             if (!value("--keys", keyFile) || keyFile.empty()) return usageError("--keys needs a file name");
             keysGiven = true;
@@ -227,6 +235,10 @@ int main(int argc, char** argv) {
     if (interactive && screens) return usageError("--interactive and --screens do not go together");
     // Interactive, standard input carries the keys as they are asked for.
     if (interactive && keyFile == "-" && keysGiven) return usageError("--interactive reads standard input itself");
+
+    // The language of every text: --lang, else the locale.
+    const LanguageChoice language = chooseLanguage(langGiven ? langOption.c_str() : nullptr);
+    if (!language.error.empty()) return usageError(language.error);
 
     std::string script;
     if (interactive && !keysGiven) {
@@ -258,6 +270,7 @@ int main(int argc, char** argv) {
     World& w = *world;
     Console console;
     w.console = &console;
+    w.texts = language.catalog.get();
     HeadlessBackend keys(script);
     if (screens) {
         keys.onKeyAwaited([&w](const ScreenModel&, std::size_t read) {

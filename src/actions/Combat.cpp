@@ -13,6 +13,7 @@
 #include "console/Draw.h"
 #include "console/Help.h"
 #include "console/SelectionMenu.h"
+#include "state/Catalog.h"
 #include "state/Amounts.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
@@ -139,7 +140,7 @@ void drawVictory(World& w, int a, int t, const Fleets& f) {
     writeAt(w, 60, 17, "Abwehrschild: %d", w.game.buildingLevel[t][DefenceShield]);
     for (int u = 0; u < UnitKindCount; ++u) {
         const int y = FirstFleetRow + u;
-        writeAt(w, 20, y, "%s:", w.session.unitName[u]);
+        writeAt(w, 20, y, "%s:", text(w, w.session.unitName[u]));
         writeAt(w, 40, y, "%lu / ", f.attackerBefore[u]);
         writeText(w, "%lu", f.attackerAfter[u]);
         writeAt(w, 60, y, "%lu / %d", f.defenderBefore[u], 0);
@@ -163,7 +164,7 @@ void drawOutcome(World& w, const Outcome& o) {
         for (int r = Stone; r < ResourceCount; ++r) writeAt(w, 20, 12 + r - Stone, lines[r], o.loot[r]);
     }
     useColour(w, o.success ? SlotBody : SlotAlert);
-    writeAt(w, 10, 10, "%s", o.text);
+    writeAt(w, 10, 10, "%s", text(w, o.text));
 }
 
 // ---- follow-ups ---------------------------------------------------------

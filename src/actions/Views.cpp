@@ -5,6 +5,7 @@
 #include "console/Draw.h"
 #include "console/Help.h"
 #include "console/SelectionMenu.h"
+#include "state/Catalog.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -134,7 +135,7 @@ void showUnitList(World& w) {
     const int kinds = listedUnitKinds(w.game.buildingLevel[p][Spaceport]);
     for (int i = 0; i < kinds; ++i) {
         const int y = 5 + i;
-        writeAt(w, 5, y, "%s", w.session.unitName[i]);
+        writeAt(w, 5, y, "%s", text(w, w.session.unitName[i]));
         writeAt(w, 20, y, "%lu", w.game.unitCount[p][i]);
         writeAt(w, 30, y, "%d", w.game.unitDevLevelWork[p][i]);
         writeAt(w, 45, y, "%lu", w.game.unitStats[i][Life]);

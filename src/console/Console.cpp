@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "state/World.h"
@@ -152,6 +153,7 @@ void putText(World& w, const char* text) {
 
 namespace detail {
 void writeFormatted(World& w, const char* f, const FormatArg* args, int count) {
+    f = text(w, f);  // the door every text of the game goes through
     int next = 0;
     {
         Pen pen(*w.console);

@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -59,7 +60,8 @@ void drawCosts(World& w, const int32_t (&cost)[ResourceCount], const int32_t (&s
 void drawMeaning(World& w, const char (&info)[80]) {
     useColour(w, SlotDetail);
     label(w, 5, 16, "Bedeutung: ");
-    writeText(w, "%s", Bounded(info).text);
+    // The record keeps the meaning in German; the player reads it in theirs.
+    writeText(w, "%s", text(w, Bounded(info).text));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/Console.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -94,6 +95,7 @@ void drawFrame(World& w, int bottomRow) {
 }
 
 void drawHeader(World& w, const char* title) {
+    title = text(w, title);
     if (w.session.menuMode < MenuSettings && !isHumanTurn(w.game)) return;
     int r = w.game.frameStyle == FrameLines ? 1 : 2;
     moveCursor(w, 5, r);
@@ -109,7 +111,8 @@ void drawHeader(World& w, const char* title) {
     if (w.game.frameStyle == FrameLines) drawSeparator(w, 2);
 }
 
-void showMessage(World& w, const char* text) {
+void showMessage(World& w, const char* message) {
+    const char* text = korvalis::text(w, message);
     int p = w.game.currentPlayer;
     if (p >= 0 && p < MaxParticipants && w.game.control[p] == Computer) return;
     clearMessageArea(w);
@@ -126,7 +129,8 @@ void showMessage(World& w, const char* text) {
     clearMessageArea(w);
 }
 
-void showProgressBar(World& w, const char* text) {
+void showProgressBar(World& w, const char* message) {
+    const char* text = korvalis::text(w, message);
     int y = cursorRow(w);
     if (y > ScreenHeight - 4) y = ScreenHeight - 4;
     useColour(w, SlotBody);

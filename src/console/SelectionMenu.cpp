@@ -9,6 +9,7 @@
 #include "console/Help.h"
 #include "console/MenuCommands.h"
 #include "console/TextScreens.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -72,7 +73,7 @@ void drawAllianceHints(World& w, int p) {
     bool inAlliance = p >= 0 && w.game.alliance[p] != -1;
     useColour(w, SlotAlliance);
     moveCursor(w, 50, 22);
-    writeText(w, "1) Allianz %s", inAlliance ? "austreten" : "beitreten");
+    writeText(w, "1) Allianz %s", text(w, inAlliance ? "austreten" : "beitreten"));
     moveCursor(w, 50, 23);
     writeText(w, "2) neue Allianz Gründen"_cp);
 }
@@ -121,7 +122,7 @@ void installGameKeyHooks(World& w, const GameKeyHooks& h) {
 
 void setMenuText(World& w, int index, const char* text) {
     if (index < 0 || index >= static_cast<int>(sizeof w.session.menuText / sizeof w.session.menuText[0])) return;
-    copyText(w.session.menuText[index], text);
+    copyText(w.session.menuText[index], korvalis::text(w, text));
 }
 
 int runSelectionMenu(World& w, int count, int selection) {

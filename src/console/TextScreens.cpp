@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -58,10 +59,10 @@ int centredColumn(const char* text) {
     return x < 1 ? 1 : x;
 }
 
-void writeAt(World& w, int x, int y, ColourSlot slot, const char* text) {
+void writeAt(World& w, int x, int y, ColourSlot slot, const char* line) {
     useColour(w, slot);
     moveCursor(w, x, y);
-    writeText(w, "%s", text);
+    writeText(w, "%s", text(w, line));
 }
 
 // How long one frame of the farewell stays: two pauses of 100, each showing
@@ -134,7 +135,8 @@ void showExitScreen(World& w) {
         for (int i = 0; i < FarewellLineCount; ++i) {
             int row = i + n + 5;
             if (row < 5 || row > 16) continue;
-            writeAt(w, centredColumn(farewellLines[i]), row, i == 0 ? SlotHeading : SlotListing, farewellLines[i]);
+            const char* line = text(w, farewellLines[i]);
+            writeAt(w, centredColumn(line), row, i == 0 ? SlotHeading : SlotListing, line);
         }
         hideCursor(w);
         farewellFramePause(w);

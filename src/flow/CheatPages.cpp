@@ -5,6 +5,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/MenuCommands.h"
+#include "state/Catalog.h"
 #include "state/GameState.h"
 
 namespace korvalis {
@@ -29,7 +30,7 @@ void showCheatPages(World& w) {
         useColour(w, SlotHeading);
         for (int k = 0; k < LinesPerPage; ++k) {
             moveCursor(w, 10, 5 + k);
-            writeText(w, "%s", w.session.cheatLine[(page - 1) * LinesPerPage + k]);
+            writeText(w, "%s", text(w, w.session.cheatLine[(page - 1) * LinesPerPage + k]));
         }
         useColour(w, SlotAlert);
         if (page == 1) {

@@ -8,6 +8,7 @@
 #include "flow/GameCycle.h"
 #include "flow/Names.h"
 #include "flow/Settings.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -81,15 +82,15 @@ void showWon(World& w, int n, const MissionSpec* m) {
     writeAt(w, 15, 6, "Gratuliere, Mission %d erfolgreich abgeschlossen!", n);
     if (m) {
         useColour(w, SlotDetail);
-        writeAt(w, 10, 9, "%s", m->success[0]);
-        writeAt(w, 10, 11, "%s", m->success[1]);
+        writeAt(w, 10, 9, "%s", text(w, m->success[0]));
+        writeAt(w, 10, 11, "%s", text(w, m->success[1]));
         // After the last mission there is no code left to give.
         if (n < MissionCount) {
             useColour(w, SlotHint);
             writeAt(w, 25, 15, "Code für Mission %d: %s"_cp, n + 1, missionTable[n].code);
         }
         useColour(w, SlotReport);
-        writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[n - 1]);
+        writeAt(w, 5, 17, "Cheat: %s", text(w, w.session.cheatLine[n - 1]));
     }
     waitForKey(w);
 
@@ -98,10 +99,10 @@ void showWon(World& w, int n, const MissionSpec* m) {
     useColour(w, SlotBody);
     writeAt(w, 15, 6, "Gratuliere, du hast Korvalis durchgepielt!");
     useColour(w, SlotDetail);
-    writeAt(w, 10, 9, "%s", m->success[0]);
-    writeAt(w, 10, 11, "%s", m->success[1]);
+    writeAt(w, 10, 9, "%s", text(w, m->success[0]));
+    writeAt(w, 10, 11, "%s", text(w, m->success[1]));
     useColour(w, SlotReport);
-    writeAt(w, 5, 17, "Cheat: %s", w.session.cheatLine[MissionCount - 1]);
+    writeAt(w, 5, 17, "Cheat: %s", text(w, w.session.cheatLine[MissionCount - 1]));
     waitForKey(w);
 }
 
@@ -129,7 +130,7 @@ const MissionSpec* missionSpec(int number) {
 
 std::string storyLine(World& w, const MissionSpec& m, int i) {
     if (i < 0 || i >= missiontable::storyLineCount(m)) return {};
-    std::string line = m.story[i];
+    std::string line = text(w, m.story[i]);
     if (i == m.namedStoryLine) line += fieldText(w.game.playerName[0], sizeof w.game.playerName[0]);
     return line;
 }
@@ -181,7 +182,7 @@ const char* missionGoalLine(World& w, int i) {
     if (!m) return nullptr;
     const MissionGoal& goal = missionGoals[static_cast<std::size_t>(m->number - 1)];
     if (i >= goal.lines) return nullptr;
-    return m->story[goal.firstLine + i];
+    return text(w, m->story[goal.firstLine + i]);
 }
 
 void tellStory(World& w) {
@@ -190,7 +191,7 @@ void tellStory(World& w) {
     clearScreen(w);
     drawHeader(w, "Missionen");
     useColour(w, SlotBody);
-    writeAt(w, 10, 5, "Mission %d: %s", m->number, m->title);
+    writeAt(w, 10, 5, "Mission %d: %s", m->number, text(w, m->title));
 
     const int lines = missiontable::storyLineCount(*m);
     for (int p = 0; p < lines; p += 2) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "console/Console.h"
+#include "state/Catalog.h"
 #include "state/Amounts.h"
 #include "state/Changes.h"
 #include "state/Cp850.h"
@@ -197,7 +198,7 @@ void applyNameCheats(World& w, int p) {
         levelsChanged(w, p);
         useColour(w, SlotAlert);
         moveCursor(w, 25, 12);
-        putText(w, cheat.label);
+        putText(w, text(w, cheat.label));
         waitForKey(w);
         if (cheat.afterKey == AfterKey::BlackBackground) setBackground(w, 0);
         if (cheat.afterKey == AfterKey::SchemeBackground) useBackground(w, SlotBackground);

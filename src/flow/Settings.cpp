@@ -7,6 +7,7 @@
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
 #include "flow/GameCycle.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -45,9 +46,9 @@ Setting settingOf(World& w, int entry) {
 }
 
 void setItem(World& w, int index, const char* format, int value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    setMenuText(w, index, text);
+    char item[48];
+    std::snprintf(item, sizeof item, korvalis::text(w, format), value);
+    setMenuText(w, index, item);
 }
 
 void buildMenu(World& w) {
@@ -72,7 +73,7 @@ void buildMenu(World& w) {
     setMenuText(w, StartItem, "start");
     setMenuText(w, BackItem, "zurück"_cp);
 
-    for (int entry = 1; entry <= 10; ++entry) copyText(w.session.menuHelpText[entry - 1], settingOf(w, entry).help);
+    for (int entry = 1; entry <= 10; ++entry) copyText(w.session.menuHelpText[entry - 1], text(w, settingOf(w, entry).help));
     w.session.menuHelpText[StartItem - 1][0] = 0;
     w.session.menuHelpText[BackItem - 1][0] = 0;
 }
@@ -81,14 +82,14 @@ void writePrompt(World& w, int entry) {
     switch (entry) {
         case 1: writeText(w, "Spieleranzahl(0-%d): ", 100 - w.game.cpuCount); break;
         case 2: writeText(w, "Gegneranzahl(0-%d): ", 100 - w.game.humanCount); break;
-        case 3: writeText(w, "%s", "Schwierigkeit(1-100): "); break;
-        case 4: writeText(w, "%s", "Rohstoffe(50-99999): "); break;
-        case 5: writeText(w, "%s", "Ereignisse(0%-100%): "); break;
-        case 6: writeText(w, "%s", "Typ(0=normal,1=CPU verbündet,2=Allianzen): "_cp); break;
-        case 7: writeText(w, "%s", "Wie agresiv sollen die Computer sein(1%-100%): "); break;
-        case 8: writeText(w, "%s", "Nach wie vielen Jahren einsteigen(0-10000): "); break;
-        case 9: writeText(w, "%s", "Rahmenstiel(0=ohne,1=rahmen,2=linie): "); break;
-        default: writeText(w, "%s", "Angriffsperre(ab 2200): "); break;
+        case 3: writeText(w, "%s", text(w, "Schwierigkeit(1-100): ")); break;
+        case 4: writeText(w, "%s", text(w, "Rohstoffe(50-99999): ")); break;
+        case 5: writeText(w, "%s", text(w, "Ereignisse(0%-100%): ")); break;
+        case 6: writeText(w, "%s", text(w, "Typ(0=normal,1=CPU verbündet,2=Allianzen): "_cp)); break;
+        case 7: writeText(w, "%s", text(w, "Wie agresiv sollen die Computer sein(1%-100%): ")); break;
+        case 8: writeText(w, "%s", text(w, "Nach wie vielen Jahren einsteigen(0-10000): ")); break;
+        case 9: writeText(w, "%s", text(w, "Rahmenstiel(0=ohne,1=rahmen,2=linie): ")); break;
+        default: writeText(w, "%s", text(w, "Angriffsperre(ab 2200): ")); break;
     }
 }
 

@@ -11,6 +11,7 @@
 namespace korvalis {
 
 struct Console;  // the screen and keys a world is played with (src/console)
+class Catalog;  // the texts in the player's language (state/Catalog.h)
 struct World;
 
 // Moments of a running game that the interactive program keeps safety points
@@ -52,6 +53,9 @@ struct World {
     uint32_t seed = 0;
     // What the program that plays this world keeps beside it, for its hooks.
     void* host = nullptr;
+    // The texts in the player's language; none: the game's own German.
+    // Owned by the program, shared by every world it plays.
+    const Catalog* texts = nullptr;
 };
 
 }  // namespace korvalis

@@ -11,6 +11,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/SelectionMenu.h"
+#include "state/Catalog.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -92,7 +93,7 @@ namespace {
 void labelled(World& w, int x, int y, const char* label, const char* value) {
     moveCursor(w, x, y);
     useColour(w, SlotReport);
-    writeText(w, "%s", label);
+    writeText(w, "%s", text(w, label));
     useColour(w, SlotHeading);
     writeText(w, "%s", value);
 }
@@ -205,13 +206,13 @@ bool confirmQuit(World& w) {
 }
 
 void refuseEarlyAttack(World& w) {
-    char text[64];
+    char message[64];
     char year[12];
     numberToText(year, w.game.attackLockYear + 1);
-    copyText(text, "Es ist noch zu früh für Kriege!(ab "_cp);
-    std::strncat(text, year, sizeof text - std::strlen(text) - 1);
-    std::strncat(text, ").", sizeof text - std::strlen(text) - 1);
-    showMessage(w, text);
+    copyText(message, text(w, "Es ist noch zu früh für Kriege!(ab "_cp));
+    std::strncat(message, year, sizeof message - std::strlen(message) - 1);
+    std::strncat(message, ").", sizeof message - std::strlen(message) - 1);
+    showMessage(w, message);
 }
 
 }  // namespace

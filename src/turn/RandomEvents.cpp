@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Catalog.h"
 #include "state/Amounts.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
@@ -81,7 +82,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     if (i == VanishingUnits) {
         // The name from the game's own table, so the message never depends
         // on a recompute having run.
-        writeText(w, e.line, unitNameText(result.unitKind));
+        writeText(w, e.line, text(w, unitNameText(result.unitKind)));
     } else {
         writeText(w, "%s", e.line);
     }

@@ -5,6 +5,9 @@
 #   source common.sh NAME    (NAME names the scratch folder and the verdict)
 
 CHECKS_NAME=$1
+# The checks read the game's German screens whatever the caller's locale.
+unset LANGUAGE LC_MESSAGES
+export LC_ALL=C.UTF-8
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-$CHECKS_NAME.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 FAILED=0

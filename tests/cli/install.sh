@@ -40,12 +40,13 @@ done
 [ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 4 ] || fail "share/man/man6 holds more or less than the four pages"
 
 # Beside them the desktop entry, its icon and the AppStream data, each as in
-# the source, and the README, the licence and the player's guide with its key
-# scripts in the game's documents.
+# the source, and the README, the licence and the player's guide (German and
+# English) with its key scripts in the game's documents.
 for pair in applications/io.github.korvalis.korvalis.desktop:packaging/io.github.korvalis.korvalis.desktop \
             icons/hicolor/scalable/apps/korvalis.svg:packaging/korvalis.svg \
             metainfo/io.github.korvalis.korvalis.metainfo.xml:packaging/io.github.korvalis.korvalis.metainfo.xml \
-            doc/korvalis/README.md:README.md doc/korvalis/LICENSE:LICENSE doc/korvalis/guide.md:docs/guide.md; do
+            doc/korvalis/README.md:README.md doc/korvalis/LICENSE:LICENSE doc/korvalis/guide.md:docs/guide.md \
+            doc/korvalis/guide.en.md:docs/guide.en.md; do
     installed=${pair%%:*} source=${pair#*:}
     cmp -s "$ROOT/share/$installed" "$SOURCE/$source" || fail "share/$installed is missing or not $source"
 done

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The game in English, checked from the outside:
+#  - the catalog has every text of the source, each translated, none fuzzy
+#    (msgfmt --check --statistics, po/update.sh --check);
+#  - every screen of the player's guide and of the end-to-end key scripts,
+#    played with --lang en, shows none of the catalog's German words;
+#  - played with --lang de, every one of those screens is exactly the screen
+#    the game shows without the option in a German-speaking locale.
+# How each English text fits its field is a unit test (Language.*).
+#
+#   tests/lang/check.sh BUILD-DIR
+set -u
+if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD-DIR" >&2
+    exit 2
+fi
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$(cd "$1" && pwd) || exit 2
+HEADLESS=$BUILD/korvalis-headless
+[ -x "$HEADLESS" ] || { echo "no korvalis-headless in $BUILD" >&2; exit 2; }
+export LC_ALL=C.UTF-8
+unset LANGUAGE LANG LC_MESSAGES KORVALIS_SEED
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-lang.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+say() { printf '%s\n' "$*"; }
+
+# 1. The catalog.
+if ! stats=$(msgfmt --check --statistics -o /dev/null "$ROOT/po/en.po" 2>&1); then
+    say "po/en.po does not compile:"; say "$stats"; failed=1
+fi
+case $stats in
+    *untranslated* | *fuzzy*) say "po/en.po is not complete: $stats"; failed=1 ;;
+    *"translated message"*) say "catalog: $stats" ;;
+    *) say "po/en.po: no statistics: $stats"; failed=1 ;;
+esac
+if ! "$ROOT/po/update.sh" --check >"$work/cover" 2>&1; then
+    say "texts of the game missing from po/en.po (run po/update.sh and translate them):"
+    sed 's/^/  /' "$work/cover"
+    failed=1
+fi
+
+# 2. The German words of the catalog: words of its German texts that no
+# English text has, and that are no name of the game (names stay as they
+# are: the opponents, their homes, the computers' alliances, the cheat and
+# mission names) nor typed by a key script (the players' own names).
+words() { grep -oE '[[:alpha:]]{4,}' | sort -u; }
+msgcat --no-wrap "$ROOT/po/en.po" >"$work/en.po"
+sed -n 's/^msgid "\(.*\)"$/\1/p' "$work/en.po" | words >"$work/german"
+sed -n 's/^msgstr "\(.*\)"$/\1/p' "$work/en.po" | words >"$work/english"
+{
+    sed -n 's/^msgid "\(.*\)"$/\1/p' "$ROOT/po/not-texts.pot"
+    grep -o '"[^"]*"' "$ROOT/src/flow/Names.cpp"
+    cat "$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys
+} | words >"$work/names"
+comm -23 "$work/german" "$work/english" | comm -23 - "$work/names" >"$work/german-only"
+say "German words watched for: $(wc -l <"$work/german-only")"
+[ "$(wc -l <"$work/german-only")" -gt 500 ] || { say "too few German words: is the catalog read?"; failed=1; }
+
+# 3. Every screen of the scripts, in both languages.
+scripts=("$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys)
+screens=0
+for keys in "${scripts[@]}"; do
+    name=$(basename "$keys" .keys)
+    (cd "$work" && timeout 120 "$HEADLESS" --lang en --screens --keys "$keys" >"$work/$name.en" 2>/dev/null)
+    (cd "$work" && timeout 120 "$HEADLESS" --lang de --screens --keys "$keys" >"$work/$name.de" 2>/dev/null)
+    (cd "$work" && timeout 120 "$HEADLESS" --screens --keys "$keys" >"$work/$name.plain" 2>/dev/null)
+    screens=$((screens + $(grep -c '^--- key' "$work/$name.en")))
+    if ! cmp -s "$work/$name.de" "$work/$name.plain"; then
+        say "$name: --lang de shows other screens than the game in German:"
+        diff "$work/$name.plain" "$work/$name.de" | head -5 | sed 's/^/  /'
+        failed=1
+    fi
+    if cmp -s "$work/$name.en" "$work/$name.de"; then
+        say "$name: the English screens are the German ones"
+        failed=1
+    fi
+    grep -nowFf "$work/german-only" "$work/$name.en" | head -5 >"$work/found"
+    if [ -s "$work/found" ]; then
+        say "$name: German words on English screens (line: text):"
+        while IFS= read -r hit; do
+            line=${hit%%:*}
+            say "  $(sed -n "${line}p" "$work/$name.en" | sed 's/^ *//')   [$(grep -owFf "$work/german-only" <<<"$(sed -n "${line}p" "$work/$name.en")" | sort -u | tr '\n' ' ')]"
+        done <"$work/found"
+        failed=1
+    fi
+done
+say "screens played in English: $screens, from ${#scripts[@]} key scripts"
+[ "$screens" -gt 100 ] || { say "too few screens played"; failed=1; }
+exit $failed
