@@ -46,7 +46,13 @@ protected:
             case OrderKind::LeaveAlliance:
             case OrderKind::FoundAlliance: return w.game.alliance[p];
             case OrderKind::Attack: return w.game.attackedThisTurn[item];
-            case OrderKind::Save: return w.game.year;  // raises nothing; no case asks for it
+            case OrderKind::Save:  // these raise nothing; no case of the table asks for them
+            case OrderKind::Plunder:
+            case OrderKind::Colonize:
+            case OrderKind::Exterminate:
+            case OrderKind::Spare:
+            case OrderKind::Settle:
+            case OrderKind::EndTurn: return w.game.year;
         }
         return w.game.researchLevel[p][item];
     }
