@@ -64,8 +64,8 @@ struct Order {
     OrderKind kind = OrderKind::BuyBuilding;
     int participant = -1;
     int item = -1;
-    int32_t amount = 0;            // Settle: the settlers
-    const char* name = nullptr;    // Settle: the colony's planet name, as typed
+    int32_t amount = 0;          // Settle: the settlers
+    const char* name = nullptr;  // Settle: the colony's planet name, as typed
 };
 
 enum class Mode : uint8_t { Check, Execute };
@@ -81,11 +81,11 @@ enum class Refusal : uint8_t {
     SpiesUsedUp,    // "Spionage" allows no further spy this turn
     AllianceFull,   // the alliance holds as many rulers as it may
     NoAllianceToLeave,
-    NoAllianceSlot,  // every alliance slot is taken
-    AttacksUsedUp,   // "Geschwindigkeit" allows no further attack this turn
-    TargetTaken,     // this planet was attacked this turn already
-    SaveFailed,      // the slot's files could not be written; the old pair stands
-    NoFollowUp,      // no attack won on this planet waits for its follow-up
+    NoAllianceSlot,    // every alliance slot is taken
+    AttacksUsedUp,     // "Geschwindigkeit" allows no further attack this turn
+    TargetTaken,       // this planet was attacked this turn already
+    SaveFailed,        // the slot's files could not be written; the old pair stands
+    NoFollowUp,        // no attack won on this planet waits for its follow-up
     NoColonyToSettle,  // no colony founded on this planet waits for its settlers
 };
 
@@ -271,7 +271,8 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             w.session.followUpPlanet = 0;
             w.session.colonyToSettle = 0;
             return {};
-        case OrderKind::Save: return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
+        case OrderKind::Save:
+            return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
         case OrderKind::Plunder:
             w.session.followUpPlanet = 0;
             plunderPlanet(w.game, p, i);
