@@ -1,6 +1,5 @@
 #include "actions/Combat.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -36,17 +35,17 @@ constexpr int FirstFleetRow = 7;
 // The follow-ups a winner can choose, in menu order.
 enum FollowUp { Plunder = 1, Colonize = 2, Exterminate = 3, Spare = 4 };
 
-int32_t plusOne(int32_t v) { return v < INT32_MAX ? v + 1 : v; }
-int32_t minusOne(int32_t v) { return v > INT32_MIN ? v - 1 : v; }
-
-// A name field copied into another; stops at the field's end even when the
-// source lacks its terminator.
-template <std::size_t N>
-void copyName(char (&to)[N], const char (&from)[N]) {
-    const std::size_t n = strnlen(from, N - 1);
-    std::memmove(to, from, n);
-    std::memset(to + n, 0, N - n);
+// The order of a menu choice; "Verschohnen", Esc and anything else spare.
+OrderKind followUpOf(int choice) {
+    switch (choice) {
+        case Plunder: return OrderKind::Plunder;
+        case Colonize: return OrderKind::Colonize;
+        case Exterminate: return OrderKind::Exterminate;
+        default: return OrderKind::Spare;
+    }
 }
+
+int32_t plusOne(int32_t v) { return v < INT32_MAX ? v + 1 : v; }
 
 // The attack's menus are drawn over what the attack has just shown (the
 // confirmation line, the fleet table, the outcome), so they run without the
@@ -169,62 +168,23 @@ void drawOutcome(World& w, const Outcome& o) {
 
 // ---- follow-ups ---------------------------------------------------------
 
-Outcome plunder(World& w, int a, int t) {
+// What the screen tells of a follow-up its order has made.
+Outcome outcomeOf(World& w, OrderKind kind, int t, const OrderResult& done) {
     Outcome o;
-    for (int r = Stone; r < ResourceCount; ++r) {
-        const int32_t share = plunderShare(w.game.resources[t][r]);
-        addAmount(w.game.resources[a][r], share);
-        w.game.resources[t][r] = share;
-        o.loot[r] = share;
+    o.success = done.attempt == Attempt::Succeeded;
+    switch (kind) {
+        case OrderKind::Plunder:
+            // What the planet kept is what was taken from it.
+            for (int r = Stone; r < ResourceCount; ++r) o.loot[r] = w.game.resources[t][r];
+            o.plundered = true;
+            o.text = "Blünderung erfolgreich"_cp;
+            break;
+        case OrderKind::Colonize:
+            o.text = o.success ? "Koloversuch erfolgreich" : "Koloversuch fehlgeschlagen";
+            o.settled = o.success;
+            break;
+        default: o.text = o.success ? "Gegner Vernichtet!" : "Vernichtung fehlgeschlagen!"; break;
     }
-    o.plundered = true;
-    o.text = "Blünderung erfolgreich"_cp;
-    o.success = true;
-    return o;
-}
-
-Outcome colonize(World& w, int a, int t, bool human) {
-    Outcome o;
-    const ColonyAttempt attempt =
-        attemptColony(w, w.game.buildingLevel[a][ColonyStation], w.game.resources[a][Titan], !human);
-    if (attempt == ColonyAttempt::TooPoor) showMessage(w, "du bist zu Arm!");
-    if (attempt != ColonyAttempt::Settled) {
-        o.text = "Koloversuch fehlgeschlagen";
-        return o;
-    }
-    w.game.attackOutcome[t] = NotAttacked;
-    w.game.ruler[t] = w.game.ruler[a];
-    w.game.control[t] = w.game.control[a];
-    w.game.alliance[t] = w.game.alliance[a];
-    alliancesChanged(w);
-    w.game.victories[t] = 0;
-    w.game.defeats[t] = 0;
-    o.text = "Koloversuch erfolgreich";
-    o.success = true;
-    o.settled = true;
-    return o;
-}
-
-Outcome exterminate(World& w, int a, int t) {
-    Outcome o;
-    recomputeCostTable(w);
-    UnitStats stats;
-    unitStatsOf(w, a, stats);
-    const int32_t strength = fleetSums(w.game.unitCount[a], stats).attack;
-    if (w.session.points[t] >= strength) {
-        o.text = "Vernichtung fehlgeschlagen!";
-        return o;
-    }
-    std::memset(w.game.playerName[t], 0, sizeof w.game.playerName[t]);
-    w.game.control[t] = Computer;
-    std::memset(w.game.researchLevel[t], 0, sizeof w.game.researchLevel[t]);
-    std::memset(w.game.buildingLevel[t], 0, sizeof w.game.buildingLevel[t]);
-    std::memset(w.game.unitDevLevel[t], 0, sizeof w.game.unitDevLevel[t]);
-    std::memset(w.game.unitDevLevelWork[t], 0, sizeof w.game.unitDevLevelWork[t]);
-    levelsChanged(w, t);
-    w.game.resources[t][Population] = 1000;
-    o.text = "Gegner Vernichtet!";
-    o.success = true;
     return o;
 }
 
@@ -244,21 +204,8 @@ int32_t askSettlers(World& w, int32_t population) {
     }
 }
 
-// The colony's planet name for a computer colonizer: its own planet's name and
-// its planet count, "Mars 3". Built in place, cut to the field.
-void nameAfterColonizer(World& w, int a, int t) {
-    char number[12];
-    numberToText(number, w.game.planetCount[a]);
-    char name[sizeof w.game.planetName[0]];
-    std::size_t n = strnlen(w.game.planetName[a], sizeof name - 1);
-    std::memcpy(name, w.game.planetName[a], n);
-    if (n < sizeof name - 1) name[n++] = ' ';
-    for (const char* c = number; *c && n < sizeof name - 1; ++c) name[n++] = *c;
-    name[n] = 0;
-    copyName(w.game.planetName[t], name);
-}
-
-// Told to whoever sits at the console, also during a computer's turn.
+// Told to whoever sits at the console, also during a computer's turn. The
+// page shows the planet under its old names; the settling renames it after.
 void announceColony(World& w, int a, int t) {
     useBackground(w, SlotBackground);
     clearScreen(w);
@@ -267,38 +214,33 @@ void announceColony(World& w, int a, int t) {
     w.session.menuMode = MenuNone;
     useColour(w, SlotAlliance);
     writeAt(w, 10, 5, "Spieler %s (%s)", w.game.playerName[t], w.game.planetName[t]);
-    nameAfterColonizer(w, a, t);
     writeAt(w, 20, 7, "wurde von Spieler %s Kolonialisiert!", w.game.playerName[a]);
     useColour(w, SlotAlert);
     writeAt(w, 37, 10, "weiter");
     waitForKey(w);
     clearScreen(w);
-    copyName(w.game.playerName[t], w.game.playerName[a]);
 }
 
-void settleColony(World& w, int a, int t, bool human) {
+// A human names the colony and says how many settle there; a computer sends
+// a third of its people and the console is told. The settling order follows.
+void settleNewColony(World& w, int a, int t, bool human) {
     useBackground(w, SlotBackground);
     useColour(w, SlotHint);
     moveCursor(w, 15, 12);
     clearToLineEnd(w);
-    w.game.planetCount[a] = plusOne(w.game.planetCount[a]);
-    // A planet taken over and over (or taken after its own colonies were
-    // lost) has nothing left to count down: it never shows fewer than none.
-    if (w.game.planetCount[t] > 0) w.game.planetCount[t] = minusOne(w.game.planetCount[t]);
 
-    int32_t settlers;
+    Order settle{OrderKind::Settle, a, t};
+    std::string name;
     if (human) {
         writeAt(w, 15, 12, "Wie soll der Neue Planet heißen: "_cp);
-        const std::string name = readLine(w);
-        copyText(w.game.planetName[t], name.c_str());  // keeps 49 characters
-        copyName(w.game.playerName[t], w.game.playerName[a]);
-        settlers = askSettlers(w, w.game.resources[a][Population]);
+        name = readLine(w);
+        settle.name = name.c_str();
+        settle.amount = askSettlers(w, w.game.resources[a][Population]);
     } else {
-        settlers = static_cast<int32_t>((int64_t{w.game.resources[a][Population]} + 3) / 3);
+        settle.amount = static_cast<int32_t>((int64_t{w.game.resources[a][Population]} + 3) / 3);
         announceColony(w, a, t);
     }
-    addAmount(w.game.resources[a][Population], -int64_t{settlers});
-    w.game.resources[t][Population] = settlers;
+    applyOrder(w, settle, Mode::Execute);
 }
 
 // ---- the two ends of a combat -------------------------------------------
@@ -329,6 +271,8 @@ void attackWon(World& w, int a, int t, bool human, const UnitStats& attackerStat
     std::memcpy(w.game.unitCount[a], fleets.attackerAfter, sizeof fleets.attackerAfter);
     std::memset(w.game.unitCount[t], 0, sizeof w.game.unitCount[t]);
 
+    // The attack is won: its follow-up is open until one of the four is made.
+    openFollowUp(w, t);
     int choice;
     if (human) {
         choice = runAttackMenu(w, {"Plündern"_cp, "Koloversuch", "ausrott-Versuch", "Verschohnen"},
@@ -339,18 +283,16 @@ void attackWon(World& w, int a, int t, bool human, const UnitStats& attackerStat
         choice = w.game.buildingLevel[a][ColonyStation] > 0 ? Colonize : Plunder;
     }
 
-    Outcome outcome;
-    switch (choice) {
-        case Plunder: outcome = plunder(w, a, t); break;
-        case Colonize: outcome = colonize(w, a, t, human); break;
-        case Exterminate: outcome = exterminate(w, a, t); break;
-        default: return;  // spared, or Esc
-    }
+    const Order followUp{followUpOf(choice), a, t};
+    const OrderResult done = applyOrder(w, followUp, Mode::Execute);
+    if (!done.allowed() || followUp.kind == OrderKind::Spare) return;
+    if (done.attempt == Attempt::TooPoor) showMessage(w, "du bist zu Arm!");
+    const Outcome outcome = outcomeOf(w, followUp.kind, t, done);
     if (human) {
         drawOutcome(w, outcome);
         runAttackMenu(w, {outcome.settled ? "besiedeln" : "weiter"}, [&] { drawOutcome(w, outcome); });
     }
-    if (outcome.settled) settleColony(w, a, t, human);
+    if (outcome.settled) settleNewColony(w, a, t, human);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "actions/CombatRules.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "state/Amounts.h"
+#include "state/Changes.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 
@@ -127,6 +131,91 @@ ColonyAttempt attemptColony(World& w, int32_t stationLevel, int32_t& titan, bool
     if (titan < ColonyPrice) return ColonyAttempt::TooPoor;
     titan -= ColonyPrice;
     return ColonyAttempt::Settled;
+}
+
+void plunderPlanet(GameState& g, int a, int t) {
+    for (int r = Stone; r < ResourceCount; ++r) {
+        const int32_t share = plunderShare(g.resources[t][r]);
+        addAmount(g.resources[a][r], share);
+        g.resources[t][r] = share;
+    }
+}
+
+ColonyAttempt tryColony(World& w, int a, int t) {
+    const ColonyAttempt attempt = attemptColony(w, w.game.buildingLevel[a][ColonyStation], w.game.resources[a][Titan],
+                                                w.game.control[a] != Human);
+    if (attempt != ColonyAttempt::Settled) return attempt;
+    w.game.attackOutcome[t] = NotAttacked;
+    w.game.ruler[t] = w.game.ruler[a];
+    w.game.control[t] = w.game.control[a];
+    w.game.alliance[t] = w.game.alliance[a];
+    alliancesChanged(w);
+    w.game.victories[t] = 0;
+    w.game.defeats[t] = 0;
+    return attempt;
+}
+
+bool tryExtermination(World& w, int a, int t) {
+    recomputeCostTable(w);
+    UnitStats stats;
+    unitStatsOf(w, a, stats);
+    const int32_t strength = fleetSums(w.game.unitCount[a], stats).attack;
+    if (w.session.points[t] >= strength) return false;
+    std::memset(w.game.playerName[t], 0, sizeof w.game.playerName[t]);
+    w.game.control[t] = Computer;
+    std::memset(w.game.researchLevel[t], 0, sizeof w.game.researchLevel[t]);
+    std::memset(w.game.buildingLevel[t], 0, sizeof w.game.buildingLevel[t]);
+    std::memset(w.game.unitDevLevel[t], 0, sizeof w.game.unitDevLevel[t]);
+    std::memset(w.game.unitDevLevelWork[t], 0, sizeof w.game.unitDevLevelWork[t]);
+    levelsChanged(w, t);
+    w.game.resources[t][Population] = 1000;
+    return true;
+}
+
+namespace {
+
+// A name field copied into another; stops at the field's end even when the
+// source lacks its terminator.
+template <std::size_t N>
+void copyName(char (&to)[N], const char (&from)[N]) {
+    const std::size_t n = strnlen(from, N - 1);
+    std::memmove(to, from, n);
+    std::memset(to + n, 0, N - n);
+}
+
+// A computer's colony is named after its colonizer's planet and its planet
+// count, "Mars 3". Built in place, cut to the field.
+void nameAfterColonizer(GameState& g, int a, int t) {
+    // A count below none (only a damaged record holds one) is written as no number.
+    char number[12] = {};
+    if (g.planetCount[a] >= 0) *std::to_chars(number, number + sizeof number - 1, g.planetCount[a]).ptr = 0;
+    char name[sizeof g.planetName[0]];
+    std::size_t n = strnlen(g.planetName[a], sizeof name - 1);
+    std::memcpy(name, g.planetName[a], n);
+    if (n < sizeof name - 1) name[n++] = ' ';
+    for (const char* c = number; *c && n < sizeof name - 1; ++c) name[n++] = *c;
+    name[n] = 0;
+    copyName(g.planetName[t], name);
+}
+
+int32_t plusOne(int32_t v) { return v < INT32_MAX ? v + 1 : v; }
+int32_t minusOne(int32_t v) { return v > INT32_MIN ? v - 1 : v; }
+
+}  // namespace
+
+void settleColony(World& w, int a, int t, int32_t settlers, const char* name) {
+    GameState& g = w.game;
+    g.planetCount[a] = plusOne(g.planetCount[a]);
+    // A planet taken over and over (or taken after its own colonies were
+    // lost) has nothing left to count down: it never shows fewer than none.
+    if (g.planetCount[t] > 0) g.planetCount[t] = minusOne(g.planetCount[t]);
+    if (name)
+        copyText(g.planetName[t], name);  // keeps 49 characters
+    else
+        nameAfterColonizer(g, a, t);
+    copyName(g.playerName[t], g.playerName[a]);
+    addAmount(g.resources[a][Population], -int64_t{settlers});
+    g.resources[t][Population] = settlers;
 }
 
 AttackLimits attackLimits(int32_t speedLevel, int32_t attacksThisTurn, int32_t targetAttackedThisTurn) {

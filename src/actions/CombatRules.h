@@ -76,6 +76,28 @@ enum class ColonyAttempt { Settled, RollFailed, NoStation, TooPoor };
 // the station must exist and 50000 Titan are paid. `titan` is the attacker's stock.
 ColonyAttempt attemptColony(World& w, int32_t stationLevel, int32_t& titan, bool computer);
 
+// ---- the winner's follow-ups, as their orders carry them out ----
+
+// "Plündern": every material of planet t, Population aside, is split by
+// plunderShare: attacker a gets one share and the planet keeps the other.
+void plunderPlanet(GameState& g, int a, int t);
+
+// "Koloversuch": attemptColony for attacker a (a computer gets its gift
+// first, then the roll is drawn). A success leaves planet t to a's ruler with
+// a's control and alliance, no victories or defeats, and no attack to report.
+ColonyAttempt tryColony(World& w, int a, int t);
+
+// "ausrott-Versuch": the table is worked out for attacker a and its fleet's
+// attack summed. True when that is above planet t's points, and t is wiped:
+// no name, a computer, every level and development at 0, 1000 inhabitants.
+bool tryExtermination(World& w, int a, int t);
+
+// The settling of the colony a founded on t: a counts one planet more and t
+// one less (never below none); t takes `name` (cut to the field), or without
+// one a's planet name and planet count ("Mars 3"), and a's player name;
+// `settlers` inhabitants leave a and make up t's whole population.
+void settleColony(World& w, int a, int t, int32_t settlers, const char* name);
+
 struct AttackLimits {
     bool attacksUsedUp;  // "Geschwindigkeit" below the attacks made this turn
     bool targetTaken;    // this planet was attacked this turn already

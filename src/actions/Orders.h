@@ -44,12 +44,28 @@ enum class OrderKind : uint8_t {
     // The whole record into the slot of its kind of game (a free game or a
     // mission), during the participant's turn; item unused.
     Save,
+    // The winner's follow-up of a won attack, item: the beaten planet. One of
+    // the four, once, and only while that battle's follow-up is open (the
+    // battle opens it with openFollowUp).
+    Plunder,      // "Plündern": each material split between the two
+    Colonize,     // "Koloversuch": draws the roll; a success awaits Settle
+    Exterminate,  // "ausrott-Versuch": succeeds on more attack than the planet's points
+    Spare,        // "Verschohnen" (or Esc): the planet is left as it is
+    // The settlers of the colony just founded on planet `item`: `amount`
+    // inhabitants move over, and the planet takes the name `name`, or, without
+    // one (a computer colonizer), its colonizer's planet name and number.
+    Settle,
+    // The participant's turn ends here. It changes nothing of the record by
+    // itself; the turn's loop sees it ended and hands over.
+    EndTurn,
 };
 
 struct Order {
     OrderKind kind = OrderKind::BuyBuilding;
     int participant = -1;
     int item = -1;
+    int32_t amount = 0;          // Settle: the settlers
+    const char* name = nullptr;  // Settle: the colony's planet name, as typed
 };
 
 enum class Mode : uint8_t { Check, Execute };
@@ -65,10 +81,22 @@ enum class Refusal : uint8_t {
     SpiesUsedUp,    // "Spionage" allows no further spy this turn
     AllianceFull,   // the alliance holds as many rulers as it may
     NoAllianceToLeave,
-    NoAllianceSlot,  // every alliance slot is taken
-    AttacksUsedUp,   // "Geschwindigkeit" allows no further attack this turn
-    TargetTaken,     // this planet was attacked this turn already
-    SaveFailed,      // the slot's files could not be written; the old pair stands
+    NoAllianceSlot,    // every alliance slot is taken
+    AttacksUsedUp,     // "Geschwindigkeit" allows no further attack this turn
+    TargetTaken,       // this planet was attacked this turn already
+    SaveFailed,        // the slot's files could not be written; the old pair stands
+    NoFollowUp,        // no attack won on this planet waits for its follow-up
+    NoColonyToSettle,  // no colony founded on this planet waits for its settlers
+};
+
+// How an allowed order that may still fail came out. A colonization draws
+// its roll before anything else is looked at, so a failed roll, a missing
+// ColonyStation or too little Titan is the attempt's failure, never a
+// refusal; an extermination fails against a planet worth its attack.
+enum class Attempt : uint8_t {
+    Succeeded,
+    Failed,
+    TooPoor,  // a colonization whose roll came up without the Titan to pay
 };
 
 struct OrderResult {
@@ -76,6 +104,7 @@ struct OrderResult {
     // A second reason where two rules fail at once and the player is told
     // both (an attack: no attacks left, and this planet taken already).
     Refusal alsoRefused = Refusal::None;
+    Attempt attempt = Attempt::Succeeded;
     bool allowed() const { return refusal == Refusal::None; }
 };
 
@@ -89,7 +118,29 @@ struct OrderResult {
 // orders.
 [[gnu::always_inline]] inline OrderResult applyOrder(World& w, const Order& order, Mode mode);
 
+// A won battle opens its follow-up on the beaten planet `t`: one of the four
+// follow-up orders may then be made on it, once.
+inline void openFollowUp(World& w, int t) { w.session.followUpPlanet = t + 1; }
+
 namespace orders_detail {
+
+inline bool isFollowUp(OrderKind kind) {
+    return kind == OrderKind::Plunder || kind == OrderKind::Colonize || kind == OrderKind::Exterminate ||
+           kind == OrderKind::Spare;
+}
+
+// The follow-up waits on planet t for attacker p: the planet was beaten by p
+// this turn, and nothing was made of it since.
+inline bool followUpOpen(const World& w, int p, int t) {
+    return w.session.followUpPlanet == t + 1 && w.game.attackedThisTurn[t] != 0 && w.game.lastAttacker[t] == p &&
+           w.game.attackOutcome[t] == AttackedLost;
+}
+
+// A colony p founded on planet t this turn waits for its settlers.
+inline bool colonyWaits(const World& w, int p, int t) {
+    return w.session.colonyToSettle == t + 1 && w.game.attackedThisTurn[t] != 0 && w.game.lastAttacker[t] == p &&
+           w.game.ruler[t] == w.game.ruler[p];
+}
 
 [[gnu::always_inline]] inline bool isListed(const World& w, int p, const Order& order) {
     const int32_t* level = w.game.buildingLevel[p];
@@ -113,6 +164,13 @@ namespace orders_detail {
         // Any planet of the table but the attacker's own.
         case OrderKind::Attack: return i >= 0 && i < MaxParticipants && i != p;
         case OrderKind::Save: return true;
+        // The beaten planet, never the attacker's own.
+        case OrderKind::Plunder:
+        case OrderKind::Colonize:
+        case OrderKind::Exterminate:
+        case OrderKind::Spare:
+        case OrderKind::Settle: return i >= 0 && i < MaxParticipants && i != p;
+        case OrderKind::EndTurn: return true;
     }
     return false;
 }
@@ -157,6 +215,12 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     if (order.kind == OrderKind::Attack) return Refusal::None;
     // Whether the files can be written shows only in writing them.
     if (order.kind == OrderKind::Save) return Refusal::None;
+    // The follow-ups cost nothing here: a colony's Titan is paid after its
+    // roll, as part of the attempt.
+    if (isFollowUp(order.kind)) return followUpOpen(w, p, order.item) ? Refusal::None : Refusal::NoFollowUp;
+    if (order.kind == OrderKind::Settle)
+        return colonyWaits(w, p, order.item) ? Refusal::None : Refusal::NoColonyToSettle;
+    if (order.kind == OrderKind::EndTurn) return Refusal::None;
     if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
         return Refusal::AtCap;
     if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
@@ -203,8 +267,36 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             w.game.attacksThisTurn = w.game.attacksThisTurn < INT32_MAX ? w.game.attacksThisTurn + 1 : INT32_MAX;
             w.game.attackedThisTurn[i] = 1;
             w.game.lastAttacker[i] = p;
+            // Whatever an earlier attack left open is closed by this one.
+            w.session.followUpPlanet = 0;
+            w.session.colonyToSettle = 0;
             return {};
-        case OrderKind::Save: return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
+        case OrderKind::Save:
+            return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
+        case OrderKind::Plunder:
+            w.session.followUpPlanet = 0;
+            plunderPlanet(w.game, p, i);
+            return {};
+        case OrderKind::Colonize: {
+            w.session.followUpPlanet = 0;
+            const ColonyAttempt colony = tryColony(w, p, i);
+            if (colony == ColonyAttempt::Settled) {
+                w.session.colonyToSettle = i + 1;
+                return {};
+            }
+            return {Refusal::None, Refusal::None,
+                    colony == ColonyAttempt::TooPoor ? Attempt::TooPoor : Attempt::Failed};
+        }
+        case OrderKind::Exterminate:
+            w.session.followUpPlanet = 0;
+            return tryExtermination(w, p, i) ? OrderResult{}
+                                             : OrderResult{Refusal::None, Refusal::None, Attempt::Failed};
+        case OrderKind::Spare: w.session.followUpPlanet = 0; return {};
+        case OrderKind::Settle:
+            w.session.colonyToSettle = 0;
+            settleColony(w, p, i, order.amount, order.name);
+            return {};
+        case OrderKind::EndTurn: w.session.turnEnded = 1; return {};
     }
     // A unit more is no level: the prices and strengths stay as they are.
     if (order.kind == OrderKind::BuyBuilding) buildingLevelChanged(w, p, i);

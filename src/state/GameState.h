@@ -218,6 +218,16 @@ struct Session {
     int32_t missionResult;
     char savePath[4][80];
     int32_t helpTopic;  // HelpTopic of the page '?' opens in a selection menu
+    // What the attack just won still waits for: its follow-up (Plündern,
+    // Koloversuch, ausrott-Versuch, Verschohnen) on a planet, then, after a
+    // colony was founded there, its settlers. Each holds the planet plus one,
+    // 0 when nothing waits. Not saved: no save comes between a battle and its
+    // follow-up.
+    int32_t followUpPlanet;
+    int32_t colonyToSettle;
+    // Set by the order that ends a participant's turn; the turn's loop reads
+    // it after each pass of the orders menu.
+    int32_t turnEnded;
 };
 
 // Participants taking part in the game (humanCount + cpuCount), clamped to the

@@ -4,6 +4,7 @@
 
 #include "actions/Buildings.h"
 #include "actions/Combat.h"
+#include "actions/Orders.h"
 #include "actions/Research.h"
 #include "actions/Spying.h"
 #include "actions/Units.h"
@@ -229,8 +230,8 @@ void playTurn(World& w, int& endFlag) {
         const int cur = w.game.currentPlayer;
         if (cur < 0 || cur >= MaxParticipants) return;
         ++turnRound;
-        int turnOver = 0;
         endFlag = 0;
+        w.session.turnEnded = 0;
         const bool human = w.game.control[cur] == Human;
 
         if (human) clearScreen(w);
@@ -266,10 +267,7 @@ void playTurn(World& w, int& endFlag) {
                 else
                     refuseEarlyAttack(w);
                 break;
-            case TurnStep::EndYear:
-                turnOver = 1;
-                endFlag = 0;
-                break;
+            case TurnStep::EndYear: (void)applyOrder(w, {OrderKind::EndTurn, cur}, Mode::Execute); break;
             case TurnStep::UnitList: showUnitList(w); break;
             case TurnStep::Ranking: showRanking(w); break;
             case TurnStep::Save: saveGame(w); break;
@@ -284,7 +282,7 @@ void playTurn(World& w, int& endFlag) {
                 }
                 break;
         }
-        if (endFlag == 1 || turnOver == 1) return;
+        if (endFlag == 1 || w.session.turnEnded == 1) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "actions/Orders.h"
@@ -10,6 +11,7 @@
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
+#include "state/Random.h"
 #include "state/SaveGame.h"
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
@@ -46,7 +48,13 @@ protected:
             case OrderKind::LeaveAlliance:
             case OrderKind::FoundAlliance: return w.game.alliance[p];
             case OrderKind::Attack: return w.game.attackedThisTurn[item];
-            case OrderKind::Save: return w.game.year;  // raises nothing; no case asks for it
+            case OrderKind::Save:  // these raise nothing; no case of the table asks for them
+            case OrderKind::Plunder:
+            case OrderKind::Colonize:
+            case OrderKind::Exterminate:
+            case OrderKind::Spare:
+            case OrderKind::Settle:
+            case OrderKind::EndTurn: return w.game.year;
         }
         return w.game.researchLevel[p][item];
     }
@@ -469,6 +477,331 @@ TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
             }
         }
     }
+}
+
+// ---- the winner's follow-ups and the end of a turn ----
+
+// Participant 0 (a human) has just beaten planet 1: the battle left what
+// attackPlanet leaves before the follow-up menu.
+class FollowUps : public Orders {
+protected:
+    void SetUp() override {
+        Orders::SetUp();
+        copyText(w.game.playerName[0], "Anna");
+        copyText(w.game.planetName[0], "Erde");
+        copyText(w.game.playerName[1], "Bert");
+        copyText(w.game.planetName[1], "Mars");
+        w.game.ruler[1] = 1;
+        w.game.alliance[0] = 2;
+        w.game.alliance[1] = NoAlliance;
+        w.game.planetCount[0] = 1;
+        w.game.planetCount[1] = 1;
+        w.game.victories[1] = 3;
+        w.game.defeats[1] = 4;
+        const int32_t stock[ResourceCount] = {700, 7, 0, 1001, 50000};
+        std::memcpy(w.game.resources[1], stock, sizeof stock);
+        beaten(1);
+    }
+
+    void beaten(int t) {
+        w.game.attacksThisTurn = 1;
+        w.game.attackedThisTurn[t] = 1;
+        w.game.lastAttacker[t] = 0;
+        w.game.attackOutcome[t] = AttackedLost;
+        openFollowUp(w, t);
+    }
+
+    // The record with `changed` put back to what `before` holds there: what
+    // remains must be equal.
+    static bool sameBut(GameState now, const GameState& before, const std::function<void(GameState&)>& changed) {
+        GameState expected = before;
+        changed(expected);
+        return std::memcmp(&now, &expected, sizeof now) == 0;
+    }
+
+    bool anyFollowUpOpen(int t) {
+        for (OrderKind k : {OrderKind::Plunder, OrderKind::Colonize, OrderKind::Exterminate, OrderKind::Spare})
+            if (applyOrder(w, {k, 0, t}, Mode::Check).allowed()) return true;
+        return false;
+    }
+};
+
+// Who may order a follow-up, settle or end the turn, and why not. The check
+// changes nothing, not even the markers of what waits; a refused execute
+// changes nothing either and draws nothing.
+TEST_F(FollowUps, AFollowUpIsAllowedOnlyOnThePlanetJustBeatenAndOnlyOnce) {
+    struct Case {
+        const char* what;
+        OrderKind kind;
+        int participant, item;
+        void (*world)(World&);  // what differs from the planet just beaten
+        Refusal expected;
+    };
+    auto none = [](World&) {};
+    const Case cases[] = {
+        {"plunder", OrderKind::Plunder, 0, 1, none, Refusal::None},
+        {"colony", OrderKind::Colonize, 0, 1, none, Refusal::None},
+        {"extermination", OrderKind::Exterminate, 0, 1, none, Refusal::None},
+        {"spare", OrderKind::Spare, 0, 1, none, Refusal::None},
+        {"another planet", OrderKind::Plunder, 0, 2, none, Refusal::NoFollowUp},
+        {"nothing open", OrderKind::Colonize, 0, 1, [](World& x) { x.session.followUpPlanet = 0; },
+         Refusal::NoFollowUp},
+        {"the attack was lost", OrderKind::Plunder, 0, 1, [](World& x) { x.game.attackOutcome[1] = AttackedDefended; },
+         Refusal::NoFollowUp},
+        {"somebody else won there", OrderKind::Exterminate, 0, 1, [](World& x) { x.game.lastAttacker[1] = 2; },
+         Refusal::NoFollowUp},
+        {"not attacked this turn", OrderKind::Spare, 0, 1, [](World& x) { x.game.attackedThisTurn[1] = 0; },
+         Refusal::NoFollowUp},
+        {"one's own planet", OrderKind::Plunder, 0, 0, [](World& x) { openFollowUp(x, 0); }, Refusal::NotListed},
+        {"planet -1", OrderKind::Colonize, 0, -1, none, Refusal::NotListed},
+        {"planet 100", OrderKind::Colonize, 0, MaxParticipants, none, Refusal::NotListed},
+        {"not on turn", OrderKind::Plunder, 1, 1, none, Refusal::NotOnTurn},
+        {"no participant", OrderKind::Spare, -1, 1, none, Refusal::NoParticipant},
+        {"settling without a colony", OrderKind::Settle, 0, 1, none, Refusal::NoColonyToSettle},
+        {"settling the colony", OrderKind::Settle, 0, 1,
+         [](World& x) {
+             x.session.followUpPlanet = 0;
+             x.session.colonyToSettle = 2;
+             x.game.ruler[1] = x.game.ruler[0];
+             x.game.attackOutcome[1] = NotAttacked;
+         },
+         Refusal::None},
+        {"settling a colony of another ruler", OrderKind::Settle, 0, 1, [](World& x) { x.session.colonyToSettle = 2; },
+         Refusal::NoColonyToSettle},
+        {"end of the turn", OrderKind::EndTurn, 0, -1, none, Refusal::None},
+        {"end of somebody else's turn", OrderKind::EndTurn, 1, -1, none, Refusal::NotOnTurn},
+        {"end of nobody's turn", OrderKind::EndTurn, MaxParticipants, -1, none, Refusal::NoParticipant},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.world(w);
+        const Order order{c.kind, c.participant, c.item, 10, "Neu"};
+        const GameState before = w.game;
+        const Session session = w.session;
+        const Random random = w.random;
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.expected);
+        EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "the check changed the record";
+        EXPECT_EQ(w.session.followUpPlanet, session.followUpPlanet);
+        EXPECT_EQ(w.session.colonyToSettle, session.colonyToSettle);
+        EXPECT_EQ(w.session.turnEnded, 0);
+        EXPECT_EQ(w.random.draws, random.draws);
+
+        const OrderResult done = applyOrder(w, order, Mode::Execute);
+        EXPECT_EQ(done.refusal, c.expected);
+        if (c.expected != Refusal::None) {
+            EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0) << "a refused order changed the record";
+            EXPECT_EQ(w.session.followUpPlanet, session.followUpPlanet);
+            EXPECT_EQ(w.session.colonyToSettle, session.colonyToSettle);
+            EXPECT_EQ(w.session.turnEnded, 0);
+            EXPECT_EQ(w.random.draws, random.draws);
+            continue;
+        }
+        // Made once, whatever it came to: nothing waits on the planet any more.
+        if (c.kind != OrderKind::EndTurn) {
+            EXPECT_FALSE(anyFollowUpOpen(1));
+        }
+        EXPECT_EQ(applyOrder(w, order, Mode::Check).refusal, c.kind == OrderKind::Settle    ? Refusal::NoColonyToSettle
+                                                             : c.kind == OrderKind::EndTurn ? Refusal::None
+                                                                                            : Refusal::NoFollowUp);
+    }
+}
+
+// The next attack closes whatever the last one left open.
+TEST_F(FollowUps, TheNextAttackClosesAnOpenFollowUp) {
+    ASSERT_TRUE(anyFollowUpOpen(1));
+    w.game.researchLevel[0][Speed] = 3;
+    ASSERT_TRUE(applyOrder(w, {OrderKind::Attack, 0, 2}, Mode::Execute).allowed());
+    EXPECT_FALSE(anyFollowUpOpen(1));
+    w.session.colonyToSettle = 2;
+    w.game.ruler[1] = 0;
+    ASSERT_TRUE(applyOrder(w, {OrderKind::Settle, 0, 1}, Mode::Check).allowed());
+    ASSERT_TRUE(applyOrder(w, {OrderKind::Attack, 0, 3}, Mode::Execute).allowed());
+    EXPECT_EQ(applyOrder(w, {OrderKind::Settle, 0, 1}, Mode::Check).refusal, Refusal::NoColonyToSettle);
+}
+
+// Plunder: each material but the people splits into (stock + 2) / 2 - 1 for
+// each side; nothing else moves and nothing is drawn.
+TEST_F(FollowUps, PlunderSplitsEveryMaterialAndMovesNothingElse) {
+    w.game.resources[0][Titan] = MaxAmount - 10;  // the attacker's stock stops at the edge
+    const GameState before = w.game;
+    const uint64_t draws = w.random.draws;
+    const OrderResult done = applyOrder(w, {OrderKind::Plunder, 0, 1}, Mode::Execute);
+    ASSERT_TRUE(done.allowed());
+    EXPECT_EQ(done.attempt, Attempt::Succeeded);
+    EXPECT_EQ(w.random.draws, draws);
+    const int32_t taken[ResourceCount] = {0, 3, 0, 500, 25000};
+    const int32_t attackerAfter[ResourceCount] = {100000, 100003, 100000, 100500, MaxAmount};
+    EXPECT_TRUE(sameBut(w.game, before, [&](GameState& g) {
+        for (int r = Stone; r < ResourceCount; ++r) {
+            g.resources[1][r] = taken[r];
+            g.resources[0][r] = attackerAfter[r];
+        }
+    }));
+    EXPECT_EQ(w.game.resources[1][Population], 700) << "the people stay";
+}
+
+// A colonization draws its roll first, whoever orders it; only then are the
+// station and the Titan looked at. A computer with a station above 10 has
+// its gift before the roll and keeps it when the attempt fails.
+TEST_F(FollowUps, AColonyIsTriedWithOneDrawAndTakesThePlanetOnlyWhenItSucceeds) {
+    struct Case {
+        const char* what;
+        int32_t control;  // of the attacker
+        int32_t station;
+        int32_t titan;
+        Attempt expected;
+        int32_t titanAfter;
+    };
+    const Case cases[] = {
+        {"station 20, just enough Titan", Human, 20, 50000, Attempt::Succeeded, 0},
+        {"station 20, one Titan short", Human, 20, 49999, Attempt::TooPoor, 49999},
+        {"no station: the roll is still drawn", Human, 0, 90000, Attempt::Failed, 90000},
+        {"a computer's gift pays half", Computer, 20, 25000, Attempt::Succeeded, 0},
+        {"a computer keeps its gift when too poor", Computer, 20, 24999, Attempt::TooPoor, 49999},
+        {"no gift at station 10", Computer, 20 - 10, 25000, Attempt::Failed, 25000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        w.game.control[0] = c.control;
+        w.game.buildingLevel[0][ColonyStation] = c.station;
+        w.game.resources[0][Titan] = c.titan;
+        // Station 10 rolls 1 in 51: a seed whose first roll fails.
+        seedRandom(w.random, 1);
+        if (c.station == 10) {
+            Random probe = w.random;
+            for (uint32_t seed = 1; randomBelow(probe, 51) == 0; ++seed) {
+                seedRandom(w.random, seed + 1);
+                probe = w.random;
+            }
+        }
+        const GameState before = w.game;
+        const uint64_t draws = w.random.draws;
+        const OrderResult done = applyOrder(w, {OrderKind::Colonize, 0, 1}, Mode::Execute);
+        ASSERT_TRUE(done.allowed());
+        EXPECT_EQ(done.attempt, c.expected);
+        EXPECT_EQ(w.random.draws, draws + 1) << "the roll, and nothing else";
+        EXPECT_EQ(w.game.resources[0][Titan], c.titanAfter);
+        const bool settled = c.expected == Attempt::Succeeded;
+        EXPECT_TRUE(sameBut(w.game, before, [&](GameState& g) {
+            g.resources[0][Titan] = c.titanAfter;
+            if (!settled) return;
+            g.attackOutcome[1] = NotAttacked;
+            g.ruler[1] = g.ruler[0];
+            g.control[1] = g.control[0];
+            g.alliance[1] = g.alliance[0];
+            g.victories[1] = 0;
+            g.defeats[1] = 0;
+        }));
+        EXPECT_EQ(applyOrder(w, {OrderKind::Settle, 0, 1}, Mode::Check).allowed(), settled)
+            << "only a colony founded waits for its settlers";
+    }
+}
+
+// The settling: the planet counts, the name (as typed, cut to the field, or
+// after the colonizer's planet), the ruler's player name and the people.
+TEST_F(FollowUps, SettlingNamesTheColonyAndMovesItsPeople) {
+    struct Case {
+        const char* what;
+        const char* name;
+        int32_t attackerPlanets, targetPlanets;
+        int32_t settlers;
+        const char* nameAfter;
+        int32_t attackerPlanetsAfter, targetPlanetsAfter;
+    };
+    const std::string longName(60, 'N');
+    const std::string cut(49, 'N');
+    const Case cases[] = {
+        {"a human names it", "Neu", 1, 1, 40, "Neu", 2, 0},
+        {"a long name is cut", longName.c_str(), 4, 3, 1, cut.c_str(), 5, 2},
+        {"a computer's colony", nullptr, 2, 1, 334, "Erde 3", 3, 0},
+        {"a planet counted below none stays there", nullptr, 0, -2, 0, "Erde 1", 1, -2},
+        {"a damaged count gives no number", nullptr, -5, 0, 7, "Erde ", -4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        w.game.buildingLevel[0][ColonyStation] = 20;
+        w.game.resources[0][Population] = 1000;
+        ASSERT_EQ(applyOrder(w, {OrderKind::Colonize, 0, 1}, Mode::Execute).attempt, Attempt::Succeeded);
+        w.game.planetCount[0] = c.attackerPlanets;
+        w.game.planetCount[1] = c.targetPlanets;
+        const GameState before = w.game;
+        const uint64_t draws = w.random.draws;
+        Order settle{OrderKind::Settle, 0, 1};
+        settle.amount = c.settlers;
+        settle.name = c.name;
+        ASSERT_TRUE(applyOrder(w, settle, Mode::Execute).allowed());
+        EXPECT_EQ(w.random.draws, draws);
+        EXPECT_EQ(std::string(w.game.planetName[1]), c.nameAfter);
+        EXPECT_TRUE(sameBut(w.game, before, [&](GameState& g) {
+            g.planetCount[0] = c.attackerPlanetsAfter;
+            g.planetCount[1] = c.targetPlanetsAfter;
+            std::memset(g.planetName[1], 0, sizeof g.planetName[1]);
+            copyText(g.planetName[1], c.nameAfter);
+            std::memset(g.playerName[1], 0, sizeof g.playerName[1]);
+            copyText(g.playerName[1], "Anna");
+            g.resources[0][Population] = 1000 - c.settlers;
+            g.resources[1][Population] = c.settlers;
+        }));
+        EXPECT_EQ(applyOrder(w, settle, Mode::Check).refusal, Refusal::NoColonyToSettle) << "settled once";
+    }
+}
+
+// An extermination needs more attack than the planet's points: MainHouse 10
+// is worth 20 points, a shuttle attacks with 4. It succeeds or fails without
+// a draw, and wipes the planet's name, control, levels and people.
+TEST_F(FollowUps, ExterminationWipesThePlanetOnlyAgainstFewerPoints) {
+    struct Case {
+        int32_t shuttles;
+        int32_t mainHouse;
+        bool wiped;
+    };
+    for (const Case c : {Case{5, 10, false}, Case{6, 10, true}, Case{1, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.shuttles << " shuttles against MainHouse " << c.mainHouse);
+        SetUp();
+        std::memset(w.game.buildingLevel, 0, sizeof w.game.buildingLevel);
+        w.game.unitCount[0][SmallShuttle] = c.shuttles;
+        w.game.buildingLevel[1][MainHouse] = c.mainHouse;
+        w.game.researchLevel[1][MorePower] = 5;
+        w.game.unitDevLevel[1][Rocket] = 3;
+        w.game.unitDevLevelWork[1][Rocket] = 3;
+        w.game.control[1] = Human;
+        recordChanged(w);
+        // The order works the table out for the attacker, as it stands here.
+        recomputeCostTable(w);
+        const GameState before = w.game;
+        const uint64_t draws = w.random.draws;
+        const OrderResult done = applyOrder(w, {OrderKind::Exterminate, 0, 1}, Mode::Execute);
+        ASSERT_TRUE(done.allowed());
+        EXPECT_EQ(done.attempt, c.wiped ? Attempt::Succeeded : Attempt::Failed);
+        EXPECT_EQ(w.random.draws, draws);
+        EXPECT_TRUE(sameBut(w.game, before, [&](GameState& g) {
+            if (!c.wiped) return;
+            std::memset(g.playerName[1], 0, sizeof g.playerName[1]);
+            g.control[1] = Computer;
+            std::memset(g.researchLevel[1], 0, sizeof g.researchLevel[1]);
+            std::memset(g.buildingLevel[1], 0, sizeof g.buildingLevel[1]);
+            std::memset(g.unitDevLevel[1], 0, sizeof g.unitDevLevel[1]);
+            std::memset(g.unitDevLevelWork[1], 0, sizeof g.unitDevLevelWork[1]);
+            g.resources[1][Population] = 1000;
+        }));
+        EXPECT_FALSE(anyFollowUpOpen(1));
+    }
+}
+
+// Ending the turn changes nothing of the record and draws nothing; it marks
+// the turn ended for the turn's loop.
+TEST_F(FollowUps, EndingTheTurnOnlyMarksItEnded) {
+    const GameState before = w.game;
+    const uint64_t draws = w.random.draws;
+    ASSERT_TRUE(applyOrder(w, {OrderKind::EndTurn, 0}, Mode::Check).allowed());
+    EXPECT_EQ(w.session.turnEnded, 0);
+    ASSERT_TRUE(applyOrder(w, {OrderKind::EndTurn, 0}, Mode::Execute).allowed());
+    EXPECT_EQ(w.session.turnEnded, 1);
+    EXPECT_EQ(std::memcmp(&w.game, &before, sizeof before), 0);
+    EXPECT_EQ(w.random.draws, draws);
 }
 
 TEST(Shops, RefusalsTheHumanIsToldOf) {
