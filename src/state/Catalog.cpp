@@ -25,28 +25,8 @@ bool toCp850(std::string_view utf8, std::string& out) {
     out.clear();
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = 0;
-        int extra = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= utf8.size()) return false;  // cut short
-        for (int k = 1; k <= extra; ++k) {
-            const auto n = static_cast<unsigned char>(utf8[i + k]);
-            if ((n & 0xC0) != 0x80) return false;
-            c = (c << 6) | (n & 0x3F);
-        }
-        i += 1 + extra;
-        const int byte = unicodeToCp850(c);
+        const int32_t c = cp850detail::nextCodePoint(utf8.data(), utf8.size(), i);
+        const int byte = c < 0 ? -1 : unicodeToCp850(static_cast<char32_t>(c));
         if (byte < 0) return false;
         out.push_back(static_cast<char>(byte));
     }

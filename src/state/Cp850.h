@@ -42,28 +42,42 @@ struct Utf8Literal {
     }
 };
 
+// The code point of the UTF-8 character that starts at text[i] (text has
+// `size` bytes) and moves i past it; -1 for a broken or cut sequence, or a
+// character beyond the basic plane.
+constexpr int32_t nextCodePoint(const char* text, std::size_t size, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int32_t c = 0;
+    std::size_t extra = 0;
+    if (b < 0x80) {
+        c = b;
+    } else if ((b & 0xE0) == 0xC0) {
+        c = b & 0x1F;
+        extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+        c = b & 0x0F;
+        extra = 2;
+    } else {
+        return -1;
+    }
+    if (i + extra >= size) return -1;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const auto n = static_cast<unsigned char>(text[i + k]);
+        if ((n & 0xC0) != 0x80) return -1;
+        c = (c << 6) | (n & 0x3F);
+    }
+    i += 1 + extra;
+    return c;
+}
+
 template <std::size_t N>
 constexpr std::array<char, N> convert(const Utf8Literal<N>& lit) {
     std::array<char, N> out{};
     std::size_t o = 0;
     for (std::size_t i = 0; i < N && lit.text[i] != 0;) {
-        auto b = static_cast<unsigned char>(lit.text[i]);
-        char32_t c = 0;
-        int extra = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-        } else {
-            throw "literal holds a character beyond the basic plane";
-        }
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(lit.text[i + k]) & 0x3F);
-        i += 1 + extra;
-        int byte = fromUnicode(c);
+        const int32_t c = nextCodePoint(lit.text, N, i);
+        if (c < 0) throw "literal holds a character beyond the basic plane";
+        int byte = fromUnicode(static_cast<char32_t>(c));
         if (byte < 0) throw "literal holds a character that code page 850 lacks";
         out[o++] = static_cast<char>(byte);
     }

@@ -237,6 +237,14 @@ wait_dead() {
     done
 }
 
+# choose_game SESSION [PROMPT]: on the club screen, "Spielen" and then the
+# first game of the list.
+choose_game() {
+    tm send-keys -t "=$1:" Enter
+    wait_screen "$1" "${2:-Welches Spiel}"
+    tm send-keys -t "=$1:" 1 Enter
+}
+
 # pick_item SESSION TEXT: moves the highlight of the orders menu to TEXT.
 pick_item() {
     local i
@@ -303,9 +311,7 @@ echo "ok  $A made G; list shows $A's turn"
 # b sees G and cannot play it.
 connect b "$B"
 wait_screen b "^ +1  G +2200  $A ist am Zug" 5
-tm send-keys -t =b: Enter
-wait_screen b 'Welches Spiel \(1-1'
-tm send-keys -t =b: 1 Enter
+choose_game b 'Welches Spiel \(1-1'
 wait_screen b "Im Spiel G ist $A am Zug\."
 tm send-keys -t =b: x
 wait_row b 25 '^ +Spielen$'
@@ -326,9 +332,7 @@ echo "ok  a client locale the host lacks gets the club screen in plain ASCII"
 # a plays its turn and ends the year: b's turn now.
 connect a "$A"
 wait_screen a "^ +1  G +2200  Du bist am Zug" 5
-tm send-keys -t =a: Enter
-wait_screen a 'Welches Spiel \(1-1'
-tm send-keys -t =a: 1 Enter
+choose_game a 'Welches Spiel \(1-1'
 wait_row a 25 '^ +Gebäude kaufen$'
 # While a plays, another login sees who plays, both on its screen and in list.
 playing=$(as "$B" "$CLUB" "$DIR" list)
@@ -351,9 +355,7 @@ echo "ok  $A played over ssh, ended the year: $B's turn, and status as $B names 
 
 # b plays and ends the year; the computers and the year's end run in b's
 # process, and it is a's turn in 2201.
-tm send-keys -t =b: Enter
-wait_screen b 'Welches Spiel'
-tm send-keys -t =b: 1 Enter
+choose_game b
 # b's report of the year comes first, then the orders.
 to_orders b
 pick_item b 'Jahr beenden'
@@ -379,9 +381,7 @@ wait_dead a
 # a's process killed mid-turn: the folder as before the turn, the lock free.
 before=$(folder_sums "$DIR/games/G")
 connect a "$A"
-tm send-keys -t =a: Enter
-wait_screen a 'Welches Spiel'
-tm send-keys -t =a: 1 Enter
+choose_game a
 to_orders a
 tm send-keys -t =a: Enter
 wait_row a 25 '^ +Haupthaus$'
@@ -400,9 +400,7 @@ echo "ok  $A's process killed mid-turn left games/G/ byte for byte as before"
 # a's connection dropped mid-turn (its ssh client killed): the host hangs up
 # on the game, which ends without a word to the folder and frees the lock.
 connect a "$A"
-tm send-keys -t =a: Enter
-wait_screen a 'Welches Spiel'
-tm send-keys -t =a: 1 Enter
+choose_game a
 to_orders a
 tm send-keys -t =a: Enter
 wait_row a 25 '^ +Haupthaus$'
@@ -426,9 +424,7 @@ echo "ok  $A's connection dropped mid-turn left games/G/ as before and the lock 
 # And a takes the game up again and passes the turn on.
 connect a "$A"
 wait_screen a "^ +1  G +2201  Du bist am Zug *$" 5
-tm send-keys -t =a: Enter
-wait_screen a 'Welches Spiel'
-tm send-keys -t =a: 1 Enter
+choose_game a
 to_orders a
 pick_item a 'Jahr beenden'
 tm send-keys -t =a: Enter
