@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -225,12 +226,12 @@ bool answersAllianceKeys(const World& w) {
 void writeLines(World& w, int row, const char* const* lines, int count) {
     useColour(w, SlotBody);
     for (int i = 0; i < count; ++i)
-        if (lines[i]) writeAt(w, TextColumn, row + i, "%s", lines[i]);
+        if (lines[i]) writeAt(w, TextColumn, row + i, "%s", korvalis::text(w, lines[i]));
 }
 
-void writeHeading(World& w, int row, const char* text) {
+void writeHeading(World& w, int row, const char* heading) {
     useColour(w, SlotHeading);
-    writeAt(w, TextColumn - 2, row, "%s", text);
+    writeAt(w, TextColumn - 2, row, "%s", text(w, heading));
 }
 
 // The running mission: its number, title line and goal, as the story tells it.
@@ -274,7 +275,7 @@ void drawPage(World& w, HelpTopic topic) {
         writeLines(w, KeysRow + 1, menuKeyLines, menuLines);
         if (answersAllianceKeys(w)) {
             useColour(w, SlotAlliance);
-            writeAt(w, TextColumn, KeysRow + 1 + menuLines, "%s", allianceKeyLine);
+            writeAt(w, TextColumn, KeysRow + 1 + menuLines, "%s", text(w, allianceKeyLine));
         }
     }
 

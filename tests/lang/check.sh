@@ -5,7 +5,8 @@
 #  - every screen of the player's guide and of the end-to-end key scripts,
 #    played with --lang en, shows none of the catalog's German words;
 #  - played with --lang de, every one of those screens is exactly the screen
-#    the game shows without the option in a German-speaking locale.
+#    the game shows without the option in a German-speaking locale;
+#  - the same keys save byte-identical files in both languages.
 # How each English text fits its field is a unit test (Language.*).
 #
 #   tests/lang/check.sh BUILD-DIR
@@ -19,7 +20,9 @@ BUILD=$(cd "$1" && pwd) || exit 2
 HEADLESS=$BUILD/korvalis-headless
 [ -x "$HEADLESS" ] || { echo "no korvalis-headless in $BUILD" >&2; exit 2; }
 export LC_ALL=C.UTF-8
-unset LANGUAGE LANG LC_MESSAGES KORVALIS_SEED
+unset LANGUAGE LANG LC_MESSAGES
+# A script without a seed line plays the same game every time.
+export KORVALIS_SEED=1
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-lang.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -59,6 +62,11 @@ say "German words watched for: $(wc -l <"$work/german-only")"
 
 # 3. Every screen of the scripts, in both languages.
 scripts=("$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys)
+# And the help page of every screen the guide stops at: its keys and a '?'.
+for keys in "$ROOT"/docs/guide/*.keys; do
+    { cat "$keys"; printf '?\n'; } >"$work/help-$(basename "$keys")"
+    scripts+=("$work/help-$(basename "$keys")")
+done
 screens=0
 for keys in "${scripts[@]}"; do
     name=$(basename "$keys" .keys)
@@ -86,5 +94,23 @@ for keys in "${scripts[@]}"; do
     fi
 done
 say "screens played in English: $screens, from ${#scripts[@]} key scripts"
+
+# 4. The same keys save the same files in both languages: the opening of the
+# guide, then "Spiel speichern" (the sixth item of the orders menu).
+for lang in de en; do
+    mkdir -p "$work/save-$lang"
+    { cat "$ROOT/docs/guide/first-game-orders.keys"; printf '<Down><Down><Down><Down><Down><Enter>\n'; } >"$work/save.keys"
+    (cd "$work/save-$lang" && timeout 60 "$HEADLESS" --lang "$lang" --keys "$work/save.keys" >/dev/null 2>&1)
+done
+for f in KV1.dat KV2.dat; do
+    if [ ! -s "$work/save-de/$f" ]; then
+        say "the German game saved no $f"
+        failed=1
+    elif ! cmp -s "$work/save-de/$f" "$work/save-en/$f"; then
+        say "$f saved in English differs from the German one"
+        failed=1
+    fi
+done
+[ "$failed" = 0 ] && say "the saves of both languages are byte for byte the same"
 [ "$screens" -gt 100 ] || { say "too few screens played"; failed=1; }
 exit $failed
