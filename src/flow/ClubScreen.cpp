@@ -20,6 +20,7 @@
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "flow/Settings.h"
+#include "state/Catalog.h"
 #include "state/Club.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -53,6 +54,9 @@ struct ClubTurn {
     std::string next;  // the login whose turn it is now
 };
 
+// A text of the club screen in the player's language.
+std::string say(World& w, const char* german) { return text(w, german); }
+
 std::string seatLogin(const std::vector<club::Seat>& seats, int participant) {
     for (const club::Seat& s : seats)
         if (s.participant == participant) return s.login;
@@ -74,9 +78,7 @@ bool knownLogin(const ClubPlayer& player, const std::string& login) {
 // before the pair is written and the old one dropped after, so whichever
 // pair a crash leaves behind, its line is there if its report is due.
 
-std::string dueFile(const std::string& dir, const std::string& name) {
-    return club::gameFolder(dir, name) + "/due";
-}
+std::string dueFile(const std::string& dir, const std::string& name) { return club::gameFolder(dir, name) + "/due"; }
 
 std::string digestText(uint64_t h) {
     char text[20];
@@ -287,23 +289,23 @@ private:
 
 ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
     if (t.createFailed) {
-        said = "Das Spiel konnte nicht angelegt werden.";
+        said = say(w, "Das Spiel konnte nicht angelegt werden.");
         return ClubPlay::Damaged;
     }
     if (t.saveFailed) {
-        said = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
+        said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
         return ClubPlay::Damaged;
     }
     if (t.passed) {
-        said = t.next == t.player->login ? "Du bist wieder am Zug." : t.next + " ist am Zug.";
+        said = t.next == t.player->login ? say(w, "Du bist wieder am Zug.") : t.next + say(w, " ist am Zug.");
         return ClubPlay::TurnPassed;
     }
     if (t.won && t.bound) {
         if (!saveRunning(w, t, false)) {
-            said = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
+            said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
             return ClubPlay::Damaged;
         }
-        said = "Das Spiel ist zu Ende.";
+        said = say(w, "Das Spiel ist zu Ende.");
         return ClubPlay::GameOver;
     }
     said = t.bound ? "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert." : "Kein neues Spiel angelegt.";
@@ -347,11 +349,11 @@ std::vector<MyGame> gamesOf(const std::string& dir, const std::string& login) {
     return mine;
 }
 
-std::string turnText(const club::Turn& t, const std::string& login) {
-    if (t.over) return "zu Ende";
-    if (!t.human) return "Computer am Zug";
-    if (t.login == login) return "Du bist am Zug";
-    return t.login + " ist am Zug";
+std::string turnText(World& w, const club::Turn& t, const std::string& login) {
+    if (t.over) return say(w, "zu Ende");
+    if (!t.human) return say(w, "Computer am Zug");
+    if (t.login == login) return say(w, "Du bist am Zug");
+    return t.login + say(w, " ist am Zug");
 }
 
 constexpr int ListRows = 11;
@@ -368,7 +370,7 @@ void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& 
     if (games.empty()) writeAt(w, 7, 6, "Du hast noch kein Spiel in diesem Club.");
     for (int i = 0; i < static_cast<int>(games.size()) && i < ListRows; ++i) {
         const MyGame& g = games[i];
-        const std::string turn = turnText(g.turn, player.login).substr(0, 25);
+        const std::string turn = turnText(w, g.turn, player.login).substr(0, 25);
         const std::string playing = g.playing ? (g.playing->login.empty() ? "?" : g.playing->login) : "";
         char line[100];
         std::snprintf(line, sizeof line, "%2d  %-20.20s %4d  %-25s %.15s", i + 1, g.name.c_str(),
@@ -376,7 +378,8 @@ void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& 
         writeAt(w, 3, 5 + i, "%s", line);
     }
     if (static_cast<int>(games.size()) > ListRows)
-        writeAt(w, 7, 5 + ListRows, "... und %d weitere (korvalis-club list)", static_cast<int>(games.size()) - ListRows);
+        writeAt(w, 7, 5 + ListRows, "... und %d weitere (korvalis-club list)",
+                static_cast<int>(games.size()) - ListRows);
 }
 
 void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& games, const ClubPlayer& player) {
@@ -449,15 +452,16 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
     said.clear();
     club::Turn turn;
     if (!club::isGameName(name) || !club::readTurn(dir, name, turn)) {
-        said = "Das Spiel " + name + " gibt es nicht oder es ist beschädigt.";
+        said = say(w, "Das Spiel ") + name + say(w, " gibt es nicht oder es ist beschädigt.");
         return ClubPlay::Damaged;
     }
     if (turn.over) {
-        said = "Das Spiel " + name + " ist zu Ende.";
+        said = say(w, "Das Spiel ") + name + say(w, " ist zu Ende.");
         return ClubPlay::NotYourTurn;
     }
     if (!turn.human || turn.login != player.login) {
-        said = "Im Spiel " + name + " ist " + (turn.human ? turn.login : std::string("ein Computer")) + " am Zug.";
+        said = say(w, "Im Spiel ") + name + say(w, " ist ") +
+               (turn.human ? turn.login : std::string(say(w, "ein Computer"))) + say(w, " am Zug.");
         return ClubPlay::NotYourTurn;
     }
     ClubTurn t;
@@ -468,23 +472,24 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
     switch (club::takeLock(dir, name, player.login, t.lock, &holder)) {
         case club::LockTaken: break;
         case club::LockBusy:
-            said = "Das Spiel " + name + " spielt gerade " + (holder.login.empty() ? std::string("jemand") : holder.login) +
-                   ".";
+            said = say(w, "Das Spiel ") + name + say(w, " spielt gerade ") +
+                   (holder.login.empty() ? std::string(say(w, "jemand")) : holder.login) + ".";
             return ClubPlay::Busy;
         case club::LockFailed:
-            said = "Das Spiel " + name + " lässt sich nicht sperren."_cp;
+            said = say(w, "Das Spiel ") + name + say(w, " lässt sich nicht sperren."_cp);
             return ClubPlay::Damaged;
     }
     // Read again under the lock: somebody may have played it meanwhile.
     const auto record = std::make_unique<GameState>();
     if (!club::loadGame(dir, name, *record) || !club::readSeats(dir, name, t.seats)) {
-        said = "Das Spiel " + name + " ist beschädigt."_cp;
+        said = say(w, "Das Spiel ") + name + say(w, " ist beschädigt."_cp);
         return ClubPlay::Damaged;
     }
     // A login plays only its own seats.
     const std::string login = seatLogin(t.seats, record->currentPlayer);
     if (login != player.login) {
-        said = "Im Spiel " + name + " ist " + (login.empty() ? std::string("ein Computer") : login) + " am Zug.";
+        said = say(w, "Im Spiel ") + name + say(w, " ist ") +
+               (login.empty() ? std::string(say(w, "ein Computer")) : login) + say(w, " am Zug.");
         return ClubPlay::NotYourTurn;
     }
     const bool due = reportDue(dir, name, *record);

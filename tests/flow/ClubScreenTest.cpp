@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/Settings.h"
+#include "state/Catalog.h"
 #include "state/Club.h"
 #include "state/CostTable.h"
 #include "state/SaveGame.h"
@@ -73,6 +74,23 @@ TEST_F(ClubScreenTest, ALoginNeverPlaysAnotherLoginsSeat) {
     EXPECT_EQ(said, "Im Spiel G ist anna am Zug.");
     EXPECT_EQ(folderBytes("G"), before);
     EXPECT_EQ(keys.keysRead(), 0u);
+}
+
+// The club's messages are put together from pieces around the names; in
+// English every piece is English and the names stay as they are.
+TEST_F(ClubScreenTest, ItsMessagesSpeakThePlayersLanguage) {
+    std::string error;
+    const auto english = Catalog::fromFile(std::string(KORVALIS_CATALOG_DIR) + "/en/LC_MESSAGES/korvalis.mo", &error);
+    ASSERT_TRUE(english) << error;
+    w.texts = english.get();
+    makeGame("G");
+    std::string said;
+    EXPECT_EQ(playClubGame(w, club_, "G", bernd_, said), ClubPlay::NotYourTurn);
+    EXPECT_EQ(said, "In game G now anna is up.");
+    club::GameLock held;
+    ASSERT_EQ(club::takeLock(club_, "G", "bernd", held), club::LockTaken);
+    EXPECT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::Busy);
+    EXPECT_EQ(said, "The game G is in use by bernd.");
 }
 
 TEST_F(ClubScreenTest, AGameBeingPlayedNamesItsPlayerAndIsNotPlayed) {
