@@ -308,7 +308,21 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
         said = say(w, "Das Spiel ist zu Ende.");
         return ClubPlay::GameOver;
     }
-    said = t.bound ? "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert." : "Kein neues Spiel angelegt.";
+    // A game that can go on no more ends as by "Ende": in "Cpu vs Mensch" no
+    // human is left, or the calendar is full. For the club it is over for
+    // everyone, and it is kept as a finished game; broken off, the last
+    // human's turn would be played again and again.
+    if (t.bound && w.game.currentPlayer == GameOverPlayer + 1) {
+        w.game.currentPlayer = GameOverPlayer;
+        if (!saveRunning(w, t, false)) {
+            said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
+            return ClubPlay::Damaged;
+        }
+        said = say(w, "Das Spiel ist zu Ende.");
+        return ClubPlay::GameOver;
+    }
+    said = t.bound ? say(w, "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert.")
+                   : say(w, "Kein neues Spiel angelegt.");
     return ClubPlay::BrokenOff;
 }
 

@@ -76,6 +76,45 @@ TEST_F(ClubScreenTest, ALoginNeverPlaysAnotherLoginsSeat) {
     EXPECT_EQ(keys.keysRead(), 0u);
 }
 
+// In "Cpu vs Mensch" a game ends by itself once no human is left. In the
+// club that game is over and kept so, not broken off: else the last human's
+// turn would come back again and again.
+TEST_F(ClubScreenTest, AGameLeftWithoutHumansIsKeptAsFinished) {
+    w.game = GameState{};
+    resetDefaults(w);
+    w.game.frameStyle = FrameLines;
+    w.game.gameType = CpuVsHuman;
+    w.game.humanCount = 1;
+    w.game.cpuCount = 3;
+    setupParticipants(w);
+    for (int p = 0; p < 4; ++p) {
+        copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
+        copyText(w.game.planetName[p], "Heim");
+    }
+    w.game.year = FirstYear;
+    w.game.currentPlayer = 0;
+    recomputeCostTable(w);
+    ASSERT_TRUE(isValidRecord(w.game));
+    ASSERT_EQ(club::createGame(club_, "G", w.game, {{0, "anna"}}), club::CreateResult::Created);
+
+    // anna's planet falls to a computer within the year, after her turn.
+    w.hooks.afterTurn = [](World& world) {
+        if (world.game.currentPlayer == 0) world.game.control[0] = Computer;
+    };
+    type("<Down><Down><Enter>");                // "Jahr beenden"
+    for (int i = 0; i < 40; ++i) type("x");  // the computers' notices, if any
+    std::string said;
+    EXPECT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::GameOver) << said;
+    EXPECT_EQ(said, "Das Spiel ist zu Ende.");
+    club::Turn turn;
+    ASSERT_TRUE(club::readTurn(club_, "G", turn));
+    EXPECT_TRUE(turn.over);
+    EXPECT_FALSE(club::whoPlays(club_, "G").has_value());
+    // Nobody can take it up again.
+    EXPECT_EQ(playClubGame(w, club_, "G", anna_, said), ClubPlay::NotYourTurn);
+    EXPECT_EQ(said, "Das Spiel G ist zu Ende.");
+}
+
 // The club's messages are put together from pieces around the names; in
 // English every piece is English and the names stay as they are.
 TEST_F(ClubScreenTest, ItsMessagesSpeakThePlayersLanguage) {
