@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
 
@@ -24,7 +25,7 @@ int32_t askColour(World& w, int x, int y, const char* prompt, int highest) {
     for (;;) {
         moveCursor(w, x, y);
         clearToLineEnd(w);
-        writeText(w, "%s", prompt);
+        writeText(w, "%s", text(w, prompt));
         int64_t v = readNumber(w);
         if (v >= 0 && v <= highest) return static_cast<int32_t>(v);
     }
@@ -38,7 +39,7 @@ void editColourScheme(World& w) {
     useColour(w, SlotListing);
     for (int c = 0; c < 16; ++c) {
         moveCursor(w, 14, 4 + c);
-        writeText(w, "%s", colourNames[c]);
+        writeText(w, "%s", text(w, colourNames[c]));
     }
     useColour(w, SlotHeading);
     w.session.colourScheme[SlotBackground] = askColour(w, 30, 9, "Hintergrund (0-7): ", 7);

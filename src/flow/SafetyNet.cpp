@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "flow/MainMenu.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -157,7 +158,7 @@ bool choosePoint(World& w, SafetyNet& net) {
             writeAt(w, 9, row, "%d", p.year);
             writeAt(w, 16, row, "%s", p.player);
             writeAt(w, 37, row, "%s", timeText(p.time));
-            writeAt(w, 55, row, "%s", p.reason);
+            writeAt(w, 55, row, "%s", text(w, p.reason.c_str()));
         }
         useColour(w, SlotDetail);
         for (;;) {

@@ -76,7 +76,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
     drawHeader(w, "Ereigniss"_cp);
     moveCursor(w, 5, 5);
     useColour(w, e.kind == EventKind::Loss ? SlotAlert : SlotBody);
-    writeText(w, "> %s", e.headline);
+    writeText(w, "> %s", text(w, e.headline));
     useColour(w, SlotAlliance);
     moveCursor(w, 15, 8);
     if (i == VanishingUnits) {
@@ -84,7 +84,7 @@ void showEventMessage(World& w, int i, const EventResult& result) {
         // on a recompute having run.
         writeText(w, e.line, text(w, unitNameText(result.unitKind)));
     } else {
-        writeText(w, "%s", e.line);
+        writeText(w, "%s", text(w, e.line));
     }
     useColour(w, SlotAlert);
     moveCursor(w, 30, 11);

@@ -2,8 +2,10 @@
 # The game in English, checked from the outside:
 #  - the catalog has every text of the source, each translated, none fuzzy
 #    (msgfmt --check --statistics, po/update.sh --check);
-#  - every screen of the player's guide and of the end-to-end key scripts,
-#    played with --lang en, shows none of the catalog's German words;
+#  - every screen of the player's guide, of the end-to-end key scripts and
+#    of the recorded games, played with --lang en, shows none of the
+#    catalog's German words, nor does the help page of any screen the guide
+#    stops at, nor the colour page;
 #  - played with --lang de, every one of those screens is exactly the screen
 #    the game shows without the option in a German-speaking locale;
 #  - the same keys save byte-identical files in both languages.
@@ -54,18 +56,22 @@ sed -n 's/^msgstr "\(.*\)"$/\1/p' "$work/en.po" | words >"$work/english"
 {
     sed -n 's/^msgid "\(.*\)"$/\1/p' "$ROOT/po/not-texts.pot"
     grep -o '"[^"]*"' "$ROOT/src/flow/Names.cpp"
-    cat "$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys
+    cat "$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys "$ROOT"/tests/replays/*.keys
 } | words >"$work/names"
 comm -23 "$work/german" "$work/english" | comm -23 - "$work/names" >"$work/german-only"
 say "German words watched for: $(wc -l <"$work/german-only")"
 [ "$(wc -l <"$work/german-only")" -gt 500 ] || { say "too few German words: is the catalog read?"; failed=1; }
 
 # 3. Every screen of the scripts, in both languages.
-scripts=("$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys)
-# And the help page of every screen the guide stops at: its keys and a '?'.
+# The recorded games as well: long games with random events, wars and the
+# computers' notices.
+scripts=("$ROOT"/docs/guide/*.keys "$ROOT"/tests/e2e/*.keys "$ROOT"/tests/replays/*.keys)
+# And the help page of every screen the guide stops at (its keys and a '?'),
+# and the colour page over it (F5).
 for keys in "$ROOT"/docs/guide/*.keys; do
     { cat "$keys"; printf '?\n'; } >"$work/help-$(basename "$keys")"
-    scripts+=("$work/help-$(basename "$keys")")
+    { cat "$keys"; printf '<F5>\n'; } >"$work/colours-$(basename "$keys")"
+    scripts+=("$work/help-$(basename "$keys")" "$work/colours-$(basename "$keys")")
 done
 screens=0
 for keys in "${scripts[@]}"; do
