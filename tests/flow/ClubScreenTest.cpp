@@ -38,16 +38,18 @@ protected:
     ClubPlayer anna_{"anna", &knownLogin};
     ClubPlayer bernd_{"bernd", &knownLogin};
 
-    // A club game of two humans, anna (0) and bernd (1), and four computers,
-    // at anna's first turn.
-    void makeGame(const std::string& name) {
+    // A club game, by default of two humans, anna (0) and bernd (1), and
+    // four computers, at the first human's first turn.
+    void makeGame(const std::string& name, int32_t gameType = Normal,
+                  const std::vector<club::Seat>& seats = {{0, "anna"}, {1, "bernd"}}, int cpus = 4) {
         w.game = GameState{};
         resetDefaults(w);
         w.game.frameStyle = FrameLines;
-        w.game.humanCount = 2;
-        w.game.cpuCount = 4;
+        w.game.gameType = gameType;
+        w.game.humanCount = static_cast<int32_t>(seats.size());
+        w.game.cpuCount = cpus;
         setupParticipants(w);
-        for (int p = 0; p < 6; ++p) {
+        for (int p = 0; p < w.game.humanCount + cpus; ++p) {
             copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
             copyText(w.game.planetName[p], "Heim");
         }
@@ -55,7 +57,7 @@ protected:
         w.game.currentPlayer = 0;
         recomputeCostTable(w);
         ASSERT_TRUE(isValidRecord(w.game));
-        ASSERT_EQ(club::createGame(club_, name, w.game, {{0, "anna"}, {1, "bernd"}}), club::CreateResult::Created);
+        ASSERT_EQ(club::createGame(club_, name, w.game, seats), club::CreateResult::Created);
     }
 
     std::string folderBytes(const std::string& name) {
@@ -80,22 +82,7 @@ TEST_F(ClubScreenTest, ALoginNeverPlaysAnotherLoginsSeat) {
 // club that game is over and kept so, not broken off: else the last human's
 // turn would come back again and again.
 TEST_F(ClubScreenTest, AGameLeftWithoutHumansIsKeptAsFinished) {
-    w.game = GameState{};
-    resetDefaults(w);
-    w.game.frameStyle = FrameLines;
-    w.game.gameType = CpuVsHuman;
-    w.game.humanCount = 1;
-    w.game.cpuCount = 3;
-    setupParticipants(w);
-    for (int p = 0; p < 4; ++p) {
-        copyText(w.game.playerName[p], ("Spieler " + std::to_string(p)).c_str());
-        copyText(w.game.planetName[p], "Heim");
-    }
-    w.game.year = FirstYear;
-    w.game.currentPlayer = 0;
-    recomputeCostTable(w);
-    ASSERT_TRUE(isValidRecord(w.game));
-    ASSERT_EQ(club::createGame(club_, "G", w.game, {{0, "anna"}}), club::CreateResult::Created);
+    makeGame("G", CpuVsHuman, {{0, "anna"}}, 3);
 
     // anna's planet falls to a computer within the year, after her turn.
     w.hooks.afterTurn = [](World& world) {
