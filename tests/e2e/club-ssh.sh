@@ -237,6 +237,14 @@ wait_dead() {
     done
 }
 
+# untouched WHAT: games/G/ is byte for byte as before the turn, and free.
+untouched() {
+    [ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "$1 changed games/G:
+$(diff <(echo "$before") <(folder_sums "$DIR/games/G"))"
+    list=$(as "$B" "$CLUB" "$DIR" list)
+    [ "$list" = "G 2201 $A -" ] || fail "list after $1: '$list'"
+}
+
 # choose_game SESSION [PROMPT]: on the club screen, "Spielen" and then the
 # first game of the list.
 choose_game() {
@@ -391,10 +399,7 @@ read -r _ recorded _ <"$DIR/playing/G" || fail "no record of who plays G"
 [ "$recorded" = "$pid" ] || fail "the record names process $recorded, $A runs $pid"
 kill -KILL "$pid"
 wait_dead a
-[ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "the killed turn changed games/G:
-$(diff <(echo "$before") <(folder_sums "$DIR/games/G"))"
-list=$(as "$B" "$CLUB" "$DIR" list)
-[ "$list" = "G 2201 $A -" ] || fail "list after the kill: '$list'"
+untouched "the killed turn"
 echo "ok  $A's process killed mid-turn left games/G/ byte for byte as before"
 
 # a's connection dropped mid-turn (its ssh client killed): the host hangs up
@@ -415,10 +420,7 @@ while kill -0 "$pid" 2>/dev/null; do
     [ "$(now_ms)" -gt "$deadline" ] && fail "the game of $A goes on after its connection dropped"
     sleep 0.05
 done
-[ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "the dropped connection changed games/G:
-$(diff <(echo "$before") <(folder_sums "$DIR/games/G"))"
-list=$(as "$B" "$CLUB" "$DIR" list)
-[ "$list" = "G 2201 $A -" ] || fail "list after the dropped connection: '$list'"
+untouched "the dropped connection"
 echo "ok  $A's connection dropped mid-turn left games/G/ as before and the lock free"
 
 # And a takes the game up again and passes the turn on.
