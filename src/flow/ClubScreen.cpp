@@ -49,6 +49,7 @@ struct ClubTurn {
     // Found out on the way.
     bool passed = false;
     bool won = false;
+    bool quit = false;  // "Ende" was chosen: the turn is broken off
     bool saveFailed = false;
     bool createFailed = false;
     std::string next;  // the login whose turn it is now
@@ -249,8 +250,8 @@ void onClubMoment(World& w, GameMoment moment) {
             break;
         }
         case GameMoment::GameWon: t.won = true; break;
-        case GameMoment::BeforeLoad:
-        case GameMoment::Quitting: break;
+        case GameMoment::Quitting: t.quit = true; break;
+        case GameMoment::BeforeLoad: break;
     }
 }
 
@@ -312,7 +313,7 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
     // human is left, or the calendar is full. For the club it is over for
     // everyone, and it is kept as a finished game; broken off, the last
     // human's turn would be played again and again.
-    if (t.bound && w.game.currentPlayer == GameOverPlayer + 1) {
+    if (t.bound && !t.quit && w.game.currentPlayer == GameOverPlayer + 1) {
         w.game.currentPlayer = GameOverPlayer;
         if (!saveRunning(w, t, false)) {
             said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");

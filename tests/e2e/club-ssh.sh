@@ -237,6 +237,16 @@ wait_dead() {
     done
 }
 
+# end_year SESSION NEXT YEAR: "Jahr beenden"; the club screen comes back
+# saying NEXT's turn, and lists the game in YEAR with NEXT to move.
+end_year() {
+    pick_item "$1" 'Jahr beenden'
+    tm send-keys -t "=$1:" Enter
+    wait_screen "$1" "$2 ist am Zug\\." 30
+    tm send-keys -t "=$1:" x
+    wait_screen "$1" "^ +1  G +$3  $2 ist am Zug *\$" 5
+}
+
 # untouched WHAT: games/G/ is byte for byte as before the turn, and free.
 untouched() {
     [ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "$1 changed games/G:
@@ -253,16 +263,13 @@ choose_game() {
     tm send-keys -t "=$1:" 1 Enter
 }
 
-# pick_item SESSION TEXT: moves the highlight of the orders menu to TEXT.
-pick_item() {
-    local i
-    for i in $(seq 1 14); do
-        capture "$1"
-        [[ "$(sed -n 25p <<<"$SCREEN")" =~ ^\ +$2$ ]] && return 0
-        if [ "$i" = 7 ]; then tm send-keys -t "=$1:" Right; else tm send-keys -t "=$1:" Down; fi
-        sleep 0.1
-    done
-    fail "the orders menu of $1 has no item '$2'"
+# pick_item comes from here; it presses keys through press.
+# shellcheck source=orders-menu.sh
+source "$(dirname "${BASH_SOURCE[0]}")/orders-menu.sh"
+press() {
+    local s=$1
+    shift
+    tm send-keys -t "=$s:" "$@"
 }
 
 # to_orders SESSION: past the year's report a taken-up turn opens with (a
@@ -349,11 +356,7 @@ tm send-keys -t =b: Enter
 wait_screen b 'Welches Spiel'
 tm send-keys -t =b: 0 Enter
 wait_screen b "^ +1  G +2200  $A ist am Zug +$A$" 5
-pick_item a 'Jahr beenden'
-tm send-keys -t =a: Enter
-wait_screen a "$B ist am Zug\." 30
-tm send-keys -t =a: x
-wait_screen a "^ +1  G +2200  $B ist am Zug *$" 5
+end_year a "$B" 2200
 list=$(as "$A" "$CLUB" "$DIR" list)
 [ "$list" = "G 2200 $B -" ] || fail "list after $A's turn: '$list'"
 status=$(as "$B" "$CLUB" "$DIR" status)
@@ -366,11 +369,7 @@ echo "ok  $A played over ssh, ended the year: $B's turn, and status as $B names 
 choose_game b
 # b's report of the year comes first, then the orders.
 to_orders b
-pick_item b 'Jahr beenden'
-tm send-keys -t =b: Enter
-wait_screen b "$A ist am Zug\." 30
-tm send-keys -t =b: x
-wait_screen b "^ +1  G +2201  $A ist am Zug *$" 5
+end_year b "$A" 2201
 list=$(as "$B" "$CLUB" "$DIR" list)
 [ "$list" = "G 2201 $A -" ] || fail "list after $B's turn: '$list'"
 echo "ok  $B played and ended the year: $A's turn in 2201"

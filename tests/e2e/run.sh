@@ -235,16 +235,13 @@ run_case() {
 
 # --- The game -------------------------------------------------------------------
 
-# pick_item SESSION TEXT: moves the highlight of the orders menu to TEXT.
-pick_item() {
-    local i
-    for i in $(seq 1 14); do
-        capture "$1"
-        [[ "$(sed -n 25p <<<"$SCREEN")" =~ ^\ +$2$ ]] && return 0
-        if [ "$i" = 7 ]; then tm send-keys -t "$1" Right; else tm send-keys -t "$1" Down; fi
-        sleep 0.1
-    done
-    fail "the orders menu has no item '$2'"
+# pick_item comes from here; it presses keys through press.
+# shellcheck source=orders-menu.sh
+source "$(dirname "${BASH_SOURCE[0]}")/orders-menu.sh"
+press() {
+    local s=$1
+    shift
+    tm send-keys -t "$s" "$@"
 }
 
 # new_game_in_shell SESSION HOME [OPTIONS]: the default game started from the

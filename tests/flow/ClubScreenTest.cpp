@@ -102,6 +102,22 @@ TEST_F(ClubScreenTest, AGameLeftWithoutHumansIsKeptAsFinished) {
     EXPECT_EQ(said, "Das Spiel G ist zu Ende.");
 }
 
+// "Ende" breaks the turn off, whatever the game type: nothing is written.
+TEST_F(ClubScreenTest, EndBreaksTheTurnOffAndWritesNothing) {
+    for (const int32_t gameType : {Normal, CpuVsHuman}) {
+        SCOPED_TRACE(gameType);
+        const std::string name = gameType == Normal ? "N" : "C";
+        makeGame(name, gameType);
+        const std::string before = folderBytes(name);
+        type("<Esc><Enter>");  // "Ende", "Wirklich beenen?" - "Ja"
+        std::string said;
+        EXPECT_EQ(playClubGame(w, club_, name, anna_, said), ClubPlay::BrokenOff) << said;
+        EXPECT_EQ(said, "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert.");
+        EXPECT_EQ(folderBytes(name), before);
+        EXPECT_FALSE(club::whoPlays(club_, name).has_value());
+    }
+}
+
 // The club's messages are put together from pieces around the names; in
 // English every piece is English and the names stay as they are.
 TEST_F(ClubScreenTest, ItsMessagesSpeakThePlayersLanguage) {
