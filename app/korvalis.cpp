@@ -402,9 +402,15 @@ int main(int argc, char** argv) {
     // One line on how to go on with a game left unfinished, and where the
     // files went when the data directory was not to be had.
     if (!notice.empty()) std::fputs(notice.c_str(), stderr);
-    if (!said.empty()) std::printf("%s\n", said.c_str());
-    if (net.unfinished)
-        std::printf("Weiterspielen: korvalis%s --continue\n", dirGiven ? (" --dir " + shellWord(dirOption)).c_str() : "");
+    // The game's texts are code page 850; the shell gets them as UTF-8.
+    if (!said.empty()) std::printf("%s\n", toUtf8(said).c_str());
+    if (net.unfinished) {
+        // The folder's name goes in as the file system has it.
+        std::string line = toUtf8(text(language.catalog.get(), continueLine));
+        if (const std::size_t at = line.find("%s"); at != std::string::npos)
+            line.replace(at, 2, dirGiven ? " --dir " + shellWord(dirOption) : std::string());
+        std::fputs(line.c_str(), stdout);
+    }
     // A record that did not reach its file is no record: said once the
     // terminal is given back, and the game does not end as a success.
     if (const int error = record.close()) {

@@ -187,4 +187,6 @@ void showHandoverPage(World& w, int player) {
     clearScreen(w);
 }
 
+const char* const continueLine = "Weiterspielen: korvalis%s --continue\n";
+
 }  // namespace korvalis

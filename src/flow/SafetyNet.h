@@ -53,4 +53,8 @@ bool resumeNewestPoint(World& w, SafetyNet& net);
 // "<name> ist am Zug": a plain page that waits for a key.
 void showHandoverPage(World& w, int player);
 
+// The line the shell gets when the program ends with a game unfinished, in
+// the player's language; %s takes the --dir part.
+extern const char* const continueLine;
+
 }  // namespace korvalis

@@ -37,12 +37,15 @@ private:
     std::unordered_map<std::string_view, const char*> map_;
 };
 
-// The door every text goes through: the text in the world's language.
-inline const char* text(const World& w, const char* german) {
-    if (!w.texts) return german;
-    const char* t = w.texts->find(german);
+// The door every text goes through: the text in the language of `texts`
+// (none: German)...
+inline const char* text(const Catalog* texts, const char* german) {
+    if (!texts) return german;
+    const char* t = texts->find(german);
     return t ? t : german;
 }
+// ...and in the world's language.
+inline const char* text(const World& w, const char* german) { return text(w.texts, german); }
 
 // The languages the game speaks. German needs no catalog.
 enum class Language { German, English };

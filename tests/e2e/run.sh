@@ -283,6 +283,42 @@ quit_to_shell() {
     tm send-keys -t "$1" x
 }
 
+# The game in English in a real terminal: the opening, a turn, and the
+# line the shell gets for a game left unfinished.
+an_english_game_in_the_terminal() {
+    local s=an_english_game_in_the_terminal home=$WORK/home-english
+    mkdir -p "$home"
+    start_shell $s || return 1
+    run_in_shell $s "HOME=$home $GAME --lang en"
+    wait_screen $s '^ +next$' || return 1
+    tm send-keys -t $s x
+    wait_row $s 25 '^ {36}New game$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Settings' || return 1
+    tm send-keys -t $s Right Down Down Down Down
+    wait_row $s 25 '^ +Start$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Player name +\(0\): *$' || return 1
+    tm send-keys -t $s -l Anna
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s 'Annual report of player Anna' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Stone: +552 \(\+52\)' || return 1
+    wait_row $s 25 '^ +Buy buildings$' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'Really quit\?' || return 1
+    tm send-keys -t $s Enter
+    wait_row $s 25 '^ {36}New game$' || return 1
+    tm send-keys -t $s Escape
+    wait_screen $s 'End of Korvalis 4' || return 1
+    tm send-keys -t $s x
+    wait_screen $s '^To go on: korvalis --continue$' || return 1
+    expect_restored $s 0 || return 1
+}
+
 quit_then_continue() {
     local s=quit_then_continue home=$WORK/home-continue
     mkdir -p "$home"
@@ -1684,6 +1720,7 @@ CASES=(
     keys_typed_during_a_story_page_are_dropped
     handover_names_the_next_player_before_its_report
     quit_then_continue
+    an_english_game_in_the_terminal
     load_then_restore
     a_long_name_stays_on_its_row
     a_recorded_game_replays_in_headless
