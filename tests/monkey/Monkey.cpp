@@ -223,8 +223,9 @@ Outcome runGame(const std::string& directory, const std::string& scratch, const 
         setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=23", 1);
         setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=24", 1);
         const std::string seed = std::to_string(step.gameSeed);
-        execl(options.headless.c_str(), options.headless.c_str(), "--check", "--seed", seed.c_str(), "--keys",
-              scriptPath.c_str(), static_cast<char*>(nullptr));
+        // The monkey reads German screens, whatever the caller's locale.
+        execl(options.headless.c_str(), options.headless.c_str(), "--lang", "de", "--check", "--seed", seed.c_str(),
+              "--keys", scriptPath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(child, child);
@@ -288,8 +289,8 @@ Outcome runInteractive(const std::string& directory, const std::string& scratch,
         setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=23", 1);
         setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=24", 1);
         const std::string seed = std::to_string(step.gameSeed);
-        execl(options.headless.c_str(), options.headless.c_str(), "--check", "--seed", seed.c_str(), "--interactive",
-              static_cast<char*>(nullptr));
+        execl(options.headless.c_str(), options.headless.c_str(), "--lang", "de", "--check", "--seed", seed.c_str(),
+              "--interactive", static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(child, child);
@@ -657,7 +658,7 @@ void report(const Case& original, const Played& first) {
         "starts with)\n",
         directory.c_str());
     std::printf(
-        "monkey: replay: cp -r %s/files /tmp/replay && cd /tmp/replay && korvalis-headless --check --keys "
+        "monkey: replay: cp -r %s/files /tmp/replay && cd /tmp/replay && korvalis-headless --lang de --check --keys "
         "%s/keys\n",
         directory.c_str(), fs::absolute(directory).c_str());
     std::printf("monkey: keys: %s\n", scriptText(run.keys).c_str());
