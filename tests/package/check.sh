@@ -72,6 +72,7 @@ for path in /usr/games/korvalis /usr/share/man/man6/korvalis.6.gz \
             /usr/share/doc/korvalis/copyright /usr/share/doc/korvalis/changelog.gz \
             /usr/share/doc/korvalis/guide.md /usr/share/doc/korvalis/guide.en.md \
             /usr/share/doc/korvalis/guide/first-game-orders.keys \
+            /usr/share/locale/en/LC_MESSAGES/korvalis.mo \
             /usr/share/applications/io.github.korvalis.korvalis.desktop \
             /usr/share/icons/hicolor/scalable/apps/korvalis.svg \
             /usr/share/metainfo/io.github.korvalis.korvalis.metainfo.xml; do
