@@ -50,6 +50,11 @@ for pair in applications/io.github.korvalis.korvalis.desktop:packaging/io.github
     installed=${pair%%:*} source=${pair#*:}
     cmp -s "$ROOT/share/$installed" "$SOURCE/$source" || fail "share/$installed is missing or not $source"
 done
+# The English catalog, where the build had msgfmt to make it.
+if [ -e "$BUILD/locale/en/LC_MESSAGES/korvalis.mo" ]; then
+    cmp -s "$ROOT/share/locale/en/LC_MESSAGES/korvalis.mo" "$BUILD/locale/en/LC_MESSAGES/korvalis.mo" ||
+        fail "share/locale/en/LC_MESSAGES/korvalis.mo is missing or not the build's catalog"
+fi
 guide_keys=$(cd "$SOURCE/docs/guide" && ls ./*.keys | wc -l)
 [ "$guide_keys" -gt 0 ] && [ "$(ls "$ROOT/share/doc/korvalis/guide"/*.keys 2>/dev/null | wc -l)" = "$guide_keys" ] ||
     fail "share/doc/korvalis/guide lacks the guide's $guide_keys key scripts"
