@@ -401,7 +401,7 @@ void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& g
     int count = static_cast<int>(games.size());
     if (count > ListRows) count = ListRows;
     if (count == 0) {
-        notice(w, "Kein Spiel zum Spielen.");
+        notice(w, say(w, "Kein Spiel zum Spielen."));
         return;
     }
     int64_t number = 0;
