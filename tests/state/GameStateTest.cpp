@@ -41,6 +41,24 @@ TEST(Random, BelowTakesTheRemainderAndNeverDividesByZero) {
     EXPECT_EQ(w.random.state, afterFour);
 }
 
+TEST(Random, SmallRangesTakeTheSameRemainderAsADivision) {
+    // Every draw the generator can make, in every range worked out by
+    // multiplication; one off in any of them would change a game.
+    for (int n = 1; n <= SmallDrawRange; ++n)
+        for (int r = 0; r <= 0x7FFF; ++r)
+            if (remainderInSmallRange(r, n) != r % n) {
+                ADD_FAILURE() << r << " % " << n << " gave " << remainderInSmallRange(r, n);
+                return;
+            }
+    // The same through randomBelow, on both sides of the small ranges and
+    // beyond the largest draw.
+    const int ranges[] = {1, 2, 3, 7, 12, 13, 100, 255, 256, 257, 1000, 32767, 32768, 40000};
+    Random below{2200, 0}, plain{2200, 0};
+    for (int i = 0; i < 5000; ++i)
+        for (int n : ranges) ASSERT_EQ(randomBelow(below, n), randomNumber(plain) % n) << "range " << n;
+    EXPECT_EQ(below.draws, plain.draws);
+}
+
 TEST(Random, SkippingDrawsLandsWhereDrawingThemDoes) {
     // Counts across the bit boundaries of the jump, and seeds with high bits set.
     const uint64_t counts[] = {0, 1, 2, 3, 7, 8, 255, 256, 545, 70001};
