@@ -20,9 +20,13 @@ using PriceRow = int32_t[ResourceCount];
 inline bool canPay(const World& w, int p, const PriceRow& price) {
     if (p < 0 || p >= MaxParticipants) return false;
     const int32_t* stock = w.game.resources[p];
-    for (int r = 0; r < ResourceCount; ++r)
-        if (price[r] > stock[r]) return false;
-    return true;
+    // All five are compared, whatever the first says: a computer's pass
+    // picks at random, so where the comparisons would stop is a guess the
+    // processor gets wrong half the time.
+    bool shortOfAny = false;
+#pragma GCC unroll 5
+    for (int r = 0; r < ResourceCount; ++r) shortOfAny |= price[r] > stock[r];
+    return !shortOfAny;
 }
 
 // pay, for a price canPay has just allowed: every price is at most its stock,
@@ -30,6 +34,7 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
 // the largest amount.
 inline void payAllowed(World& w, int p, const PriceRow& price) {
     int32_t* stock = w.game.resources[p];
+#pragma GCC unroll 5
     for (int r = 0; r < ResourceCount; ++r) {
         const int64_t left = int64_t{stock[r]} - price[r];
         stock[r] = left > MaxAmount ? MaxAmount : static_cast<int32_t>(left);
