@@ -51,6 +51,26 @@ inline int randomBelow(Random& random, int n) {
     return r % n;
 }
 
+// A range drawn in again and again (a battle's exchanges), with its factor
+// for the remainder worked out once: randomBelow(random, range) gives what
+// randomBelow(random, n) would.
+struct DrawRange {
+    int n = 0;
+    uint32_t factor = 0;  // 2^32 / n rounded up, for n from 1 to 32767
+};
+constexpr DrawRange drawRange(int n) {
+    if (n < 1 || n > 0x7FFF) return {n, 0};
+    return {n, UINT32_MAX / static_cast<uint32_t>(n) + 1};
+}
+inline int randomBelow(Random& random, const DrawRange& range) {
+    const int r = randomNumber(random);
+    if (range.n < 1) return 0;
+    // No draw reaches 32768, so a wider range leaves it as it is.
+    if (range.n > 0x7FFF) return r;
+    const uint32_t fraction = range.factor * static_cast<uint32_t>(r);
+    return static_cast<int>((uint64_t{fraction} * static_cast<uint32_t>(range.n)) >> 32);
+}
+
 // Moves the generator past `count` draws whose values nobody reads, in a few
 // steps instead of one per draw; afterwards the state and the draw count are
 // those of `count` calls of randomNumber.
