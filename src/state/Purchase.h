@@ -34,10 +34,12 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
 // the largest amount.
 inline void payAllowed(World& w, int p, const PriceRow& price) {
     int32_t* stock = w.game.resources[p];
+    static_assert(MaxAmount == INT32_MAX, "the only way past the largest amount is to overflow");
 #pragma GCC unroll 5
     for (int r = 0; r < ResourceCount; ++r) {
-        const int64_t left = int64_t{stock[r]} - price[r];
-        stock[r] = left > MaxAmount ? MaxAmount : static_cast<int32_t>(left);
+        int32_t left;
+        if (__builtin_sub_overflow(stock[r], price[r], &left)) left = MaxAmount;
+        stock[r] = left;
     }
 }
 
