@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "state/Amounts.h"
 #include "state/GameState.h"
@@ -23,10 +26,17 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
     // All five are compared, whatever the first says: a computer's pass
     // picks at random, so where the comparisons would stop is a guess the
     // processor gets wrong half the time.
+    static_assert(ResourceCount == 5);
+#if defined(__SSE2__)
+    // The first four side by side in one comparison, then Titan.
+    const __m128i shortOfFirstFour = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(price)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(stock)));
+    return (_mm_movemask_epi8(shortOfFirstFour) == 0) & (price[Titan] <= stock[Titan]);
+#else
     bool shortOfAny = false;
-#pragma GCC unroll 5
     for (int r = 0; r < ResourceCount; ++r) shortOfAny |= price[r] > stock[r];
     return !shortOfAny;
+#endif
 }
 
 // pay, for a price canPay has just allowed: every price is at most its stock,
