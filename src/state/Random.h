@@ -41,8 +41,9 @@ constexpr int remainderInSmallRange(int r, int n) {
     return static_cast<int>((uint64_t{fraction} * static_cast<uint32_t>(n)) >> 32);
 }
 
-// randomNumber() % n; n below 1 still draws and yields 0.
-inline int randomBelow(Random& random, int n) {
+// randomNumber() % n; n below 1 still draws and yields 0. Always written
+// out where it is called: a call would cost more than the draw.
+[[gnu::always_inline]] inline int randomBelow(Random& random, int n) {
     const int r = randomNumber(random);
     // A range of zero or less can come from extreme levels; the draw is still
     // made so the sequence stays the same, and no rule ever divides by zero.
@@ -62,7 +63,7 @@ constexpr DrawRange drawRange(int n) {
     if (n < 1 || n > 0x7FFF) return {n, 0};
     return {n, UINT32_MAX / static_cast<uint32_t>(n) + 1};
 }
-inline int randomBelow(Random& random, const DrawRange& range) {
+[[gnu::always_inline]] inline int randomBelow(Random& random, const DrawRange& range) {
     const int r = randomNumber(random);
     if (range.n < 1) return 0;
     // No draw reaches 32768, so a wider range leaves it as it is.
