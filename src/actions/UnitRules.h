@@ -58,7 +58,8 @@ inline int64_t lastUnitPurchasePass(int32_t plannedPasses, int32_t population) {
 inline int computerUnitPurchaseChoice(Random& random, int itemCount, int32_t pass, int32_t plannedPasses,
                                       int32_t population) {
     int pick = randomBelow(random, itemCount - 1) + 1;  // a listed kind, never "zurück"
-    if (pass >= lastUnitPurchasePass(plannedPasses, population)) pick = itemCount;
+    // pass >= lastUnitPurchasePass(plannedPasses, population), spelt out.
+    if (pass >= 1 && (population < UnitPurchasePopulation || pass > plannedPasses)) pick = itemCount;
     return pick;
 }
 inline int64_t lastUnitDevelopmentPass(int32_t difficulty) {
