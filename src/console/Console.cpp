@@ -118,11 +118,12 @@ private:
 void deferDrawing(World& w, void (*draw)(World& w, int arg), int arg, int key, int writes) {
     Console& c = *w.console;
     const bool replaces = c.deferred == draw && c.deferredKey == key;
-    if (!replaces) drawDeferred(w);
-    // The screen may reach the terminal during this drawing: it is made now,
-    // and counts its own writes.
-    if (c.writesSinceCheck + static_cast<unsigned>(writes) >= WritesPerCheck) {
-        c.deferred = nullptr;
+    // The screen may reach the terminal during this drawing, half drawn: it
+    // is made now, and counts its own writes, over everything the drawings
+    // before it left, the one still waiting too.
+    const bool reachesCheck = c.writesSinceCheck + static_cast<unsigned>(writes) >= WritesPerCheck;
+    if (!replaces || reachesCheck) drawDeferred(w);
+    if (reachesCheck) {
         draw(w, arg);
         return;
     }

@@ -43,7 +43,7 @@ struct Console {
 // drawing put off with the same function and key that is still waiting is
 // replaced unseen: the caller promises that the new one covers everything
 // the old one drew. Where the screen would reach the terminal during the
-// drawing, it is drawn at once.
+// drawing, the waiting one and then this one are drawn at once.
 void deferDrawing(World& w, void (*draw)(World& w, int arg), int arg, int key, int writes);
 
 void setBackend(World& w, Backend* backend);

@@ -156,19 +156,28 @@ TEST_F(DeferredDrawing, OneOfTheSameKeyReplacesTheWaitingOneUnseen) {
 TEST_F(DeferredDrawing, IsDrawnAtOnceWhereTheScreenWouldReachTheTerminalDuringIt) {
     // The check for a present comes every 256 writes: a drawing whose writes
     // reach it is made at once, so the terminal gets exactly what it got.
-    for (unsigned before : {253u, 254u, 255u, 0u}) {
+    // One of the same key waits before it: a drawing made now may reach the
+    // terminal half drawn, over what the one before left, so that one is
+    // drawn first.
+    for (unsigned before : {251u, 252u, 253u, 254u, 255u, 0u}) {
         SCOPED_TRACE(before);
         restart();
         console_.writesSinceCheck = before;
+        drawMark(w, 2);
+        const Seen firstDirect = seen();
         drawMark(w, 3);
         const Seen direct = seen();
 
         restart();
         console_.writesSinceCheck = before;
+        deferDrawing(w, drawMark, 2, 0, MarkWrites);
+        const bool firstReaches = before + MarkWrites >= 256;
+        EXPECT_EQ(marksDrawn, firstReaches ? 1 : 0);
+        EXPECT_EQ(console_.writesSinceCheck, firstDirect.writes) << "counted as the drawing counts";
         deferDrawing(w, drawMark, 3, 0, MarkWrites);
-        const bool reaches = before + MarkWrites >= 256;
-        EXPECT_EQ(marksDrawn, reaches ? 1 : 0);
-        EXPECT_EQ(console_.writesSinceCheck, direct.writes) << "counted as the drawing counts";
+        const bool secondReaches = !firstReaches && firstDirect.writes + MarkWrites >= 256;
+        EXPECT_EQ(marksDrawn, firstReaches ? 1 : secondReaches ? 2 : 0);
+        EXPECT_EQ(console_.writesSinceCheck, direct.writes);
         EXPECT_TRUE(seen() == direct);
     }
 }
