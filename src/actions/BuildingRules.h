@@ -95,14 +95,18 @@ int32_t plannedBuildingPasses(World& w, int32_t year, int32_t startResources, in
 // A computer participant's menu choice in pass `pass` of a menu of itemCount
 // items (the last one "zurück"). Draws the pick, the ColonyStation re-pick and
 // the mine pick in that order, each only where the rule calls for it.
-inline int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty, int32_t pass,
-                                  int32_t plannedPasses) {
-    int pick = randomBelow(w.random, itemCount - 1) + 1;  // any listed building, never "zurück"
+inline int computerBuildingChoice(Random& random, int itemCount, int32_t population, int32_t year, int32_t difficulty,
+                                  int32_t pass, int32_t plannedPasses) {
+    int pick = randomBelow(random, itemCount - 1) + 1;  // any listed building, never "zurück"
     // Without 1000 inhabitants a colony station would only eat the population.
-    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(w.random, 12) - 1;
-    if (minesOnlyYear(year, difficulty)) pick = randomBelow(w.random, 3) + 2;  // StonePit, Sawmill or MetalWorks
+    if (pick == ColonyStation + 1 && population < 1000) pick = 13 - randomBelow(random, 12) - 1;
+    if (minesOnlyYear(year, difficulty)) pick = randomBelow(random, 3) + 2;  // StonePit, Sawmill or MetalWorks
     if (pass > plannedPasses) pick = itemCount;
     return pick;
+}
+inline int computerBuildingChoice(World& w, int itemCount, int32_t population, int32_t year, int32_t difficulty,
+                                  int32_t pass, int32_t plannedPasses) {
+    return computerBuildingChoice(w.random, itemCount, population, year, difficulty, pass, plannedPasses);
 }
 
 }  // namespace korvalis

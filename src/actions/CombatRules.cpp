@@ -50,17 +50,22 @@ int32_t shieldRange(int32_t shieldLevel, int32_t morePowerLevel) {
 
 CombatResult fightCombat(World& w, const FleetSums& attacker, const FleetSums& defender, int32_t shieldLevel,
                          int32_t morePowerLevel) {
-    const int attackerRange = hitRange(attacker.attack, defender.defence);
-    const int defenderRange = hitRange(defender.attack, attacker.defence);
-    const int shield = shieldRange(shieldLevel, morePowerLevel);
+    // The three ranges stand for the whole battle; their remainders are
+    // prepared once, and the exchanges draw from a copy of the generator
+    // handed back when the battle is over.
+    const DrawRange attackerRange = drawRange(hitRange(attacker.attack, defender.defence));
+    const DrawRange defenderRange = drawRange(hitRange(defender.attack, attacker.defence));
+    const DrawRange shield = drawRange(shieldRange(shieldLevel, morePowerLevel));
+    Random random = w.random;
     CombatResult r{attacker.life, defender.life, 0, false};
     while (r.defenderLife > 0 && r.attackerLife > 0 && r.exchanges < MaxExchanges) {
         ++r.exchanges;
-        r.defenderLife -= randomBelow(w.random, attackerRange);
-        const int shieldHit = randomBelow(w.random, shield);
-        r.attackerLife -= randomBelow(w.random, defenderRange);
+        r.defenderLife -= randomBelow(random, attackerRange);
+        const int shieldHit = randomBelow(random, shield);
+        r.attackerLife -= randomBelow(random, defenderRange);
         r.attackerLife -= shieldHit;
     }
+    w.random = random;
     r.attackerWins = r.attackerLife > 0 && r.defenderLife <= 0;
     return r;
 }

@@ -22,9 +22,10 @@ const char* buildingText(const World&, int item) { return buildingRows[item - 1]
 int32_t plannedBuildings(World& w) {
     return plannedBuildingPasses(w, w.game.year, w.game.startResources, w.game.difficulty);
 }
-[[gnu::always_inline]] inline int computerBuilding(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
-    return computerBuildingChoice(w, itemCount, w.game.resources[p][Population], w.game.year, w.game.difficulty, pass,
-                                  planned);
+[[gnu::always_inline]] inline int computerBuilding(World& w, Random& random, int p, int itemCount, int32_t pass,
+                                                   int32_t planned) {
+    return computerBuildingChoice(random, itemCount, w.game.resources[p][Population], w.game.year, w.game.difficulty,
+                                  pass, planned);
 }
 
 // ---- Einheiten kaufen / entwickeln: the kinds the Spaceport or TrainingCamp lists ----
@@ -34,14 +35,14 @@ int listedDevelopmentKinds(World& w, int p) { return offeredUnitKinds(w.game.bui
 int kindOfItem(const World&, int item) { return item - 1; }
 const char* kindText(const World& w, int item) { return w.session.unitName[item - 1]; }
 int32_t plannedPurchases(World& w) { return plannedUnitPurchases(w, w.game.difficulty); }
-int computerPurchase(World& w, int p, int itemCount, int32_t pass, int32_t planned) {
-    return computerUnitPurchaseChoice(w, itemCount, pass, planned, w.game.resources[p][Population]);
+int computerPurchase(World& w, Random& random, int p, int itemCount, int32_t pass, int32_t planned) {
+    return computerUnitPurchaseChoice(random, itemCount, pass, planned, w.game.resources[p][Population]);
 }
 int64_t lastPurchasePass(const World& w, int p, int32_t planned) {
     return lastUnitPurchasePass(planned, w.game.resources[p][Population]);
 }
-int computerDevelopment(World& w, int, int itemCount, int32_t pass, int32_t) {
-    return computerUnitDevelopmentChoice(w, itemCount, pass, w.game.difficulty);
+int computerDevelopment(World& w, Random& random, int, int itemCount, int32_t pass, int32_t) {
+    return computerUnitDevelopmentChoice(random, itemCount, pass, w.game.difficulty);
 }
 int64_t lastDevelopmentPass(const World& w, int, int32_t) { return lastUnitDevelopmentPass(w.game.difficulty); }
 
@@ -58,8 +59,8 @@ const char* topicText(const World& w, int item) {
     const int topic = topicOfItem(w, item);
     return topic < 0 ? "" : w.session.researchName[topic];
 }
-[[gnu::always_inline]] inline int computerTopic(World& w, int p, int itemCount, int32_t pass, int32_t) {
-    return computerResearchChoice(w, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
+[[gnu::always_inline]] inline int computerTopic(World& w, Random& random, int p, int itemCount, int32_t pass, int32_t) {
+    return computerResearchChoice(random, itemCount, pass, w.game.difficulty, w.game.researchLevel[p][Speed],
                                   w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
 }
 int64_t lastTopicPass(const World& w, int, int32_t) { return lastResearchPass(w.game.difficulty); }
@@ -123,6 +124,11 @@ void computerPasses(World& w, int p) {
     if constexpr (shop.plannedPasses != nullptr) plannedPasses = shop.plannedPasses(w);
     // A computer sees no menu, and no pane looks at its menu mode.
     w.session.menuMode = MenuNone;
+    // The passes draw from a copy of the generator, handed back as the visit
+    // ends: nothing else draws meanwhile, and the copy stays in the
+    // processor's registers where the world's generator would be written
+    // out and read back around every purchase.
+    Random random = w.random;
     int32_t pass = 0;
     // Only a building can list more: the other shops list the same all visit.
     int listed = shop.listed(w, p);
@@ -131,8 +137,8 @@ void computerPasses(World& w, int p) {
         if constexpr (K == BuildingShop) listed = shop.listed(w, p);
         const int itemCount = listed + 1;
         // A computer pays what the table held when its pass began.
-        const int choice = shop.computerChoice(w, p, itemCount, pass, plannedPasses);
-        if (choice == itemCount || choice == 0) return;
+        const int choice = shop.computerChoice(w, random, p, itemCount, pass, plannedPasses);
+        if (choice == itemCount || choice == 0) break;
         if (choice < 1 || choice > listed) continue;
         const int item = shop.itemOf(w, choice);
         if (item < 0) continue;
@@ -147,11 +153,12 @@ void computerPasses(World& w, int p) {
             }
             if (!anythingToBuy) {
                 const int64_t last = shop.lastPass(w, p, plannedPasses);
-                if (last > pass) skipDraws(w.random, static_cast<uint64_t>(last - pass));
-                return;
+                if (last > pass) skipDraws(random, static_cast<uint64_t>(last - pass));
+                break;
             }
         }
     }
+    w.random = random;
 }
 
 }  // namespace
@@ -198,7 +205,7 @@ void runPurchaseScreen(World& w, const ShopDescription& shop) {
             choice = runSelectionMenu(w, itemCount, choice);
         } else {
             // A computer pays what the table held when its pass began.
-            choice = shop.computerChoice(w, p, itemCount, pass, plannedPasses);
+            choice = shop.computerChoice(w, w.random, p, itemCount, pass, plannedPasses);
         }
         w.session.menuMode = MenuNone;
 

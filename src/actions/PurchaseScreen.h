@@ -31,8 +31,9 @@ struct ShopDescription {
     // participant; nullptr draws nothing and plans 0.
     int32_t (*plannedPasses)(World& w);
     // A computer's menu position in pass `pass` of a menu of itemCount items,
-    // itemCount meaning "zurück".
-    int (*computerChoice)(World& w, int p, int itemCount, int32_t pass, int32_t plannedPasses);
+    // itemCount meaning "zurück", drawn from `random` (the world's generator,
+    // or the copy a computer's visit keeps at hand).
+    int (*computerChoice)(World& w, Random& random, int p, int itemCount, int32_t pass, int32_t plannedPasses);
     // The first pass in which the computer's choice leaves for certain, where
     // every pass up to it draws exactly once; nullptr where a pass draws a
     // varying number of times.

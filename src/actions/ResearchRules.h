@@ -34,6 +34,10 @@ int researchTopicOfItem(int item, int32_t researchTopicCount);
 // Written out here: a computer's visit makes some thirty of these.
 inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
                                   int32_t eventChance, int32_t metalResearchLevel);
+// The same on a generator of its own: a computer's visit draws from a copy
+// it keeps at hand and hands back as it leaves.
+inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                                  int32_t eventChance, int32_t metalResearchLevel);
 
 // The first pass (from 1) in which computerResearchChoice leaves for certain.
 // Every pass before it and that pass itself draw exactly once.
@@ -41,9 +45,9 @@ inline int64_t lastResearchPass(int32_t difficulty) {
     return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 3);
 }
 
-inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
                                   int32_t eventChance, int32_t metalResearchLevel) {
-    int pick = randomBelow(w.random, itemCount - 1) + 1;  // never "zurück"
+    int pick = randomBelow(random, itemCount - 1) + 1;  // never "zurück"
     // The first three positions are topics 0-2 only when the TechCenter lists
     // three topics; the test is made on the position all the same.
     const int lastTopic = itemCount - 1;
@@ -52,6 +56,11 @@ inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t
     if (pick == 3 && metalResearchLevel > 2) pick = lastTopic;
     if (pass >= lastResearchPass(difficulty)) pick = itemCount;
     return pick;
+}
+
+inline int computerResearchChoice(World& w, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                                  int32_t eventChance, int32_t metalResearchLevel) {
+    return computerResearchChoice(w.random, itemCount, pass, difficulty, speedLevel, eventChance, metalResearchLevel);
 }
 
 }  // namespace korvalis

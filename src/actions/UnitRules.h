@@ -3,8 +3,10 @@
 // picks what to buy or develop.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "state/Random.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -26,7 +28,9 @@ int offeredUnitKinds(int32_t level);
 // The difficulty a computer's number of passes is worked out from. A damaged
 // record may hold any number; beyond the highest setting a visit would run
 // for billions of passes, so it counts as the highest setting there.
-int32_t passDifficulty(int32_t difficulty);
+inline int32_t passDifficulty(int32_t difficulty) {
+    return difficulty > HighestDifficulty ? HighestDifficulty : difficulty;
+}
 
 // Purchase passes a computer participant plans for one visit of "Einheiten
 // kaufen": (draw % 10 + difficulty) × 5. Exactly one draw, made for humans too,
@@ -43,9 +47,28 @@ int computerUnitPurchaseChoice(World& w, int itemCount, int32_t pass, int32_t pl
 // draw for a listed kind; itemCount (leave) once the pass is past 5 × difficulty.
 int computerUnitDevelopmentChoice(World& w, int itemCount, int32_t pass, int32_t difficulty);
 
-// The first pass (from 1) in which the choices above leave for certain. Every
-// pass before it and that pass itself draw exactly once.
-int64_t lastUnitPurchasePass(int32_t plannedPasses, int32_t population);
-int64_t lastUnitDevelopmentPass(int32_t difficulty);
+// The two choices on a generator of their own: a computer's visit draws from
+// a copy it keeps at hand and hands back as it leaves. Written out here, as a
+// visit makes some fifty of them. The first pass (from 1) in which they leave
+// for certain: every pass before it and that pass itself draw exactly once.
+inline int64_t lastUnitPurchasePass(int32_t plannedPasses, int32_t population) {
+    if (population < UnitPurchasePopulation) return 1;
+    return std::max<int64_t>(1, int64_t{plannedPasses} + 1);
+}
+inline int computerUnitPurchaseChoice(Random& random, int itemCount, int32_t pass, int32_t plannedPasses,
+                                      int32_t population) {
+    int pick = randomBelow(random, itemCount - 1) + 1;  // a listed kind, never "zurück"
+    // pass >= lastUnitPurchasePass(plannedPasses, population), spelt out.
+    if (pass >= 1 && (population < UnitPurchasePopulation || pass > plannedPasses)) pick = itemCount;
+    return pick;
+}
+inline int64_t lastUnitDevelopmentPass(int32_t difficulty) {
+    return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 1);
+}
+inline int computerUnitDevelopmentChoice(Random& random, int itemCount, int32_t pass, int32_t difficulty) {
+    int pick = randomBelow(random, itemCount - 1) + 1;
+    if (pass >= lastUnitDevelopmentPass(difficulty)) pick = itemCount;
+    return pick;
+}
 
 }  // namespace korvalis

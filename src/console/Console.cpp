@@ -16,8 +16,24 @@ namespace {
 // closer together than this.
 constexpr int BurstQuietMs = 150;
 
+constexpr unsigned WritesPerCheck = 256;
+
+// Makes the drawing that waits, if any: whatever is about to happen to the
+// screen happens after it, as it would have.
+void drawDeferred(World& w) {
+    Console& c = *w.console;
+    if (!c.deferred) return;
+    const auto draw = c.deferred;
+    c.deferred = nullptr;
+    // Its writes were counted when it was put off.
+    c.drawingDeferred = true;
+    draw(w, c.deferredArg);
+    c.drawingDeferred = false;
+}
+
 void throttledPresent(World& w) {
-    if (++w.console->writesSinceCheck < 256) return;
+    if (w.console->drawingDeferred) return;
+    if (++w.console->writesSinceCheck < WritesPerCheck) return;
     w.console->writesSinceCheck = 0;
     if (!w.console->backend) return;
     w.console->backend->poll();
@@ -99,31 +115,76 @@ private:
 };
 }  // namespace
 
+void deferDrawing(World& w, void (*draw)(World& w, int arg), int arg, int key, int writes) {
+    Console& c = *w.console;
+    const bool replaces = c.deferred == draw && c.deferredKey == key;
+    // The screen may reach the terminal during this drawing, half drawn: it
+    // is made now, and counts its own writes, over everything the drawings
+    // before it left, the one still waiting too.
+    const bool reachesCheck = c.writesSinceCheck + static_cast<unsigned>(writes) >= WritesPerCheck;
+    if (!replaces || reachesCheck) drawDeferred(w);
+    if (reachesCheck) {
+        draw(w, arg);
+        return;
+    }
+    c.writesSinceCheck += static_cast<unsigned>(writes);
+    c.deferred = draw;
+    c.deferredArg = arg;
+    c.deferredKey = key;
+}
+
 void setBackend(World& w, Backend* b) {
+    drawDeferred(w);
     w.console->backend = b;
     w.console->pendingScan = -1;
 }
-Backend* currentBackend(World& w) { return w.console->backend; }
-ScreenModel& screenModel(World& w) { return w.console->model; }
+Backend* currentBackend(World& w) {
+    drawDeferred(w);
+    return w.console->backend;
+}
+ScreenModel& screenModel(World& w) {
+    drawDeferred(w);
+    return w.console->model;
+}
 
 void setPauseUnitMs(World& w, int ms) { w.console->pauseMs = ms < 0 ? 0 : ms; }
 int pauseUnitMs(World& w) { return w.console->pauseMs; }
 
 void moveCursor(World& w, int x, int y) {
+    drawDeferred(w);
     w.console->model.cursorX = x < 1 ? 1 : (x > ScreenWidth ? ScreenWidth : x);
     w.console->model.cursorY = y < 1 ? 1 : (y > ScreenHeight ? ScreenHeight : y);
 }
-int cursorColumn(World& w) { return w.console->model.cursorX; }
-int cursorRow(World& w) { return w.console->model.cursorY; }
-void setTextColour(World& w, int c) { w.console->fgColour = c & 15; }
-void setBackground(World& w, int c) { w.console->bgColour = (c & 15) % 8; }
-int textColour(World& w) { return w.console->fgColour; }
-int backgroundColour(World& w) { return w.console->bgColour; }
+int cursorColumn(World& w) {
+    drawDeferred(w);
+    return w.console->model.cursorX;
+}
+int cursorRow(World& w) {
+    drawDeferred(w);
+    return w.console->model.cursorY;
+}
+void setTextColour(World& w, int c) {
+    drawDeferred(w);
+    w.console->fgColour = c & 15;
+}
+void setBackground(World& w, int c) {
+    drawDeferred(w);
+    w.console->bgColour = (c & 15) % 8;
+}
+int textColour(World& w) {
+    drawDeferred(w);
+    return w.console->fgColour;
+}
+int backgroundColour(World& w) {
+    drawDeferred(w);
+    return w.console->bgColour;
+}
 
 void useColour(World& w, int slot) { setTextColour(w, w.session.colourScheme[slot]); }
 void useBackground(World& w, int slot) { setBackground(w, w.session.colourScheme[slot]); }
 
 void clearScreen(World& w) {
+    drawDeferred(w);
     Console& c = *w.console;
     fillCells(&c.model.cells[0][0], ScreenWidth * ScreenHeight,
               {' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)});
@@ -136,14 +197,19 @@ void clearScreen(World& w) {
 // colours are read once into locals before a cell is written: a computer's
 // progress line is drawn in every one of its turns.
 void clearLineEnd(World& w) {
+    drawDeferred(w);
     Console& c = *w.console;
     fillCells(&c.model.cells[c.model.cursorY - 1][c.model.cursorX - 1], ScreenWidth - c.model.cursorX + 1,
               {' ', static_cast<uint8_t>(c.fgColour), static_cast<uint8_t>(c.bgColour)});
 }
 
-void putChar(World& w, unsigned char ch) { Pen(*w.console).put(ch); }
+void putChar(World& w, unsigned char ch) {
+    drawDeferred(w);
+    Pen(*w.console).put(ch);
+}
 
 void putText(World& w, const char* text) {
+    drawDeferred(w);
     {
         Pen pen(*w.console);
         for (; *text; ++text) pen.put(static_cast<unsigned char>(*text));
@@ -153,6 +219,7 @@ void putText(World& w, const char* text) {
 
 namespace detail {
 void writeFormatted(World& w, const char* f, const FormatArg* args, int count) {
+    drawDeferred(w);
     f = text(w, f);  // the door every text of the game goes through
     int next = 0;
     {
@@ -205,6 +272,7 @@ namespace {
 // an extended key a 0 and then its scan code. Nothing outside this file reads
 // at this level; it is here so that a wait for any key can take half a key.
 int nextCode(World& w) {
+    drawDeferred(w);
     if (w.console->pendingScan >= 0) {
         int s = w.console->pendingScan;
         w.console->pendingScan = -1;
@@ -232,6 +300,7 @@ KeyValue nextKey(World& w) {
 void waitForKey(World& w) { (void)nextCode(w); }
 
 std::string readLine(World& w) {
+    drawDeferred(w);
     std::string line;
     int startX = w.console->model.cursorX, startY = w.console->model.cursorY;
     // The echo stays on the prompt's row and short of its last column, so no
@@ -282,6 +351,7 @@ int64_t readNumber(World& w) {
 }
 
 void pause(World& w, int units) {
+    drawDeferred(w);
     if (!w.console->backend) return;
     w.console->backend->present(w.console->model);
     w.console->lastPresent = std::chrono::steady_clock::now();
@@ -290,6 +360,7 @@ void pause(World& w, int units) {
 }
 
 bool typedAhead(World& w) {
+    drawDeferred(w);
     if (!w.console->backend || !w.console->backend->dropTypedKeys(0)) return false;
     // The rest of the burst follows within moments; it goes the same way.
     w.console->backend->dropTypedKeys(BurstQuietMs);
@@ -297,10 +368,12 @@ bool typedAhead(World& w) {
 }
 
 void presentScreen(World& w) {
+    drawDeferred(w);
     if (w.console->backend) w.console->backend->present(w.console->model);
 }
 
 std::string rowText(World& w, int y) {
+    drawDeferred(w);
     std::string s(ScreenWidth, ' ');
     if (y < 1 || y > ScreenHeight) return s;
     for (int x = 0; x < ScreenWidth; ++x) s[x] = static_cast<char>(w.console->model.cells[y - 1][x].ch);
@@ -313,8 +386,14 @@ std::string textAt(World& w, int x, int y, int length) {
     return row.substr(x - 1, length);
 }
 
-int colourAt(World& w, int x, int y) { return w.console->model.cells[y - 1][x - 1].fg; }
-int backgroundAt(World& w, int x, int y) { return w.console->model.cells[y - 1][x - 1].bg; }
+int colourAt(World& w, int x, int y) {
+    drawDeferred(w);
+    return w.console->model.cells[y - 1][x - 1].fg;
+}
+int backgroundAt(World& w, int x, int y) {
+    drawDeferred(w);
+    return w.console->model.cells[y - 1][x - 1].bg;
+}
 
 std::string toUtf8(const std::string& cp) {
     std::string out;

@@ -29,7 +29,22 @@ struct Console {
     // key reads and pauses, so a long computer stretch never waits on it.
     unsigned writesSinceCheck = 0;
     std::chrono::steady_clock::time_point lastPresent{};
+    // A drawing put off until anything looks at the screen or draws on it
+    // (see deferDrawing); nullptr when none waits.
+    void (*deferred)(World& w, int arg) = nullptr;
+    int deferredArg = 0;
+    int deferredKey = 0;
+    bool drawingDeferred = false;  // the waiting drawing is being made now
 };
+
+// Puts off draw(w, arg), which makes `writes` counted writes (writeText,
+// putText), until anything looks at the screen, draws on it, moves the
+// cursor or reads a key; then it is drawn as it would have been now. A
+// drawing put off with the same function and key that is still waiting is
+// replaced unseen: the caller promises that the new one covers everything
+// the old one drew. Where the screen would reach the terminal during the
+// drawing, the waiting one and then this one are drawn at once.
+void deferDrawing(World& w, void (*draw)(World& w, int arg), int arg, int key, int writes);
 
 void setBackend(World& w, Backend* backend);
 Backend* currentBackend(World& w);

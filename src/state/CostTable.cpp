@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <numeric>
@@ -257,16 +258,18 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
         for (int r = 0; r < ResourceCount; ++r) put(row[r], evaluate(rule[r], level));
     };
 
-    for (int b = 0; b < BuildingCount; ++b)
-        if (moved.buildings >> b & 1) putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
+    // Only the rows announced as moved are visited, one set bit after the
+    // other: a purchase moves one or two of them, and asking every row
+    // whether it moved is a guess the processor mostly gets wrong.
+    const auto eachRow = [](uint32_t bits, int rows, auto&& work) {
+        for (bits &= (1u << rows) - 1; bits != 0; bits &= bits - 1) work(std::countr_zero(bits));
+    };
+    eachRow(moved.buildings, BuildingCount,
+            [&](int b) { putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]); });
+    eachRow(moved.research, TopicCount, [&](int t) { putRow(kept.researchCost[t], researchPrice[t], research[t]); });
 
-    bool researchMoved[TopicCount];
-    for (int t = 0; t < TopicCount; ++t) {
-        researchMoved[t] = moved.research >> t & 1;
-        if (researchMoved[t]) putRow(kept.researchCost[t], researchPrice[t], research[t]);
-    }
-
-    if (researchMoved[CheapProduction]) {
+    const auto researchMoved = [&moved](Topic t) { return (moved.research >> t & 1) != 0; };
+    if (researchMoved(CheapProduction)) {
         const int32_t x = research[CheapProduction];
         for (int u = 0; u < UnitKindCount; ++u) {
             put(kept.unitCost[u][Population], unitBasePrice[u][Population]);
@@ -276,17 +279,18 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     }
 
     bool statMoved[StatCount];
-    for (int s = 0; s < StatCount; ++s) statMoved[s] = researchMoved[statResearch[s]];
+    for (int s = 0; s < StatCount; ++s) statMoved[s] = researchMoved(statResearch[s]);
     const bool anyStatMoved = statMoved[0] || statMoved[1] || statMoved[2];
     static_assert(StatCount == 3);
-    for (int u = 0; u < UnitKindCount; ++u) {
+    const auto unitRows = [&](int u) {
         const bool developed = moved.development >> u & 1;
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
-        if (!developed && !anyStatMoved) continue;
         for (int s = 0; s < StatCount; ++s)
             if (developed || statMoved[s])
                 put(kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
-    }
+    };
+    // A general research topic moves a strength of every kind.
+    eachRow(anyStatMoved ? 0xFFFFu : moved.development, UnitKindCount, unitRows);
 }
 
 // A debug build checks a table it did not work out again: levels that

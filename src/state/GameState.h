@@ -228,6 +228,14 @@ struct Session {
     // Set by the order that ends a participant's turn; the turn's loop reads
     // it after each pass of the orders menu.
     int32_t turnEnded;
+    // A computer's progress line as it stood at the end of its year, drawn
+    // when anybody could see it (it is put off until then).
+    struct ProgressLine {
+        int32_t year;
+        int32_t ruler;
+        char playerName[sizeof GameState::playerName[0] + 1];
+        char planetName[sizeof GameState::planetName[0] + 1];
+    } progressLine;
 };
 
 // Participants taking part in the game (humanCount + cpuCount), clamped to the

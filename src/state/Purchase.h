@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "state/Amounts.h"
 #include "state/GameState.h"
@@ -20,9 +23,20 @@ using PriceRow = int32_t[ResourceCount];
 inline bool canPay(const World& w, int p, const PriceRow& price) {
     if (p < 0 || p >= MaxParticipants) return false;
     const int32_t* stock = w.game.resources[p];
-    for (int r = 0; r < ResourceCount; ++r)
-        if (price[r] > stock[r]) return false;
-    return true;
+    // All five are compared, whatever the first says: a computer's pass
+    // picks at random, so where the comparisons would stop is a guess the
+    // processor gets wrong half the time.
+    static_assert(ResourceCount == 5);
+#if defined(__SSE2__)
+    // The first four side by side in one comparison, then Titan.
+    const __m128i shortOfFirstFour = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(price)),
+                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(stock)));
+    return (_mm_movemask_epi8(shortOfFirstFour) == 0) & (price[Titan] <= stock[Titan]);
+#else
+    bool shortOfAny = false;
+    for (int r = 0; r < ResourceCount; ++r) shortOfAny |= price[r] > stock[r];
+    return !shortOfAny;
+#endif
 }
 
 // pay, for a price canPay has just allowed: every price is at most its stock,
@@ -30,9 +44,12 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
 // the largest amount.
 inline void payAllowed(World& w, int p, const PriceRow& price) {
     int32_t* stock = w.game.resources[p];
+    static_assert(MaxAmount == INT32_MAX, "the only way past the largest amount is to overflow");
+#pragma GCC unroll 5
     for (int r = 0; r < ResourceCount; ++r) {
-        const int64_t left = int64_t{stock[r]} - price[r];
-        stock[r] = left > MaxAmount ? MaxAmount : static_cast<int32_t>(left);
+        int32_t left;
+        if (__builtin_sub_overflow(stock[r], price[r], &left)) left = MaxAmount;
+        stock[r] = left;
     }
 }
 

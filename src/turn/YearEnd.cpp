@@ -1,6 +1,7 @@
 #include "turn/YearEnd.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "console/Console.h"
 #include "console/Draw.h"
@@ -76,18 +77,37 @@ void drawReportHeading(World& w, int cur) {
     useColour(w, SlotReport);
 }
 
-void drawProgressLine(World& w, int cur) {
+// Draws the progress line kept in the session.
+void drawKeptProgressLine(World& w, int) {
+    const Session::ProgressLine& line = w.session.progressLine;
     moveCursor(w, 20, 2);
     useColour(w, SlotAlert);
     writeText(w, "Simulation läft ..."_cp);
     moveCursor(w, 30, 5);
     useColour(w, SlotBody);
-    writeText(w, "%d / %d", int64_t{w.game.year} - 1, w.game.year);
+    writeText(w, "%d / %d", int64_t{line.year} - 1, line.year);
     useColour(w, SlotAlliance);
     moveCursor(w, 10, 8);
     clearToLineEnd(w);
-    writeText(w, "CPU %d: %s ( %s )", w.game.ruler[cur], FieldText(w.game.playerName[cur]).text,
-              FieldText(w.game.planetName[cur]).text);
+    writeText(w, "CPU %d: %s ( %s )", line.ruler, line.playerName, line.planetName);
+}
+constexpr int ProgressLineWrites = 3;  // the writeText calls above
+
+// A computer's turn shows how far the simulation is. Hundreds of these lines
+// are drawn a second, and the terminal shows one now and then: so the line
+// is kept, as it stands now, and drawn only when anything looks at the
+// screen or draws on it. One of the same year drawn over it covers all of
+// it, so a line nobody saw is replaced unseen.
+void drawProgressLine(World& w, int cur) {
+    Session::ProgressLine& line = w.session.progressLine;
+    line.year = w.game.year;
+    line.ruler = w.game.ruler[cur];
+    const FieldText player(w.game.playerName[cur]);
+    const FieldText planet(w.game.planetName[cur]);
+    static_assert(sizeof line.playerName == sizeof player.text && sizeof line.planetName == sizeof planet.text);
+    std::memcpy(line.playerName, player.text, sizeof line.playerName);
+    std::memcpy(line.planetName, planet.text, sizeof line.planetName);
+    deferDrawing(w, drawKeptProgressLine, 0, line.year, ProgressLineWrites);
 }
 
 void showAttackNotice(World& w, int cur) {

@@ -82,9 +82,23 @@ TEST(UnitRules, ComputerPurchaseLeavesPastThePlanOrBelow800Inhabitants) {
         bool leaves;
     };
     const Case cases[] = {
-        {2, 1, 5, 5000, false}, {2, 5, 5, 800, false},    {2, 6, 5, 5000, true},   {11, 1, 25, 799, true},
-        {11, 1, 25, -1, true},  {11, 30, 30, 800, false}, {11, 31, 30, 801, true}, {5, 1, 0, 5000, true},
-        {5, 1, -5, 5000, true}, {1, 1, 50, 5000, true},  // no kind listed: the empty range yields 0, pick 1 is "zurück"
+        {2, 1, 5, 5000, false},
+        {2, 5, 5, 800, false},
+        {2, 6, 5, 5000, true},
+        {11, 1, 25, 799, true},
+        {11, 1, 25, -1, true},
+        {11, 30, 30, 800, false},
+        {11, 31, 30, 801, true},
+        {5, 1, 0, 5000, true},
+        {5, 1, -5, 5000, true},
+        {1, 1, 50, 5000, true},  // no kind listed: the empty range yields 0, pick 1 is "zurück"
+        // No pass before the first leaves, whatever the plan or the population;
+        // the largest plan never runs out.
+        {11, 0, 25, 799, false},
+        {11, 0, -5, 5000, false},
+        {11, -3, 25, 100, false},
+        {11, INT32_MAX, INT32_MAX, 5000, false},
+        {11, INT32_MAX, INT32_MAX, 799, true},
     };
     for (const Case& c : cases) {
         for (uint32_t seed = 1; seed <= 60; ++seed) {

@@ -59,6 +59,129 @@ TEST_F(ConsoleScreen, WriteTextKnowsItsConversions) {
     EXPECT_EQ(at(1, 5, 1), "p");
 }
 
+// A drawing of two counted writes whose text and colour follow `arg`.
+int marksDrawn = 0;
+void drawMark(World& w, int arg) {
+    ++marksDrawn;
+    moveCursor(w, 5, 3);
+    setTextColour(w, 2 + arg);
+    writeText(w, "mark %d", arg);
+    moveCursor(w, 5, 4);
+    writeText(w, "second line %d", arg);
+}
+constexpr int MarkWrites = 2;
+
+// What anybody could find out about the console.
+struct Seen {
+    ScreenModel model;
+    int fg, bg;
+    unsigned writes;
+    bool operator==(const Seen& o) const {
+        return std::memcmp(&model, &o.model, sizeof model) == 0 && fg == o.fg && bg == o.bg && writes == o.writes;
+    }
+};
+
+class DeferredDrawing : public HeadlessTest {
+protected:
+    Seen seen() {
+        Seen s;
+        s.model = screenModel(w);
+        s.fg = textColour(w);
+        s.bg = backgroundColour(w);
+        s.writes = console_.writesSinceCheck;
+        return s;
+    }
+    void restart() {
+        setTextColour(w, 7);
+        clearScreen(w);
+        console_.writesSinceCheck = 10;
+        marksDrawn = 0;
+    }
+};
+
+TEST_F(DeferredDrawing, IsDrawnBeforeAnythingLooksOrDrawsAndLooksAsIfDrawnAtOnce) {
+    // Each of these looks at the screen or draws on it; the drawing put off
+    // must be there first, in front of whatever they do.
+    struct Look {
+        const char* name;
+        void (*look)(World& w);
+    };
+    const Look looks[] = {
+        {"row text", [](World& w) { (void)rowText(w, 3); }},
+        {"cursor", [](World& w) { (void)cursorColumn(w); }},
+        {"colour", [](World& w) { (void)textColour(w); }},
+        {"a write over it", [](World& w) { moveCursor(w, 7, 3), writeText(w, "XY"); }},
+        {"a colour set", [](World& w) { setTextColour(w, 12); }},
+        {"a cleared line", [](World& w) { moveCursor(w, 8, 4), clearToLineEnd(w); }},
+        {"the model", [](World& w) { (void)screenModel(w); }},
+        {"a present", [](World& w) { presentScreen(w); }},
+    };
+    for (const Look& l : looks) {
+        SCOPED_TRACE(l.name);
+        restart();
+        drawMark(w, 1);
+        l.look(w);
+        const Seen direct = seen();
+
+        restart();
+        deferDrawing(w, drawMark, 1, 0, MarkWrites);
+        EXPECT_EQ(marksDrawn, 0) << "nothing looked yet";
+        l.look(w);
+        EXPECT_EQ(marksDrawn, 1);
+        EXPECT_TRUE(seen() == direct);
+    }
+}
+
+TEST_F(DeferredDrawing, OneOfTheSameKeyReplacesTheWaitingOneUnseen) {
+    restart();
+    drawMark(w, 1);
+    drawMark(w, 2);
+    const Seen direct = seen();
+
+    restart();
+    deferDrawing(w, drawMark, 1, 7, MarkWrites);
+    deferDrawing(w, drawMark, 2, 7, MarkWrites);
+    EXPECT_TRUE(seen() == direct) << "the writes of both are counted";
+    EXPECT_EQ(marksDrawn, 1) << "only the second was drawn";
+
+    // Another key: the waiting one is drawn before the next is put off.
+    restart();
+    deferDrawing(w, drawMark, 1, 7, MarkWrites);
+    deferDrawing(w, drawMark, 2, 8, MarkWrites);
+    EXPECT_EQ(marksDrawn, 1);
+    EXPECT_TRUE(seen() == direct);
+    EXPECT_EQ(marksDrawn, 2);
+}
+
+TEST_F(DeferredDrawing, IsDrawnAtOnceWhereTheScreenWouldReachTheTerminalDuringIt) {
+    // The check for a present comes every 256 writes: a drawing whose writes
+    // reach it is made at once, so the terminal gets exactly what it got.
+    // One of the same key waits before it: a drawing made now may reach the
+    // terminal half drawn, over what the one before left, so that one is
+    // drawn first.
+    for (unsigned before : {251u, 252u, 253u, 254u, 255u, 0u}) {
+        SCOPED_TRACE(before);
+        restart();
+        console_.writesSinceCheck = before;
+        drawMark(w, 2);
+        const Seen firstDirect = seen();
+        drawMark(w, 3);
+        const Seen direct = seen();
+
+        restart();
+        console_.writesSinceCheck = before;
+        deferDrawing(w, drawMark, 2, 0, MarkWrites);
+        const bool firstReaches = before + MarkWrites >= 256;
+        EXPECT_EQ(marksDrawn, firstReaches ? 1 : 0);
+        EXPECT_EQ(console_.writesSinceCheck, firstDirect.writes) << "counted as the drawing counts";
+        deferDrawing(w, drawMark, 3, 0, MarkWrites);
+        const bool secondReaches = !firstReaches && firstDirect.writes + MarkWrites >= 256;
+        EXPECT_EQ(marksDrawn, firstReaches ? 1 : secondReaches ? 2 : 0);
+        EXPECT_EQ(console_.writesSinceCheck, direct.writes);
+        EXPECT_TRUE(seen() == direct);
+    }
+}
+
 TEST_F(ConsoleScreen, ClearToLineEndSparesTheRightBorderOnlyWithTheFullFrame) {
     struct Case {
         int style;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -39,6 +40,41 @@ TEST(Random, BelowTakesTheRemainderAndNeverDividesByZero) {
     randomBelow(w.random, 0);
     randomBelow(w.random, -1);
     EXPECT_EQ(w.random.state, afterFour);
+}
+
+TEST(Random, SmallRangesTakeTheSameRemainderAsADivision) {
+    // Every draw the generator can make, in every range worked out by
+    // multiplication; one off in any of them would change a game.
+    for (int n = 1; n <= SmallDrawRange; ++n)
+        for (int r = 0; r <= 0x7FFF; ++r)
+            if (remainderInSmallRange(r, n) != r % n) {
+                ADD_FAILURE() << r << " % " << n << " gave " << remainderInSmallRange(r, n);
+                return;
+            }
+    // The same through randomBelow, on both sides of the small ranges and
+    // beyond the largest draw.
+    const int ranges[] = {1, 2, 3, 7, 12, 13, 100, 255, 256, 257, 1000, 32767, 32768, 40000};
+    Random below{2200, 0}, plain{2200, 0};
+    for (int i = 0; i < 5000; ++i)
+        for (int n : ranges) ASSERT_EQ(randomBelow(below, n), randomNumber(plain) % n) << "range " << n;
+    EXPECT_EQ(below.draws, plain.draws);
+}
+
+TEST(Random, APreparedRangeDrawsWhatItsNumberDraws) {
+    // Every range up to the largest draw, and those no draw reaches, each on
+    // its own run of draws; a range below 1 still draws and yields 0.
+    std::vector<int> ranges = {-3, 0, 32768, 40000, INT32_MAX};
+    for (int n = 1; n <= 0x7FFF; ++n) ranges.push_back(n);
+    Random prepared{7, 0}, plain{7, 0};
+    for (int n : ranges) {
+        const DrawRange range = drawRange(n);
+        for (int i = 0; i < 300; ++i) {
+            const int r = randomNumber(plain);
+            ASSERT_EQ(randomBelow(prepared, range), n < 1 ? 0 : r % n) << "range " << n << ", draw " << r;
+        }
+    }
+    EXPECT_EQ(prepared.state, plain.state);
+    EXPECT_EQ(prepared.draws, plain.draws);
 }
 
 TEST(Random, SkippingDrawsLandsWhereDrawingThemDoes) {

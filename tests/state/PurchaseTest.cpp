@@ -51,5 +51,37 @@ TEST_F(Purchase, PayTakesAllFivePricesAndOnlyFromThePayer) {
     pay(w, MaxParticipants, cost);  // outside the table: nothing happens
 }
 
+TEST_F(Purchase, AnAllowedPaymentStopsAtTheLargestAmount) {
+    // A damaged record's negative price adds to the stock; past the largest
+    // amount the stock stays there instead of wrapping round.
+    struct Case {
+        int32_t stock, price, left;
+    };
+    const Case cases[] = {{1000, 300, 700},
+                          {300, 300, 0},
+                          {5, -3, 8},
+                          {-5, -7, 2},
+                          {MaxAmount - 10, -10, MaxAmount},
+                          {MaxAmount - 10, -11, MaxAmount},
+                          {MaxAmount, INT32_MIN, MaxAmount},
+                          {0, INT32_MIN, MaxAmount},
+                          {-1, INT32_MIN, MaxAmount},
+                          {-2, INT32_MIN, MaxAmount - 1}};
+    for (const Case& c : cases) {
+        for (int r = 0; r < ResourceCount; ++r) {
+            SCOPED_TRACE(testing::Message() << c.stock << " - " << c.price << " in resource " << r);
+            int32_t before[ResourceCount] = {40, 40, 40, 40, 40};
+            int32_t price[ResourceCount] = {1, 2, 3, 4, 5};
+            before[r] = c.stock;
+            price[r] = c.price;
+            stock(6, before);
+            ASSERT_TRUE(canPay(w, 6, price));
+            payAllowed(w, 6, price);
+            for (int o = 0; o < ResourceCount; ++o)
+                EXPECT_EQ(w.game.resources[6][o], o == r ? c.left : 40 - (o + 1)) << "resource " << o;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvalis
