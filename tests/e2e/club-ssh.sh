@@ -188,17 +188,9 @@ echo "[127.0.0.1]:$PORT $(cut -d' ' -f1,2 "$WORK/host_key.pub")" >"$WORK/client/
 
 # --- The terminals -------------------------------------------------------------
 
-TERMINAL=tmux-256color
-infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen-256color
-infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen
-cat >"$WORK/tmux.conf" <<EOF
-set -g escape-time 0
-set -g default-terminal $TERMINAL
-set -g status off
-set -g history-limit 200
-set -g remain-on-exit on
-set -g exit-empty off
-EOF
+# shellcheck source=shared.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shared.sh"
+write_tmux_conf "$WORK/tmux.conf"
 export LC_ALL=C.UTF-8
 unset TMUX ESCDELAY
 tm start-server
@@ -263,9 +255,7 @@ choose_game() {
     tm send-keys -t "=$1:" 1 Enter
 }
 
-# pick_item comes from here; it presses keys through press.
-# shellcheck source=orders-menu.sh
-source "$(dirname "${BASH_SOURCE[0]}")/orders-menu.sh"
+# pick_item (shared.sh) presses keys through press.
 press() {
     local s=$1
     shift

@@ -40,17 +40,9 @@ unset XDG_DATA_HOME XDG_CONFIG_HOME
 export LC_ALL=C.UTF-8
 unset TMUX ESCDELAY
 
-TERMINAL=tmux-256color
-infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen-256color
-infocmp "$TERMINAL" >/dev/null 2>&1 || TERMINAL=screen
-cat >"$CONF" <<EOF
-set -g escape-time 0
-set -g default-terminal $TERMINAL
-set -g status off
-set -g history-limit 200
-set -g remain-on-exit on
-set -g exit-empty off
-EOF
+# shellcheck source=shared.sh
+source "$(dirname "${BASH_SOURCE[0]}")/shared.sh"
+write_tmux_conf "$CONF"
 
 tm() { tmux -L "$SOCKET" -f "$CONF" "$@"; }
 cleanup() {
@@ -235,9 +227,7 @@ run_case() {
 
 # --- The game -------------------------------------------------------------------
 
-# pick_item comes from here; it presses keys through press.
-# shellcheck source=orders-menu.sh
-source "$(dirname "${BASH_SOURCE[0]}")/orders-menu.sh"
+# pick_item (shared.sh) presses keys through press.
 press() {
     local s=$1
     shift
