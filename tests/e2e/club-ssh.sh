@@ -239,6 +239,17 @@ end_year() {
     wait_screen "$1" "^ +1  G +$3  $2 ist am Zug *\$" 5
 }
 
+# into_shop: a connects, takes G up and opens the first shop: mid-turn,
+# with a's game process in pid.
+into_shop() {
+    connect a "$A"
+    choose_game a
+    to_orders a
+    tm send-keys -t =a: Enter
+    wait_row a 25 '^ +Haupthaus$'
+    pid=$(pgrep -u "$A" -x korvalis)
+}
+
 # untouched WHAT: games/G/ is byte for byte as before the turn, and free.
 untouched() {
     [ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "$1 changed games/G:
@@ -377,12 +388,7 @@ wait_dead a
 
 # a's process killed mid-turn: the folder as before the turn, the lock free.
 before=$(folder_sums "$DIR/games/G")
-connect a "$A"
-choose_game a
-to_orders a
-tm send-keys -t =a: Enter
-wait_row a 25 '^ +Haupthaus$'
-pid=$(pgrep -u "$A" -x korvalis)
+into_shop
 [ -n "$pid" ] && [ "$(wc -w <<<"$pid")" = 1 ] || fail "not one korvalis process of $A: '$pid'"
 read -r _ recorded _ <"$DIR/playing/G" || fail "no record of who plays G"
 [ "$recorded" = "$pid" ] || fail "the record names process $recorded, $A runs $pid"
@@ -393,12 +399,7 @@ echo "ok  $A's process killed mid-turn left games/G/ byte for byte as before"
 
 # a's connection dropped mid-turn (its ssh client killed): the host hangs up
 # on the game, which ends without a word to the folder and frees the lock.
-connect a "$A"
-choose_game a
-to_orders a
-tm send-keys -t =a: Enter
-wait_row a 25 '^ +Haupthaus$'
-pid=$(pgrep -u "$A" -x korvalis)
+into_shop
 [ -n "$pid" ] || fail "no korvalis process of $A mid-turn"
 client=$(pgrep -P "$(tm display-message -p -t =a: '#{pane_pid}')" -x ssh)
 [ -n "$client" ] || fail "no ssh client in the session of $A"
