@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "Program.h"
 #include "console/Console.h"
 #include "flow/ClubScreen.h"
 #include "flow/MainMenu.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using korvalis::ExitUsage;
+
 // One pause unit in milliseconds: KORVALIS_PAUSE_MS if it is a whole number
 // from 0 to 1000, else 1.
 int pauseUnitFromEnvironment() {
@@ -40,10 +43,6 @@ int pauseUnitFromEnvironment() {
     }
     return static_cast<int>(v);
 }
-
-#ifndef KORVALIS_VERSION
-#define KORVALIS_VERSION "unknown"
-#endif
 
 const char* const usageText =
     "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
@@ -87,8 +86,6 @@ const char* const usageText =
     "$XDG_DATA_HOME/korvalis or ~/.local/share/korvalis; \"Speichern / Laden\"\n"
     "in the main menu puts the saves elsewhere. The F5 colours are kept in\n"
     "$XDG_CONFIG_HOME/korvalis or ~/.config/korvalis. See korvalis(6).\n";
-
-constexpr int ExitUsage = 2;
 
 // An argument as an error message may quote it: control characters (a line
 // end among them) become '?', so the message stays one line.

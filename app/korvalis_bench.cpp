@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Program.h"
 #include "GameSetup.h"
 #include "console/Console.h"
 #include "console/Draw.h"
@@ -35,14 +36,6 @@
 namespace {
 
 using namespace korvalis;
-
-constexpr int ExitDone = 0;
-constexpr int ExitError = 1;
-constexpr int ExitUsage = 2;
-
-#ifndef KORVALIS_VERSION
-#define KORVALIS_VERSION "unknown"
-#endif
 
 const char* const usageText =
     "Usage: korvalis-bench [--participants N | --humans H --cpus C] [--years Y]\n"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Program.h"
 #include "GameSetup.h"
 #include "console/Console.h"
 #include "state/Club.h"
@@ -21,14 +22,6 @@
 namespace {
 
 using namespace korvalis;
-
-constexpr int ExitDone = 0;
-constexpr int ExitError = 1;
-constexpr int ExitUsage = 2;
-
-#ifndef KORVALIS_VERSION
-#define KORVALIS_VERSION "unknown"
-#endif
 
 const char* const usageText =
     "Usage: korvalis-club DIR new NAME --humans LOGIN,LOGIN... [--cpus N] [--seed S]\n"

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Program.h"
 #include "console/Console.h"
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
@@ -25,14 +26,11 @@
 
 namespace {
 
-constexpr int ExitFinished = 0;
-constexpr int ExitError = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitKeysRanOut = 3;
+using korvalis::ExitDone;
+using korvalis::ExitError;
+using korvalis::ExitUsage;
 
-#ifndef KORVALIS_VERSION
-#define KORVALIS_VERSION "unknown"
-#endif
+constexpr int ExitKeysRanOut = 3;
 
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
@@ -207,10 +205,10 @@ int main(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
-            return ExitFinished;
+            return ExitDone;
         } else if (arg == "--version") {
             std::fputs("korvalis-headless " KORVALIS_VERSION "\n", stdout);
-            return ExitFinished;
+            return ExitDone;
         } else if (arg == "--screens") {
             screens = true;
         } else if (arg == "--check") {
@@ -299,7 +297,7 @@ int main(int argc, char** argv) {
     setPauseUnitMs(w, 0);
     if (check) setCycleObserver(w, {nullptr, &checkAfterTurn});
 
-    int status = ExitFinished;
+    int status = ExitDone;
     try {
         mainMenu(w);
     } catch (const BadKeyLine& e) {
@@ -319,7 +317,7 @@ int main(int argc, char** argv) {
     setBackend(w, nullptr);
     if (screens || interactive) std::printf("--- end ---\n");
     std::fputs(interactive ? interactiveScreen(screenModel(w), shown).c_str() : screenAsUtf8(w).c_str(), stdout);
-    if (status == ExitFinished && keys.keysLeft() > 0)
+    if (status == ExitDone && keys.keysLeft() > 0)
         std::fprintf(stderr, "korvalis-headless: the game ended with %zu keys left unread\n", keys.keysLeft());
     return status;
 }
