@@ -997,12 +997,7 @@ class Extermination : public WonAttack, public ::testing::WithParamInterface<Ext
 TEST_P(Extermination, NeedsMoreAttackThanTheDefendersPoints) {
     const ExterminationCase& c = GetParam();
     w.game.unitCount[0][DeathStar] = 0;
-    w.game.unitCount[0][SmallShuttle] = c.shuttles;
-    w.game.buildingLevel[1][MainHouse] = c.mainHouse;
-    w.game.researchLevel[1][MorePower] = 5;
-    w.game.unitDevLevel[1][Rocket] = 3;
-    w.game.unitDevLevelWork[1][Rocket] = 3;
-    w.game.control[1] = Human;
+    test::exterminationDefender(w, c.shuttles, c.mainHouse);
     w.game.ruler[1] = 2;
     w.game.alliance[1] = 4;
     const int32_t stock[ResourceCount] = {5000, 11, 12, 13, 14};

@@ -14,6 +14,7 @@
 #include "state/Random.h"
 #include "state/SaveGame.h"
 #include "support/Headless.h"
+#include "support/Records.h"
 #include "support/SaveFiles.h"
 
 namespace korvalis {
@@ -762,12 +763,7 @@ TEST_F(FollowUps, ExterminationWipesThePlanetOnlyAgainstFewerPoints) {
         SCOPED_TRACE(testing::Message() << c.shuttles << " shuttles against MainHouse " << c.mainHouse);
         SetUp();
         std::memset(w.game.buildingLevel, 0, sizeof w.game.buildingLevel);
-        w.game.unitCount[0][SmallShuttle] = c.shuttles;
-        w.game.buildingLevel[1][MainHouse] = c.mainHouse;
-        w.game.researchLevel[1][MorePower] = 5;
-        w.game.unitDevLevel[1][Rocket] = 3;
-        w.game.unitDevLevelWork[1][Rocket] = 3;
-        w.game.control[1] = Human;
+        test::exterminationDefender(w, c.shuttles, c.mainHouse);
         recordChanged(w);
         // The order works the table out for the attacker, as it stands here.
         recomputeCostTable(w);

@@ -191,12 +191,14 @@ start_at_main_menu() {
     wait_row "$1" 25 '^ {35}Neues spiel$'
 }
 
-# name_player SESSION NAME PLANET: answers the naming prompts of participant 0.
+# name_player SESSION NAME PLANET [PLAYER-PROMPT PLANET-PROMPT]: answers the
+# naming prompts of participant 0 (the prompts as patterns, German unless
+# given).
 name_player() {
-    wait_screen "$1" 'Spieler-Name  \(0\): *$' || return 1
+    wait_screen "$1" "${4:-Spieler-Name  \\(0\\): *\$}" || return 1
     tm send-keys -t "$1" -l "$2"
     tm send-keys -t "$1" Enter
-    wait_screen "$1" 'Planet-Name \(0\): *$' || return 1
+    wait_screen "$1" "${5:-Planet-Name \\(0\\): *\$}" || return 1
     tm send-keys -t "$1" -l "$3"
     tm send-keys -t "$1" Enter
 }
@@ -288,12 +290,7 @@ an_english_game_in_the_terminal() {
     tm send-keys -t $s Right Down Down Down Down
     wait_row $s 25 '^ +Start$' || return 1
     tm send-keys -t $s Enter
-    wait_screen $s 'Player name +\(0\): *$' || return 1
-    tm send-keys -t $s -l Anna
-    tm send-keys -t $s Enter
-    wait_screen $s 'Planet name \(0\): *$' || return 1
-    tm send-keys -t $s -l Erde
-    tm send-keys -t $s Enter
+    name_player $s Anna Erde 'Player name +\(0\): *$' 'Planet name \(0\): *$' || return 1
     wait_screen $s 'Annual report of player Anna' || return 1
     tm send-keys -t $s x
     wait_screen $s 'Stone: +552 \(\+52\)' || return 1

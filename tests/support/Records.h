@@ -55,4 +55,16 @@ inline void placeInRowOrder(GameState& g) {
     for (int p = 0; p < n && p < MaxParticipants; ++p) g.rankPlace[p] = p + 1;
 }
 
+// An extermination of participant 1 by participant 0 with `shuttles` small
+// shuttles: the defender's points come from MainHouse `mainHouse`, MorePower 5
+// and a Rocket developed to 3; the defender is human.
+inline void exterminationDefender(World& w, int32_t shuttles, int32_t mainHouse) {
+    w.game.unitCount[0][SmallShuttle] = shuttles;
+    w.game.buildingLevel[1][MainHouse] = mainHouse;
+    w.game.researchLevel[1][MorePower] = 5;
+    w.game.unitDevLevel[1][Rocket] = 3;
+    w.game.unitDevLevelWork[1][Rocket] = 3;
+    w.game.control[1] = Human;
+}
+
 }  // namespace korvalis::test
