@@ -14,6 +14,7 @@
 #include "replays/Replay.h"
 #include "state/Catalog.h"
 #include "state/World.h"
+#include "support/RecordedGame.h"
 
 namespace korvalis {
 namespace {
@@ -140,27 +141,6 @@ TEST(Language, TextsPassTheDoorNamesDoNot) {
     EXPECT_EQ(text(w, name), name);
 }
 
-// One recorded game in a world of its own, in the given language.
-struct Played {
-    std::unique_ptr<World> world = std::make_unique<World>();
-    Console console;
-    HeadlessBackend keys;
-    Played(const std::string& name, const Catalog* texts)
-        : keys(replay::readFile(std::string(KORVALIS_REPLAY_DIR) + "/" + name + ".keys")) {
-        const std::string script = replay::readFile(std::string(KORVALIS_REPLAY_DIR) + "/" + name + ".keys");
-        EXPECT_TRUE(scriptSeed(script, world->seed));
-        world->seedGiven = true;
-        world->console = &console;
-        world->texts = texts;
-        setBackend(*world, &keys);
-        setPauseUnitMs(*world, 0);
-        try {
-            mainMenu(*world);
-        } catch (const ScriptExhausted&) {
-        }
-    }
-};
-
 // The same keys in English and in German play the same game: the record
 // the game saves is byte for byte the same; only the screens differ.
 TEST(Language, SameKeysInBothLanguagesLeaveTheSameRecord) {
@@ -168,8 +148,9 @@ TEST(Language, SameKeysInBothLanguagesLeaveTheSameRecord) {
     ASSERT_TRUE(catalog);
     for (const char* name : {"human-orders", "cpu-victory", "long-war"}) {
         SCOPED_TRACE(name);
-        Played german(name, nullptr);
-        Played inEnglish(name, catalog.get());
+        test::RecordedGame german(name), inEnglish(name, catalog.get());
+        german.play();
+        inEnglish.play();
         EXPECT_EQ(std::memcmp(&german.world->game, &inEnglish.world->game, sizeof(GameState)), 0);
         EXPECT_EQ(german.world->random.state, inEnglish.world->random.state);
     }

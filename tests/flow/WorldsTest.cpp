@@ -14,33 +14,15 @@
 #include "platform/HeadlessBackend.h"
 #include "replays/Replay.h"
 #include "state/World.h"
+#include "support/RecordedGame.h"
 
 namespace korvalis {
 namespace {
 
 // One game from its recorded keys, in a world of its own.
-struct Game {
-    std::unique_ptr<World> world = std::make_unique<World>();
-    Console console;
-    HeadlessBackend keys;
+struct Game : test::RecordedGame {
     int turns = 0;
-
-    explicit Game(const std::string& name)
-        : keys(replay::readFile(std::string(KORVALIS_REPLAY_DIR) + "/" + name + ".keys")) {
-        const std::string script = replay::readFile(std::string(KORVALIS_REPLAY_DIR) + "/" + name + ".keys");
-        EXPECT_TRUE(scriptSeed(script, world->seed));
-        world->seedGiven = true;
-        world->console = &console;
-        world->host = this;
-        setBackend(*world, &keys);
-        setPauseUnitMs(*world, 0);
-    }
-    void play() {
-        try {
-            mainMenu(*world);
-        } catch (const ScriptExhausted&) {
-        }
-    }
+    explicit Game(const std::string& name) : RecordedGame(name) { world->host = this; }
 };
 
 // Two games take turns: after every turn of one, the other plays its next.
