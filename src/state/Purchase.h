@@ -45,12 +45,37 @@ inline bool canPay(const World& w, int p, const PriceRow& price) {
 inline void payAllowed(World& w, int p, const PriceRow& price) {
     int32_t* stock = w.game.resources[p];
     static_assert(MaxAmount == INT32_MAX, "the only way past the largest amount is to overflow");
-#pragma GCC unroll 5
+#if defined(__SSE2__)
+    // The first four in one subtraction and one store: the next pass reads
+    // them back in one piece (canPay), which the processor can hand over
+    // straight from a single store but not from four.
+    const __m128i have = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stock));
+    const __m128i cost = _mm_loadu_si128(reinterpret_cast<const __m128i*>(price));
+    const __m128i left = _mm_sub_epi32(have, cost);
+    // Prices at least 0, as every price of a sound record is: a stock at
+    // least its price falls to a number from 0 to itself.
+    if ((_mm_movemask_ps(_mm_castsi128_ps(cost)) | (price[Titan] < 0)) == 0) [[likely]] {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stock), left);
+        stock[Titan] -= price[Titan];
+        return;
+    }
+    // Overflowed where stock and price differ in sign and the result's sign
+    // is not the stock's.
+    const __m128i overflowed =
+        _mm_srai_epi32(_mm_and_si128(_mm_xor_si128(have, cost), _mm_xor_si128(have, left)), 31);
+    const __m128i kept = _mm_or_si128(_mm_andnot_si128(overflowed, left),
+                                      _mm_and_si128(overflowed, _mm_set1_epi32(MaxAmount)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stock), kept);
+    int32_t titanLeft;
+    if (__builtin_sub_overflow(stock[Titan], price[Titan], &titanLeft)) titanLeft = MaxAmount;
+    stock[Titan] = titanLeft;
+#else
     for (int r = 0; r < ResourceCount; ++r) {
         int32_t left;
         if (__builtin_sub_overflow(stock[r], price[r], &left)) left = MaxAmount;
         stock[r] = left;
     }
+#endif
 }
 
 // Takes the five prices, Population included, from participant p's stock.
