@@ -246,16 +246,16 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
             if (!(moved.development >> u & 1) && tableCache.development[u] != development[u])
                 unannouncedChange("a development level (announced for another kind)");
     }
-    const auto put = [mirror, &kept](int32_t& inKept, int32_t value) {
-        inKept = value;
-        if (mirror) {
-            // The same field of the mirror: at the same distance from its start.
-            const auto offset = reinterpret_cast<const char*>(&inKept) - reinterpret_cast<const char*>(&kept);
-            *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(mirror) + offset) = value;
-        }
+    // A row is worked out into the kept table, then copied whole into the
+    // mirror's same row: at the same distance from its start.
+    const auto mirrorRow = [mirror, &kept](const auto& row) {
+        if (!mirror) return;
+        const auto offset = reinterpret_cast<const char*>(&row) - reinterpret_cast<const char*>(&kept);
+        std::memcpy(reinterpret_cast<char*>(mirror) + offset, &row, sizeof row);
     };
     const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
-        for (int r = 0; r < ResourceCount; ++r) put(row[r], evaluate(rule[r], level));
+        for (int r = 0; r < ResourceCount; ++r) row[r] = evaluate(rule[r], level);
+        mirrorRow(row);
     };
 
     // Only the rows announced as moved are visited, one set bit after the
@@ -272,22 +272,22 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     if (researchMoved(CheapProduction)) {
         const int32_t x = research[CheapProduction];
         for (int u = 0; u < UnitKindCount; ++u) {
-            put(kept.unitCost[u][Population], unitBasePrice[u][Population]);
-            for (int r = Stone; r < ResourceCount; ++r)
-                put(kept.unitCost[u][r], cheaperUnitPrice(unitBasePrice[u][r], x));
+            kept.unitCost[u][Population] = unitBasePrice[u][Population];
+            for (int r = Stone; r < ResourceCount; ++r) kept.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
         }
+        mirrorRow(kept.unitCost);
     }
 
-    bool statMoved[StatCount];
-    for (int s = 0; s < StatCount; ++s) statMoved[s] = researchMoved(statResearch[s]);
-    const bool anyStatMoved = statMoved[0] || statMoved[1] || statMoved[2];
-    static_assert(StatCount == 3);
+    bool anyStatMoved = false;
+    for (const Topic t : statResearch) anyStatMoved |= researchMoved(t);
     const auto unitRows = [&](int u) {
         const bool developed = moved.development >> u & 1;
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
+        // A kind's three strengths are worked out together: those whose
+        // levels did not move come out as they were.
         for (int s = 0; s < StatCount; ++s)
-            if (developed || statMoved[s])
-                put(kept.unitStats[u][s], statValue(u, s, development[u], research[statResearch[s]]));
+            kept.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
+        mirrorRow(kept.unitStats[u]);
     };
     // A general research topic moves a strength of every kind.
     eachRow(anyStatMoved ? 0xFFFFu : moved.development, UnitKindCount, unitRows);
