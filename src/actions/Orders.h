@@ -151,8 +151,11 @@ inline bool colonyWaits(const World& w, int p, int t) {
         case OrderKind::DevelopUnit: return i >= 0 && i < offeredUnitKinds(level[TrainingCamp]);
         case OrderKind::Research:
             // The TechCenter's topics from 0, the BattleStation's from GeneralLife.
-            return (i >= 0 && i < offeredTechCenterTopics(level[TechCenter])) ||
-                   (i >= GeneralLife && i - GeneralLife < offeredBattleStationTopics(level[BattleStation]));
+            // Both ranges asked at once, as unsigned distances from their
+            // starts: a computer's topic falls in either at random.
+            return (static_cast<unsigned>(i) < static_cast<unsigned>(offeredTechCenterTopics(level[TechCenter]))) |
+                   (static_cast<unsigned>(i) - GeneralLife <
+                    static_cast<unsigned>(offeredBattleStationTopics(level[BattleStation])));
         // Any planet of the table but the spy's own. The orders menu offers
         // "Spionieren" only from SpyCenter 4 on; the order takes that as given.
         case OrderKind::Spy: return i >= 0 && i < MaxParticipants && i != p;

@@ -93,15 +93,22 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
 
 namespace {
 
-// Whether any item shop K lists for p would be bought now.
+// No shop lists more than 13 items; one further on (a damaged record's
+// level) shares bit 0, which only says that something can be bought.
+constexpr int MaxListedItems = 31;
+
+// The items shop K lists for p that would be bought now: bit c for the
+// listed item c (1-based), as the order's check answers for each.
 template <ShopKind K>
-bool anyItemPasses(World& w, int p, int listed) {
+uint32_t itemsPassing(World& w, int p, int listed) {
     constexpr const ShopDescription& shop = shops[K];
+    uint32_t passing = 0;
     for (int choice = 1; choice <= listed; ++choice) {
         const int item = shop.itemOf(w, choice);
-        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed()) return true;
+        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed())
+            passing |= choice <= MaxListedItems ? 1u << choice : 1u;
     }
-    return false;
+    return passing;
 }
 
 // A computer's visit to shop K: the same passes as a human's menu, with the
@@ -109,15 +116,19 @@ bool anyItemPasses(World& w, int p, int listed) {
 // its functions and its order fold into one tight loop.
 //
 // Within a visit the prices stand still and only a purchase moves the stock
-// or a level. So once a pass is turned down and no listed item could be
-// bought, every pass left is turned down as well: where those passes draw
-// once each, the generator is moved past their draws in one step.
+// or a level. So once a pass is turned down, the check's answer for every
+// listed item holds until the next purchase: it is asked once for all of
+// them, and a pass that draws an item turned down is passed over without
+// asking again. When no listed item could be bought, every pass left is
+// turned down as well: where those passes draw once each, the generator is
+// moved past their draws in one step.
 template <ShopKind K>
 void computerPasses(World& w, int p) {
     constexpr const ShopDescription& shop = shops[K];
-    // Known since the last purchase: whether anything listed can be bought.
+    // Since the last purchase: whether the listed items were checked, and
+    // which of them would be bought.
     bool checkedSincePurchase = false;
-    bool anythingToBuy = true;
+    uint32_t passing = 0;
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.
     int32_t plannedPasses = 0;
@@ -142,16 +153,20 @@ void computerPasses(World& w, int p) {
         if (choice < 1 || choice > listed) continue;
         const int item = shop.itemOf(w, choice);
         if (item < 0) continue;
+        if constexpr (shop.lastPass != nullptr) {
+            // Turned down before, and nothing has moved since.
+            if (checkedSincePurchase && choice <= MaxListedItems && !(passing >> choice & 1)) continue;
+        }
         if (applyOrder(w, Order{shop.order, p, item}, Mode::Execute).allowed()) {
             checkedSincePurchase = false;
             continue;
         }
         if constexpr (shop.lastPass != nullptr) {
             if (!checkedSincePurchase) {
-                anythingToBuy = anyItemPasses<K>(w, p, listed);
+                passing = itemsPassing<K>(w, p, listed);
                 checkedSincePurchase = true;
             }
-            if (!anythingToBuy) {
+            if (passing == 0) {
                 const int64_t last = shop.lastPass(w, p, plannedPasses);
                 if (last > pass) skipDraws(random, static_cast<uint64_t>(last - pass));
                 break;

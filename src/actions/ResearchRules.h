@@ -51,9 +51,11 @@ inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, i
     // The first three positions are topics 0-2 only when the TechCenter lists
     // three topics; the test is made on the position all the same.
     const int lastTopic = itemCount - 1;
-    if (pick == 1 && speedLevel > 5) pick = lastTopic;
-    if (pick == 2 && eventChance == 0) pick = lastTopic;
-    if (pick == 3 && metalResearchLevel > 2) pick = lastTopic;
+    // Each rule moves the pick by a sum rather than a jump: the pick is
+    // random, and a jump on it would often be a wrong guess.
+    pick += ((pick == 1) & (speedLevel > 5)) * (lastTopic - pick);
+    pick += ((pick == 2) & (eventChance == 0)) * (lastTopic - pick);
+    pick += ((pick == 3) & (metalResearchLevel > 2)) * (lastTopic - pick);
     if (pass >= lastResearchPass(difficulty)) pick = itemCount;
     return pick;
 }
