@@ -153,9 +153,9 @@ inline bool colonyWaits(const World& w, int p, int t) {
             // The TechCenter's topics from 0, the BattleStation's from GeneralLife.
             // Both ranges asked at once, as unsigned distances from their
             // starts: a computer's topic falls in either at random.
-            return (static_cast<unsigned>(i) < static_cast<unsigned>(offeredTechCenterTopics(level[TechCenter]))) |
-                   (static_cast<unsigned>(i) - GeneralLife <
-                    static_cast<unsigned>(offeredBattleStationTopics(level[BattleStation])));
+            return (int{static_cast<unsigned>(i) < static_cast<unsigned>(offeredTechCenterTopics(level[TechCenter]))} |
+                    int{static_cast<unsigned>(i) - GeneralLife <
+                        static_cast<unsigned>(offeredBattleStationTopics(level[BattleStation]))}) != 0;
         // Any planet of the table but the spy's own. The orders menu offers
         // "Spionieren" only from SpyCenter 4 on; the order takes that as given.
         case OrderKind::Spy: return i >= 0 && i < MaxParticipants && i != p;

@@ -53,9 +53,9 @@ inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, i
     const int lastTopic = itemCount - 1;
     // Each rule moves the pick by a sum rather than a jump: the pick is
     // random, and a jump on it would often be a wrong guess.
-    pick += ((pick == 1) & (speedLevel > 5)) * (lastTopic - pick);
-    pick += ((pick == 2) & (eventChance == 0)) * (lastTopic - pick);
-    pick += ((pick == 3) & (metalResearchLevel > 2)) * (lastTopic - pick);
+    pick += (int{pick == 1} & int{speedLevel > 5}) * (lastTopic - pick);
+    pick += (int{pick == 2} & int{eventChance == 0}) * (lastTopic - pick);
+    pick += (int{pick == 3} & int{metalResearchLevel > 2}) * (lastTopic - pick);
     if (pass >= lastResearchPass(difficulty)) pick = itemCount;
     return pick;
 }
