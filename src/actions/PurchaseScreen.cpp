@@ -45,6 +45,7 @@ int computerDevelopment(World& w, Random& random, int, int itemCount, int32_t pa
     return computerUnitDevelopmentChoice(random, itemCount, pass, w.game.difficulty);
 }
 int64_t lastDevelopmentPass(const World& w, int, int32_t) { return lastUnitDevelopmentPass(w.game.difficulty); }
+int drawnAsListed(const World&, int, int drawn, int) { return drawn; }
 
 // ---- Forschen: the TechCenter's topics, then the BattleStation's ----
 
@@ -64,22 +65,26 @@ const char* topicText(const World& w, int item) {
                                   w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
 }
 int64_t lastTopicPass(const World& w, int, int32_t) { return lastResearchPass(w.game.difficulty); }
+int drawnTopicPosition(const World& w, int p, int drawn, int itemCount) {
+    return researchPositionAfterRules(drawn, itemCount, w.game.researchLevel[p][Speed], w.game.eventChance,
+                                      w.game.researchLevel[p][MetalResearch]);
+}
 
 }  // namespace
 
 // Legend: title, pane, order, listed, item → building/kind/topic, item text,
-// planned passes, computer's choice, its last pass, refusal at the cap, refusal for
-// want of stock.
+// planned passes, computer's choice, its last pass, the position a draw stands
+// for, refusal at the cap, refusal for want of stock.
 constexpr std::array<ShopDescription, ShopCount> shops = {{
     {"Gebäude kaufen"_cp, MenuBuildings, OrderKind::BuyBuilding, listedBuildings, buildingOfItem, buildingText,
-     plannedBuildings, computerBuilding, nullptr, "du bist bereits auf der höchsten Stufe!"_cp,
+     plannedBuildings, computerBuilding, nullptr, nullptr, "du bist bereits auf der höchsten Stufe!"_cp,
      "kannst du dir nicht leisten!"_cp},
     {"Einheiten kaufen", MenuUnitPurchase, OrderKind::BuyUnit, listedPurchaseKinds, kindOfItem, kindText,
-     plannedPurchases, computerPurchase, lastPurchasePass, nullptr, "zu wenig Rohstoffe!"},
+     plannedPurchases, computerPurchase, lastPurchasePass, drawnAsListed, nullptr, "zu wenig Rohstoffe!"},
     {"Einheiten entwickeln", MenuUnitDevelopment, OrderKind::DevelopUnit, listedDevelopmentKinds, kindOfItem, kindText,
-     nullptr, computerDevelopment, lastDevelopmentPass, nullptr, "Rohstoffe fehlen!"},
+     nullptr, computerDevelopment, lastDevelopmentPass, drawnAsListed, nullptr, "Rohstoffe fehlen!"},
     {"Forschen", MenuResearch, OrderKind::Research, listedTopics, topicOfItem, topicText, nullptr, computerTopic,
-     lastTopicPass, nullptr, "Kannst du dir nicht leisten!"},
+     lastTopicPass, drawnTopicPosition, nullptr, "Kannst du dir nicht leisten!"},
 }};
 static_assert(ShopCount == 4);
 
@@ -93,42 +98,82 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
 
 namespace {
 
-// No shop lists more than 13 items; one further on (a damaged record's
+// No shop lists more than 13 items; a draw further on (a damaged record's
 // level) shares bit 0, which only says that something can be bought.
 constexpr int MaxListedItems = 31;
+constexpr uint32_t drawnBit(int drawn) { return drawn <= MaxListedItems ? 1u << drawn : 1u; }
 
-// The items shop K lists for p that would be bought now: bit c for the
-// listed item c (1-based), as the order's check answers for each.
+// For a shop whose passes draw once each: the draws 1..listed whose menu
+// position shop K would sell to p now, bit d for draw d, as the order's
+// check answers for each.
 template <ShopKind K>
-uint32_t itemsPassing(World& w, int p, int listed) {
+uint32_t drawsPassing(World& w, int p, int listed) {
     constexpr const ShopDescription& shop = shops[K];
+    const int itemCount = listed + 1;
     uint32_t passing = 0;
-    for (int choice = 1; choice <= listed; ++choice) {
+    for (int drawn = 1; drawn <= listed; ++drawn) {
+        const int choice = shop.drawnPosition(w, p, drawn, itemCount);
+        if (choice < 1 || choice > listed) continue;
         const int item = shop.itemOf(w, choice);
-        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed())
-            passing |= choice <= MaxListedItems ? 1u << choice : 1u;
+        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed()) passing |= drawnBit(drawn);
     }
     return passing;
 }
 
-// A computer's visit to shop K: the same passes as a human's menu, with the
-// choice drawn instead of read. Written for each shop on its own, so that
-// its functions and its order fold into one tight loop.
+// A computer's visit to a shop whose passes draw once each (units,
+// development, research): the same passes as a human's menu, with the choice
+// drawn instead of read.
 //
-// Within a visit the prices stand still and only a purchase moves the stock
-// or a level. So once a pass is turned down, the check's answer for every
-// listed item holds until the next purchase: it is asked once for all of
-// them, and a pass that draws an item turned down is passed over without
-// asking again. When no listed item could be bought, every pass left is
-// turned down as well: where those passes draw once each, the generator is
-// moved past their draws in one step.
+// Within a visit the prices and the listing stand still, and only a purchase
+// moves the stock or a level. So once a pass is turned down, the check is
+// asked for every draw at once, and its answers hold until the next purchase:
+// a pass whose draw is turned down is over right after its draw. When no
+// draw could buy anything, every pass left is turned down as well, and the
+// generator is moved past their draws in one step.
+template <ShopKind K>
+void passesDrawingOnce(World& w, Random& random, int p, int32_t plannedPasses) {
+    constexpr const ShopDescription& shop = shops[K];
+    static_assert(shop.lastPass != nullptr && shop.drawnPosition != nullptr);
+    // The listing stands for the whole visit.
+    const int listed = shop.listed(w, p);
+    const int itemCount = listed + 1;
+    // Moves only with a purchase (the units' plan ends below 800 inhabitants).
+    int64_t last = shop.lastPass(w, p, plannedPasses);
+    // Since the last purchase: whether the draws were checked, and which of
+    // them would buy something.
+    bool checked = false;
+    uint32_t passing = 0;
+    for (int64_t pass = 1;; ++pass) {
+        // The pass's one draw, made in the last pass too.
+        const int drawn = randomBelow(random, itemCount - 1) + 1;
+        if (pass >= last) return;
+        if (checked && drawn <= MaxListedItems && !(passing >> drawn & 1)) continue;
+        const int choice = shop.drawnPosition(w, p, drawn, itemCount);
+        if (choice < 1 || choice > listed) continue;
+        const int item = shop.itemOf(w, choice);
+        if (item < 0) continue;
+        if (applyOrder(w, Order{shop.order, p, item}, Mode::Execute).allowed()) {
+            checked = false;
+            last = shop.lastPass(w, p, plannedPasses);
+            continue;
+        }
+        if (!checked) {
+            passing = drawsPassing<K>(w, p, listed);
+            checked = true;
+        }
+        if (passing == 0) {
+            if (last > pass) skipDraws(random, static_cast<uint64_t>(last - pass));
+            return;
+        }
+    }
+}
+
+// A computer's visit to shop K. The buildings' passes draw more than once
+// where a rule asks for it, and are made one by one as a human's menu makes
+// them, with the choice drawn instead of read.
 template <ShopKind K>
 void computerPasses(World& w, int p) {
     constexpr const ShopDescription& shop = shops[K];
-    // Since the last purchase: whether the listed items were checked, and
-    // which of them would be bought.
-    bool checkedSincePurchase = false;
-    uint32_t passing = 0;
     // Drawn for every participant, so a human's visit moves the generator just
     // as a computer's does.
     int32_t plannedPasses = 0;
@@ -140,37 +185,18 @@ void computerPasses(World& w, int p) {
     // processor's registers where the world's generator would be written
     // out and read back around every purchase.
     Random random = w.random;
-    int32_t pass = 0;
-    // Only a building can list more: the other shops list the same all visit.
-    int listed = shop.listed(w, p);
-    for (;;) {
-        if (pass < INT32_MAX) ++pass;
-        if constexpr (K == BuildingShop) listed = shop.listed(w, p);
-        const int itemCount = listed + 1;
-        // A computer pays what the table held when its pass began.
-        const int choice = shop.computerChoice(w, random, p, itemCount, pass, plannedPasses);
-        if (choice == itemCount || choice == 0) break;
-        if (choice < 1 || choice > listed) continue;
-        const int item = shop.itemOf(w, choice);
-        if (item < 0) continue;
-        if constexpr (shop.lastPass != nullptr) {
-            // Turned down before, and nothing has moved since.
-            if (checkedSincePurchase && choice <= MaxListedItems && !(passing >> choice & 1)) continue;
-        }
-        if (applyOrder(w, Order{shop.order, p, item}, Mode::Execute).allowed()) {
-            checkedSincePurchase = false;
-            continue;
-        }
-        if constexpr (shop.lastPass != nullptr) {
-            if (!checkedSincePurchase) {
-                passing = itemsPassing<K>(w, p, listed);
-                checkedSincePurchase = true;
-            }
-            if (passing == 0) {
-                const int64_t last = shop.lastPass(w, p, plannedPasses);
-                if (last > pass) skipDraws(random, static_cast<uint64_t>(last - pass));
-                break;
-            }
+    if constexpr (shop.lastPass != nullptr) {
+        passesDrawingOnce<K>(w, random, p, plannedPasses);
+    } else {
+        for (int32_t pass = 1;; pass += pass < INT32_MAX) {
+            const int listed = shop.listed(w, p);
+            const int itemCount = listed + 1;
+            // A computer pays what the table held when its pass began.
+            const int choice = shop.computerChoice(w, random, p, itemCount, pass, plannedPasses);
+            if (choice == itemCount || choice == 0) break;
+            if (choice < 1 || choice > listed) continue;
+            const int item = shop.itemOf(w, choice);
+            if (item >= 0) applyOrder(w, Order{shop.order, p, item}, Mode::Execute);
         }
     }
     w.random = random;

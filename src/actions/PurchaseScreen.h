@@ -38,6 +38,10 @@ struct ShopDescription {
     // every pass up to it draws exactly once; nullptr where a pass draws a
     // varying number of times.
     int64_t (*lastPass)(const World& w, int p, int32_t plannedPasses);
+    // Where lastPass is given: the menu position that a computer's one draw
+    // of a pass, `drawn` (1..itemCount - 1), stands for. Its choice in a pass
+    // before the last is this position, and itemCount from the last on.
+    int (*drawnPosition)(const World& w, int p, int drawn, int itemCount);
     const char* atCapMessage;      // nullptr: nothing in this shop has a cap
     const char* cannotPayMessage;  // shown to a human whose stock falls short
 };

@@ -45,9 +45,11 @@ inline int64_t lastResearchPass(int32_t difficulty) {
     return std::max<int64_t>(1, 5 * int64_t{passDifficulty(difficulty)} + 3);
 }
 
-inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
-                                  int32_t eventChance, int32_t metalResearchLevel) {
-    int pick = randomBelow(random, itemCount - 1) + 1;  // never "zurück"
+// The position a computer's draw `pick` (1..itemCount - 1) ends on: position
+// 1 with speed above 5, position 2 without events and position 3 with metal
+// research above 2 go to the last listed topic instead.
+inline int researchPositionAfterRules(int pick, int itemCount, int32_t speedLevel, int32_t eventChance,
+                                      int32_t metalResearchLevel) {
     // The first three positions are topics 0-2 only when the TechCenter lists
     // three topics; the test is made on the position all the same.
     const int lastTopic = itemCount - 1;
@@ -56,6 +58,13 @@ inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, i
     pick += (int{pick == 1} & int{speedLevel > 5}) * (lastTopic - pick);
     pick += (int{pick == 2} & int{eventChance == 0}) * (lastTopic - pick);
     pick += (int{pick == 3} & int{metalResearchLevel > 2}) * (lastTopic - pick);
+    return pick;
+}
+
+inline int computerResearchChoice(Random& random, int itemCount, int32_t pass, int32_t difficulty, int32_t speedLevel,
+                                  int32_t eventChance, int32_t metalResearchLevel) {
+    int pick = randomBelow(random, itemCount - 1) + 1;  // never "zurück"
+    pick = researchPositionAfterRules(pick, itemCount, speedLevel, eventChance, metalResearchLevel);
     if (pass >= lastResearchPass(difficulty)) pick = itemCount;
     return pick;
 }

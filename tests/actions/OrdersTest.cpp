@@ -480,6 +480,50 @@ TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
     }
 }
 
+// A shop whose passes draw once each tells the visit which menu position a
+// draw stands for and from which pass on it leaves: together they must make
+// exactly the computer's choice, draw for draw, whatever the levels.
+TEST_F(Orders, AShopsDrawnPositionAndLastPassMakeTheComputersChoice) {
+    for (ShopKind k : {UnitShop, DevelopmentShop, ResearchShop}) {
+        const ShopDescription& shop = shops[k];
+        ASSERT_NE(shop.lastPass, nullptr) << shop.title;
+        ASSERT_NE(shop.drawnPosition, nullptr) << shop.title;
+        for (int32_t difficulty : {-3, 1, 5, 100}) {
+            for (int32_t level : {0, 2, 3, 6}) {
+                for (int32_t population : {0, 799, 800, 5000}) {
+                    SetUp();
+                    w.game.difficulty = difficulty;
+                    w.game.eventChance = level % 2;
+                    w.game.researchLevel[0][Speed] = level;
+                    w.game.researchLevel[0][MetalResearch] = level;
+                    w.game.resources[0][Population] = population;
+                    for (int itemCount : {2, 3, 4, 10}) {
+                        for (int32_t planned : {0, 5, 40}) {
+                            const int64_t last = shop.lastPass(w, 0, planned);
+                            for (int32_t pass = 1; pass <= 520; pass += pass < 60 ? 1 : 37) {
+                                for (uint32_t seed : {1u, 77u, 2208u}) {
+                                    SCOPED_TRACE(testing::Message()
+                                                 << shop.title << ", difficulty " << difficulty << ", levels "
+                                                 << level << ", population " << population << ", items " << itemCount
+                                                 << ", planned " << planned << ", pass " << pass << ", seed " << seed);
+                                    Random chosen{}, drawn{};
+                                    seedRandom(chosen, seed);
+                                    seedRandom(drawn, seed);
+                                    const int choice = shop.computerChoice(w, chosen, 0, itemCount, pass, planned);
+                                    const int position = shop.drawnPosition(w, 0, randomBelow(drawn, itemCount - 1) + 1,
+                                                                            itemCount);
+                                    EXPECT_EQ(choice, pass >= last ? itemCount : position);
+                                    EXPECT_EQ(chosen.state, drawn.state) << "one draw a pass";
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- the winner's follow-ups and the end of a turn ----
 
 // Participant 0 (a human) has just beaten planet 1: the battle left what
