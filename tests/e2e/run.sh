@@ -236,22 +236,38 @@ press() {
     tm send-keys -t "$s" "$@"
 }
 
-# new_game_in_shell SESSION HOME [OPTIONS]: the default game started from the
-# session's shell with HOME, up to the first orders menu of player Anna.
+# What the walk-throughs wait for, in each language of the game.
+declare -A TEXTS_de=(
+    [next]='^ +weiter$' [newGame]='^ {35}Neues spiel$' [settings]='Voreinstellungen' [start]='^ {38}start$'
+    [playerPrompt]='Spieler-Name  \(0\): *$' [planetPrompt]='Planet-Name \(0\): *$'
+    [report]='Jahresbericht von Spieler Anna' [stone]='Stein: +552 \(\+52\)'
+    [reallyQuit]='Wirklich beenen\?' [farewell]='Das war Korvalis 4'
+)
+declare -A TEXTS_en=(
+    [next]='^ +next$' [newGame]='^ {36}New game$' [settings]='Settings' [start]='^ +Start$'
+    [playerPrompt]='Player name +\(0\): *$' [planetPrompt]='Planet name \(0\): *$'
+    [report]='Annual report of player Anna' [stone]='Stone: +552 \(\+52\)'
+    [reallyQuit]='Really quit\?' [farewell]='End of Korvalis 4'
+)
+
+# new_game_in_shell SESSION HOME [OPTIONS [LANGUAGE]]: the default game
+# started from the session's shell with HOME, up to the first orders menu of
+# player Anna; LANGUAGE (de or en, de unless given) is the one the options choose.
 new_game_in_shell() {
+    local -n t=TEXTS_${4:-de}
     run_in_shell "$1" "HOME=$2 $GAME ${3:-}"
-    wait_screen "$1" '^ +weiter$' || return 1
+    wait_screen "$1" "${t[next]}" || return 1
     tm send-keys -t "$1" x
-    wait_row "$1" 25 '^ {35}Neues spiel$' || return 1
+    wait_row "$1" 25 "${t[newGame]}" || return 1
     tm send-keys -t "$1" Enter
-    wait_screen "$1" 'Voreinstellungen' || return 1
+    wait_screen "$1" "${t[settings]}" || return 1
     tm send-keys -t "$1" Right Down Down Down Down
-    wait_row "$1" 25 '^ {38}start$' || return 1
+    wait_row "$1" 25 "${t[start]}" || return 1
     tm send-keys -t "$1" Enter
-    name_player "$1" Anna Erde || return 1
-    wait_screen "$1" 'Jahresbericht von Spieler Anna' || return 1
+    name_player "$1" Anna Erde "${t[playerPrompt]}" "${t[planetPrompt]}" || return 1
+    wait_screen "$1" "${t[report]}" || return 1
     tm send-keys -t "$1" x
-    wait_screen "$1" 'Stein: +552 \(\+52\)' || return 1
+    wait_screen "$1" "${t[stone]}" || return 1
 }
 
 # end_year SESSION YEAR: ends the human's year and waits for the next one's
@@ -264,14 +280,15 @@ end_year() {
     wait_screen "$1" 'Hauptmenü' || return 1
 }
 
-# quit_to_shell SESSION: quits the running game and the program.
+# quit_to_shell SESSION [LANGUAGE]: quits the running game and the program.
 quit_to_shell() {
+    local -n t=TEXTS_${2:-de}
     tm send-keys -t "$1" Escape
-    wait_screen "$1" 'Wirklich beenen\?' || return 1
+    wait_screen "$1" "${t[reallyQuit]}" || return 1
     tm send-keys -t "$1" Enter
-    wait_row "$1" 25 '^ {35}Neues spiel$' || return 1
+    wait_row "$1" 25 "${t[newGame]}" || return 1
     tm send-keys -t "$1" Escape
-    wait_screen "$1" 'Das war Korvalis 4' || return 1
+    wait_screen "$1" "${t[farewell]}" || return 1
     tm send-keys -t "$1" x
 }
 
@@ -281,27 +298,9 @@ an_english_game_in_the_terminal() {
     local s=an_english_game_in_the_terminal home=$WORK/home-english
     mkdir -p "$home"
     start_shell $s || return 1
-    run_in_shell $s "HOME=$home $GAME --lang en"
-    wait_screen $s '^ +next$' || return 1
-    tm send-keys -t $s x
-    wait_row $s 25 '^ {36}New game$' || return 1
-    tm send-keys -t $s Enter
-    wait_screen $s 'Settings' || return 1
-    tm send-keys -t $s Right Down Down Down Down
-    wait_row $s 25 '^ +Start$' || return 1
-    tm send-keys -t $s Enter
-    name_player $s Anna Erde 'Player name +\(0\): *$' 'Planet name \(0\): *$' || return 1
-    wait_screen $s 'Annual report of player Anna' || return 1
-    tm send-keys -t $s x
-    wait_screen $s 'Stone: +552 \(\+52\)' || return 1
+    new_game_in_shell $s "$home" '--lang en' en || return 1
     wait_row $s 25 '^ +Buy buildings$' || return 1
-    tm send-keys -t $s Escape
-    wait_screen $s 'Really quit\?' || return 1
-    tm send-keys -t $s Enter
-    wait_row $s 25 '^ {36}New game$' || return 1
-    tm send-keys -t $s Escape
-    wait_screen $s 'End of Korvalis 4' || return 1
-    tm send-keys -t $s x
+    quit_to_shell $s en || return 1
     wait_screen $s '^To go on: korvalis --continue$' || return 1
     expect_restored $s 0 || return 1
 }
