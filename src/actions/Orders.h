@@ -7,6 +7,7 @@
 // done can never drift apart.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "actions/Alliances.h"
@@ -118,6 +119,13 @@ struct OrderResult {
 // orders.
 [[gnu::always_inline]] inline OrderResult applyOrder(World& w, const Order& order, Mode mode);
 
+// The purchases of one kind (buildings, units, development, research) among
+// `items`, bit i for item i, that applyOrder's check would allow participant
+// p now: bit i is set exactly when applyOrder(w, {kind, p, i}, Mode::Check)
+// allows. What holds for the whole shop is asked once, then each listed
+// item's cap and price; a computer's visit asks this for all its draws at once.
+inline uint32_t allowedPurchases(const World& w, OrderKind kind, int p, uint32_t items);
+
 // A won battle opens its follow-up on the beaten planet `t`: one of the four
 // follow-up orders may then be made on it, once.
 inline void openFollowUp(World& w, int t) { w.session.followUpPlanet = t + 1; }
@@ -142,20 +150,40 @@ inline bool colonyWaits(const World& w, int p, int t) {
            w.game.ruler[t] == w.game.ruler[p];
 }
 
-[[gnu::always_inline]] inline bool isListed(const World& w, int p, const Order& order) {
+// Items 0 .. n - 1, a bit for each.
+constexpr uint32_t firstItems(int n) { return n <= 0 ? 0 : n >= 32 ? ~0u : (1u << n) - 1; }
+
+inline bool isPurchase(OrderKind kind) {
+    return kind == OrderKind::BuyBuilding || kind == OrderKind::BuyUnit || kind == OrderKind::DevelopUnit ||
+           kind == OrderKind::Research;
+}
+
+// The items a purchase of this kind may name for participant p, bit i for
+// item i: no shop lists more than 13, so 32 bits hold every one.
+[[gnu::always_inline]] inline uint32_t listedItems(const World& w, int p, OrderKind kind) {
     const int32_t* level = w.game.buildingLevel[p];
-    const int i = order.item;
-    switch (order.kind) {
-        case OrderKind::BuyBuilding: return i >= 0 && i < listedBuildingCount(level[MainHouse]);
-        case OrderKind::BuyUnit: return i >= 0 && i < offeredUnitKinds(level[Spaceport]);
-        case OrderKind::DevelopUnit: return i >= 0 && i < offeredUnitKinds(level[TrainingCamp]);
+    switch (kind) {
+        case OrderKind::BuyBuilding: return firstItems(listedBuildingCount(level[MainHouse]));
+        case OrderKind::BuyUnit: return firstItems(offeredUnitKinds(level[Spaceport]));
+        case OrderKind::DevelopUnit: return firstItems(offeredUnitKinds(level[TrainingCamp]));
+        // The TechCenter's topics from 0, the BattleStation's from GeneralLife.
         case OrderKind::Research:
-            // The TechCenter's topics from 0, the BattleStation's from GeneralLife.
-            // Both ranges asked at once, as unsigned distances from their
-            // starts: a computer's topic falls in either at random.
-            return (int{static_cast<unsigned>(i) < static_cast<unsigned>(offeredTechCenterTopics(level[TechCenter]))} |
-                    int{static_cast<unsigned>(i) - GeneralLife <
-                        static_cast<unsigned>(offeredBattleStationTopics(level[BattleStation]))}) != 0;
+            return firstItems(offeredTechCenterTopics(level[TechCenter])) |
+                   firstItems(offeredBattleStationTopics(level[BattleStation])) << GeneralLife;
+        default: return 0;
+    }
+}
+static_assert(BuildingCount <= 32 && UnitKindCount <= 32 && GeneralLife + BattleStationTopics <= 32,
+              "every listed item has its bit");
+
+[[gnu::always_inline]] inline bool isListed(const World& w, int p, const Order& order) {
+    const int i = order.item;
+    if (isPurchase(order.kind)) return static_cast<unsigned>(i) < 32 && (listedItems(w, p, order.kind) >> i & 1);
+    switch (order.kind) {
+        case OrderKind::BuyBuilding:
+        case OrderKind::BuyUnit:
+        case OrderKind::DevelopUnit:
+        case OrderKind::Research: break;
         // Any planet of the table but the spy's own. The orders menu offers
         // "Spionieren" only from SpyCenter 4 on; the order takes that as given.
         case OrderKind::Spy: return i >= 0 && i < MaxParticipants && i != p;
@@ -308,6 +336,18 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     // The row is read after the raise; nothing but a recompute moves it.
     payAllowed(w, p, orders_detail::priceOf(w, order));
     return {};
+}
+
+inline uint32_t allowedPurchases(const World& w, OrderKind kind, int p, uint32_t items) {
+    using namespace orders_detail;
+    if (!isPurchase(kind) || p < 0 || p >= MaxParticipants || p != w.game.currentPlayer) return 0;
+    uint32_t allowed = 0;
+    for (uint32_t bits = items & listedItems(w, p, kind); bits != 0; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        if (kind == OrderKind::BuyBuilding && isAtBuildingCap(i, w.game.buildingLevel[p][i])) continue;
+        allowed |= uint32_t{canPay(w, p, priceOf(w, Order{kind, p, i}))} << i;
+    }
+    return allowed;
 }
 
 }  // namespace korvalis

@@ -55,7 +55,7 @@ int listedTopics(World& w, int p) {
     w.session.researchTopicCount = techTopics;
     return techTopics + offeredBattleStationTopics(w.game.buildingLevel[p][BattleStation]);
 }
-int topicOfItem(const World& w, int item) { return researchTopicOfItem(item, w.session.researchTopicCount); }
+[[gnu::always_inline]] inline int topicOfItem(const World& w, int item) { return researchTopicOfItem(item, w.session.researchTopicCount); }
 const char* topicText(const World& w, int item) {
     const int topic = topicOfItem(w, item);
     return topic < 0 ? "" : w.session.researchName[topic];
@@ -65,7 +65,7 @@ const char* topicText(const World& w, int item) {
                                   w.game.eventChance, w.game.researchLevel[p][MetalResearch]);
 }
 int64_t lastTopicPass(const World& w, int, int32_t) { return lastResearchPass(w.game.difficulty); }
-int drawnTopicPosition(const World& w, int p, int drawn, int itemCount) {
+[[gnu::always_inline]] inline int drawnTopicPosition(const World& w, int p, int drawn, int itemCount) {
     return researchPositionAfterRules(drawn, itemCount, w.game.researchLevel[p][Speed], w.game.eventChance,
                                       w.game.researchLevel[p][MetalResearch]);
 }
@@ -110,12 +110,15 @@ template <ShopKind K>
 uint32_t drawsPassing(World& w, int p, int listed) {
     constexpr const ShopDescription& shop = shops[K];
     const int itemCount = listed + 1;
+    // The check's answer for every item at once; an item past bit 31 is
+    // never listed.
+    const uint32_t allowed = allowedPurchases(w, shop.order, p, ~0u);
     uint32_t passing = 0;
     for (int drawn = 1; drawn <= listed; ++drawn) {
         const int choice = shop.drawnPosition(w, p, drawn, itemCount);
         if (choice < 1 || choice > listed) continue;
-        const int item = shop.itemOf(w, choice);
-        if (item >= 0 && applyOrder(w, Order{shop.order, p, item}, Mode::Check).allowed()) passing |= drawnBit(drawn);
+        const unsigned item = static_cast<unsigned>(shop.itemOf(w, choice));
+        if (item < 32 && (allowed >> item & 1)) passing |= drawnBit(drawn);
     }
     return passing;
 }

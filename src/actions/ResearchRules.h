@@ -18,13 +18,26 @@ constexpr int TechCenterTopics = 5;
 constexpr int BattleStationTopics = 4;
 
 // Topics listed for a TechCenter level (0..5): topics 0, 1, ...
-int offeredTechCenterTopics(int32_t techCenterLevel);
+inline int offeredTechCenterTopics(int32_t techCenterLevel) {
+    return unlockedByLevel(techCenterLevel, TechCenterTopics);
+}
 // Topics listed for a BattleStation level (0..4): topics 5, 6, ...
-int offeredBattleStationTopics(int32_t battleStationLevel);
+inline int offeredBattleStationTopics(int32_t battleStationLevel) {
+    return unlockedByLevel(battleStationLevel, BattleStationTopics);
+}
 
 // Research topic of menu item `item` (1-based) when the first
 // researchTopicCount items are TechCenter topics and the rest start at topic 5.
-int researchTopicOfItem(int item, int32_t researchTopicCount);
+inline int researchTopicOfItem(int item, int32_t researchTopicCount) {
+    if (item < 1) return -1;
+    // Past the TechCenter's topics the BattleStation's begin at GeneralLife:
+    // worked out as a sum, since a computer's item falls on either side at
+    // random and a jump on it would often be a wrong guess.
+    const int64_t beyond = item > researchTopicCount;
+    const int64_t topic = int64_t{item} - 1 + beyond * (int64_t{GeneralLife} - researchTopicCount);
+    // Only a count that the screen never sets could push this off the table.
+    return beyond && (topic < 0 || topic >= TopicCount) ? -1 : static_cast<int>(topic);
+}
 
 // A computer participant's choice in pass `pass` of a research menu of
 // itemCount items (the last one "zurück"), on menu positions. One draw for a

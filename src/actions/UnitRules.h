@@ -19,11 +19,14 @@ constexpr int32_t HighestDifficulty = 100;
 // Entries a building level unlocks, one every four levels: entry i (from 0)
 // once 4 × i + 3 is below the level, never more than `entries`. Serves the
 // unit kinds of the Spaceport and TrainingCamp and the research topics.
-int unlockedByLevel(int32_t level, int entries);
+inline int unlockedByLevel(int32_t level, int entries) {
+    if (level < 4 || entries < 1) return 0;
+    return level / 4 < entries ? level / 4 : entries;
+}
 
 // Unit kinds listed for a level of the building that gates the screen
 // (Spaceport for buying, TrainingCamp for developing): 0..10, kinds 0, 1, ...
-int offeredUnitKinds(int32_t level);
+inline int offeredUnitKinds(int32_t level) { return unlockedByLevel(level, UnitKindCount); }
 
 // The difficulty a computer's number of passes is worked out from. A damaged
 // record may hold any number; beyond the highest setting a visit would run

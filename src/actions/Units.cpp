@@ -10,14 +10,6 @@
 
 namespace korvalis {
 
-// Entry c is unlocked once the level is above 4c + 3, i.e. level / 4 entries.
-int unlockedByLevel(int32_t level, int entries) {
-    if (level < 4 || entries < 1) return 0;
-    return level / 4 < entries ? level / 4 : entries;
-}
-
-int offeredUnitKinds(int32_t level) { return unlockedByLevel(level, UnitKindCount); }
-
 int32_t plannedUnitPurchases(World& w, int32_t difficulty) {
     const int64_t draw = randomBelow(w.random, 10);
     return clampToInt32((draw + passDifficulty(difficulty)) * 5);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <numeric>
+#include <type_traits>
 
 #include "state/Amounts.h"
 #include "state/Changes.h"
@@ -246,16 +247,20 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
             if (!(moved.development >> u & 1) && tableCache.development[u] != development[u])
                 unannouncedChange("a development level (announced for another kind)");
     }
-    // A row is worked out into the kept table, then copied whole into the
-    // mirror's same row: at the same distance from its start.
-    const auto mirrorRow = [mirror, &kept](const auto& row) {
-        if (!mirror) return;
-        const auto offset = reinterpret_cast<const char*>(&row) - reinterpret_cast<const char*>(&kept);
-        std::memcpy(reinterpret_cast<char*>(mirror) + offset, &row, sizeof row);
+    // Every value worked out is written twice: into the kept table and into
+    // the mirror's same row, at the same distance from its start. Without a
+    // mirror the second copy goes to a scratch table nobody reads, so no
+    // value waits on a test. (Copying a row whole right after writing it
+    // value by value would make the processor wait for the writes.)
+    CostRows scratch;
+    CostRows& second = mirror ? *mirror : scratch;
+    const auto twin = [&kept, &second](auto& field) -> auto& {
+        const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&kept);
+        return *reinterpret_cast<std::remove_reference_t<decltype(field)>*>(reinterpret_cast<char*>(&second) + offset);
     };
     const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
-        for (int r = 0; r < ResourceCount; ++r) row[r] = evaluate(rule[r], level);
-        mirrorRow(row);
+        int32_t(&copy)[ResourceCount] = twin(row);
+        for (int r = 0; r < ResourceCount; ++r) row[r] = copy[r] = evaluate(rule[r], level);
     };
 
     // Only the rows announced as moved are visited, one set bit after the
@@ -271,11 +276,12 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     const auto researchMoved = [&moved](Topic t) { return (moved.research >> t & 1) != 0; };
     if (researchMoved(CheapProduction)) {
         const int32_t x = research[CheapProduction];
+        auto& copy = twin(kept.unitCost);
         for (int u = 0; u < UnitKindCount; ++u) {
-            kept.unitCost[u][Population] = unitBasePrice[u][Population];
-            for (int r = Stone; r < ResourceCount; ++r) kept.unitCost[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+            kept.unitCost[u][Population] = copy[u][Population] = unitBasePrice[u][Population];
+            for (int r = Stone; r < ResourceCount; ++r)
+                kept.unitCost[u][r] = copy[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
         }
-        mirrorRow(kept.unitCost);
     }
 
     bool anyStatMoved = false;
@@ -285,9 +291,9 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         // A kind's three strengths are worked out together: those whose
         // levels did not move come out as they were.
+        int32_t(&copy)[StatCount] = twin(kept.unitStats[u]);
         for (int s = 0; s < StatCount; ++s)
-            kept.unitStats[u][s] = statValue(u, s, development[u], research[statResearch[s]]);
-        mirrorRow(kept.unitStats[u]);
+            kept.unitStats[u][s] = copy[s] = statValue(u, s, development[u], research[statResearch[s]]);
     };
     // A general research topic moves a strength of every kind.
     eachRow(anyStatMoved ? 0xFFFFu : moved.development, UnitKindCount, unitRows);

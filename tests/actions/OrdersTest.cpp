@@ -221,6 +221,56 @@ TEST_F(Orders, CheckChangesNothingAndExecuteDoesExactlyWhatTheCheckAllows) {
     }
 }
 
+// A computer's visit asks the check for all of a shop's items at once. On any
+// levels and stocks, a damaged record's among them, that answer must be the
+// one-by-one check's for every item.
+TEST_F(Orders, TheCheckOfAllItemsAtOnceAnswersAsTheCheckOfEach) {
+    const OrderKind kinds[] = {OrderKind::BuyBuilding, OrderKind::BuyUnit, OrderKind::DevelopUnit,
+                               OrderKind::Research};
+    const int32_t levels[] = {INT32_MIN, -1, 0, 3, 4, 7, 8, 11, 16, 19, 20, 25, 39, 40, 41, INT32_MAX};
+    constexpr int levelCount = sizeof levels / sizeof levels[0];
+    Random pick{};
+    seedRandom(pick, 5);
+    int allowedSeen = 0, refusedSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        SetUp();
+        for (int b = 0; b < BuildingCount; ++b) w.game.buildingLevel[0][b] = levels[randomBelow(pick, levelCount)];
+        // Rows of different prices, and stocks around them.
+        const auto vary = [&](auto& table) {
+            for (auto& row : table)
+                for (int r = 0; r < ResourceCount; ++r) row[r] = TablePrice[r] * (1 + randomBelow(pick, 3));
+        };
+        vary(w.game.buildingCost);
+        vary(w.game.unitCost);
+        vary(w.game.unitDevCost);
+        vary(w.game.researchCost);
+        for (int r = 0; r < ResourceCount; ++r) {
+            const int32_t prices = randomBelow(pick, 4) == 0 ? randomBelow(pick, 4) : 3;
+            w.game.resources[0][r] = TablePrice[r] * prices - randomBelow(pick, 2);
+        }
+        w.game.currentPlayer = randomBelow(pick, 4) == 0 ? 1 : 0;
+        for (int p : {-1, 0, 1, MaxParticipants}) {
+            for (OrderKind kind : kinds) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", participant " << p << ", kind "
+                                                << static_cast<int>(kind));
+                const uint32_t allowed = allowedPurchases(w, kind, p, ~0u);
+                for (int item = 0; item < 32; ++item) {
+                    const bool one = applyOrder(w, {kind, p, item}, Mode::Check).allowed();
+                    EXPECT_EQ((allowed >> item & 1) != 0, one) << "item " << item;
+                    (one ? allowedSeen : refusedSeen) += 1;
+                }
+                const uint32_t some = static_cast<uint32_t>(randomNumber(pick)) * 0x9E3779B1u;
+                EXPECT_EQ(allowedPurchases(w, kind, p, some), allowed & some) << "only the items asked for";
+            }
+        }
+    }
+    // The rounds reach both answers, many times over.
+    EXPECT_GT(allowedSeen, 500);
+    EXPECT_GT(refusedSeen, 1000);
+    // Orders of other kinds are no purchases.
+    EXPECT_EQ(allowedPurchases(w, OrderKind::Spy, 0, ~0u), 0u);
+}
+
 // "Spionage" at level L allows L + 1 spies a turn, on any planet but one's
 // own; spying costs nothing and counts the spy.
 TEST_F(Orders, SpyingCountsTheSpyWhileEspionageAllowsIt) {
