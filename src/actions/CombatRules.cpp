@@ -60,9 +60,11 @@ CombatResult fightCombat(World& w, const FleetSums& attacker, const FleetSums& d
     CombatResult r{attacker.life, defender.life, 0, false};
     while (r.defenderLife > 0 && r.attackerLife > 0 && r.exchanges < MaxExchanges) {
         ++r.exchanges;
-        r.defenderLife -= randomBelow(random, attackerRange);
-        const int shieldHit = randomBelow(random, shield);
-        r.attackerLife -= randomBelow(random, defenderRange);
+        // The attacker's hit, the shield's, the defender's: in this order.
+        const Draws<3> d = randomNumbers<3>(random);
+        r.defenderLife -= drawInRange(d.value[0], attackerRange);
+        const int shieldHit = drawInRange(d.value[1], shield);
+        r.attackerLife -= drawInRange(d.value[2], defenderRange);
         r.attackerLife -= shieldHit;
     }
     w.random = random;

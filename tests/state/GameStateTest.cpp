@@ -92,6 +92,21 @@ TEST(Random, SkippingDrawsLandsWhereDrawingThemDoes) {
     }
 }
 
+TEST(Random, DrawsMadeTogetherAreTheDrawsMadeOneByOne) {
+    const uint32_t seeds[] = {1, 0, 0xFFFFFFFFu, 2200};
+    for (uint32_t seed : seeds) {
+        Random together{seed, 9}, oneByOne{seed, 9};
+        for (int round = 0; round < 1000; ++round) {
+            const Draws<3> three = randomNumbers<3>(together);
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(three.value[k], randomNumber(oneByOne)) << "seed " << seed;
+            const Draws<1> one = randomNumbers<1>(together);
+            ASSERT_EQ(one.value[0], randomNumber(oneByOne)) << "seed " << seed;
+        }
+        EXPECT_EQ(together.state, oneByOne.state);
+        EXPECT_EQ(together.draws, oneByOne.draws);
+    }
+}
+
 TEST(GameState, ResetDefaultsSetsSettingsAndTables) {
     test::OwnWorld own;
     World& w = own.w;
