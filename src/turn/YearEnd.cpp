@@ -102,11 +102,15 @@ void drawProgressLine(World& w, int cur) {
     Session::ProgressLine& line = w.session.progressLine;
     line.year = w.game.year;
     line.ruler = w.game.ruler[cur];
-    const FieldText player(w.game.playerName[cur]);
-    const FieldText planet(w.game.planetName[cur]);
-    static_assert(sizeof line.playerName == sizeof player.text && sizeof line.planetName == sizeof planet.text);
-    std::memcpy(line.playerName, player.text, sizeof line.playerName);
-    std::memcpy(line.planetName, planet.text, sizeof line.planetName);
+    // The fields whole, with a zero behind them: the line shows each up to
+    // its first zero, as the names read anywhere else. Copied as they are,
+    // without looking for that zero, as every computer turn keeps a line.
+    static_assert(sizeof line.playerName == sizeof w.game.playerName[cur] + 1 &&
+                  sizeof line.planetName == sizeof w.game.planetName[cur] + 1);
+    std::memcpy(line.playerName, w.game.playerName[cur], sizeof w.game.playerName[cur]);
+    line.playerName[sizeof w.game.playerName[cur]] = 0;
+    std::memcpy(line.planetName, w.game.planetName[cur], sizeof w.game.planetName[cur]);
+    line.planetName[sizeof w.game.planetName[cur]] = 0;
     deferDrawing(w, drawKeptProgressLine, 0, line.year, ProgressLineWrites);
 }
 
