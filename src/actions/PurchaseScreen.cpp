@@ -14,6 +14,11 @@ namespace korvalis {
 
 namespace {
 
+// No shop lists more than 13 items; a draw further on (a damaged record's
+// level) shares bit 0, which only says that something can be bought.
+constexpr int MaxListedItems = 31;
+constexpr uint32_t drawnBit(int drawn) { return drawn <= MaxListedItems ? 1u << drawn : 1u; }
+
 // ---- Gebäude kaufen: the buildings the MainHouse level lists ----
 
 int listedBuildings(World& w, int p) { return listedBuildingCount(w.game.buildingLevel[p][MainHouse]); }
@@ -46,6 +51,11 @@ int computerDevelopment(World& w, Random& random, int, int itemCount, int32_t pa
 }
 int64_t lastDevelopmentPass(const World& w, int, int32_t) { return lastUnitDevelopmentPass(w.game.difficulty); }
 int drawnAsListed(const World&, int, int drawn, int) { return drawn; }
+// Draw d is kind d - 1; no more kinds are listed than a bit each.
+static_assert(UnitKindCount <= MaxListedItems);
+uint32_t drawsOnKinds(const World&, int, int listed, uint32_t kinds) {
+    return (kinds & orders_detail::firstItems(listed)) << 1;
+}
 
 // ---- Forschen: the TechCenter's topics, then the BattleStation's ----
 
@@ -69,22 +79,46 @@ int64_t lastTopicPass(const World& w, int, int32_t) { return lastResearchPass(w.
     return researchPositionAfterRules(drawn, itemCount, w.game.researchLevel[p][Speed], w.game.eventChance,
                                       w.game.researchLevel[p][MetalResearch]);
 }
+// Draws 1..techTopics stand for topics 0.., the draws after them for the
+// BattleStation's topics from GeneralLife; then the research rules send
+// draws 1 to 3 to the last listed position where they apply.
+uint32_t drawsOnTopics(const World& w, int p, int listed, uint32_t topics) {
+    using orders_detail::firstItems;
+    const int techTopics = w.session.researchTopicCount;
+    // Counts the screen never lists: the draws are asked one by one.
+    if (techTopics < 0 || techTopics > listed || listed - techTopics > TopicCount - GeneralLife) {
+        uint32_t draws = 0;
+        for (int drawn = 1; drawn <= listed; ++drawn) {
+            const unsigned topic = static_cast<unsigned>(topicOfItem(w, drawnTopicPosition(w, p, drawn, listed + 1)));
+            if (topic < 32 && (topics >> topic & 1)) draws |= drawnBit(drawn);
+        }
+        return draws;
+    }
+    uint32_t draws = (topics & firstItems(techTopics)) << 1 |
+                     (topics >> GeneralLife & firstItems(listed - techTopics)) << (techTopics + 1);
+    // The rules move draws 1, 2 and 3 (as far as they are listed) to the last position.
+    const uint32_t moved = (uint32_t{w.game.researchLevel[p][Speed] > 5} << 1 | uint32_t{w.game.eventChance == 0} << 2 |
+                            uint32_t{w.game.researchLevel[p][MetalResearch] > 2} << 3) &
+                           firstItems(listed + 1);
+    const uint32_t lastPasses = draws >> listed & 1;
+    return (draws & ~moved) | (lastPasses ? moved : 0);
+}
 
 }  // namespace
 
 // Legend: title, pane, order, listed, item → building/kind/topic, item text,
 // planned passes, computer's choice, its last pass, the position a draw stands
-// for, refusal at the cap, refusal for want of stock.
+// for, the draws on given items, refusal at the cap, refusal for want of stock.
 constexpr std::array<ShopDescription, ShopCount> shops = {{
     {"Gebäude kaufen"_cp, MenuBuildings, OrderKind::BuyBuilding, listedBuildings, buildingOfItem, buildingText,
-     plannedBuildings, computerBuilding, nullptr, nullptr, "du bist bereits auf der höchsten Stufe!"_cp,
+     plannedBuildings, computerBuilding, nullptr, nullptr, nullptr, "du bist bereits auf der höchsten Stufe!"_cp,
      "kannst du dir nicht leisten!"_cp},
     {"Einheiten kaufen", MenuUnitPurchase, OrderKind::BuyUnit, listedPurchaseKinds, kindOfItem, kindText,
-     plannedPurchases, computerPurchase, lastPurchasePass, drawnAsListed, nullptr, "zu wenig Rohstoffe!"},
+     plannedPurchases, computerPurchase, lastPurchasePass, drawnAsListed, drawsOnKinds, nullptr, "zu wenig Rohstoffe!"},
     {"Einheiten entwickeln", MenuUnitDevelopment, OrderKind::DevelopUnit, listedDevelopmentKinds, kindOfItem, kindText,
-     nullptr, computerDevelopment, lastDevelopmentPass, drawnAsListed, nullptr, "Rohstoffe fehlen!"},
+     nullptr, computerDevelopment, lastDevelopmentPass, drawnAsListed, drawsOnKinds, nullptr, "Rohstoffe fehlen!"},
     {"Forschen", MenuResearch, OrderKind::Research, listedTopics, topicOfItem, topicText, nullptr, computerTopic,
-     lastTopicPass, drawnTopicPosition, nullptr, "Kannst du dir nicht leisten!"},
+     lastTopicPass, drawnTopicPosition, drawsOnTopics, nullptr, "Kannst du dir nicht leisten!"},
 }};
 static_assert(ShopCount == 4);
 
@@ -98,10 +132,6 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
 
 namespace {
 
-// No shop lists more than 13 items; a draw further on (a damaged record's
-// level) shares bit 0, which only says that something can be bought.
-constexpr int MaxListedItems = 31;
-constexpr uint32_t drawnBit(int drawn) { return drawn <= MaxListedItems ? 1u << drawn : 1u; }
 
 // For a shop whose passes draw once each: the draws 1..listed whose menu
 // position shop K would sell to p now, bit d for draw d, as the order's
@@ -109,18 +139,9 @@ constexpr uint32_t drawnBit(int drawn) { return drawn <= MaxListedItems ? 1u << 
 template <ShopKind K>
 uint32_t drawsPassing(World& w, int p, int listed) {
     constexpr const ShopDescription& shop = shops[K];
-    const int itemCount = listed + 1;
-    // The check's answer for every item at once; an item past bit 31 is
-    // never listed.
-    const uint32_t allowed = allowedPurchases(w, shop.order, p, ~0u);
-    uint32_t passing = 0;
-    for (int drawn = 1; drawn <= listed; ++drawn) {
-        const int choice = shop.drawnPosition(w, p, drawn, itemCount);
-        if (choice < 1 || choice > listed) continue;
-        const unsigned item = static_cast<unsigned>(shop.itemOf(w, choice));
-        if (item < 32 && (allowed >> item & 1)) passing |= drawnBit(drawn);
-    }
-    return passing;
+    // The check's answer for every item at once (an item past bit 31 is
+    // never listed), and the draws that land on those items.
+    return shop.drawsOnItems(w, p, listed, allowedPurchases(w, shop.order, p, ~0u));
 }
 
 // A computer's visit to a shop whose passes draw once each (units,
@@ -136,7 +157,7 @@ uint32_t drawsPassing(World& w, int p, int listed) {
 template <ShopKind K>
 void passesDrawingOnce(World& w, Random& random, int p, int32_t plannedPasses) {
     constexpr const ShopDescription& shop = shops[K];
-    static_assert(shop.lastPass != nullptr && shop.drawnPosition != nullptr);
+    static_assert(shop.lastPass != nullptr && shop.drawnPosition != nullptr && shop.drawsOnItems != nullptr);
     // The listing stands for the whole visit.
     const int listed = shop.listed(w, p);
     const int itemCount = listed + 1;

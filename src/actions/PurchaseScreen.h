@@ -42,6 +42,10 @@ struct ShopDescription {
     // of a pass, `drawn` (1..itemCount - 1), stands for. Its choice in a pass
     // before the last is this position, and itemCount from the last on.
     int (*drawnPosition)(const World& w, int p, int drawn, int itemCount);
+    // Where drawnPosition is given, all of its draws at once: of the draws
+    // 1..listed, those whose position stands for an item among `items`, bit
+    // d for draw d (bit i of `items` for item i), read after `listed`.
+    uint32_t (*drawsOnItems)(const World& w, int p, int listed, uint32_t items);
     const char* atCapMessage;      // nullptr: nothing in this shop has a cap
     const char* cannotPayMessage;  // shown to a human whose stock falls short
 };

@@ -574,6 +574,51 @@ TEST_F(Orders, AShopsDrawnPositionAndLastPassMakeTheComputersChoice) {
     }
 }
 
+// A visit asks which of its draws land on the items the check allows, all at
+// once. That must be what asking each draw for its position and the
+// position for its item says, on every listing and research rule.
+TEST_F(Orders, TheDrawsOnGivenItemsAreTheDrawsWhosePositionsStandForThem) {
+    Random pick{};
+    seedRandom(pick, 11);
+    int landed = 0;
+    for (ShopKind k : {UnitShop, DevelopmentShop, ResearchShop}) {
+        const ShopDescription& shop = shops[k];
+        ASSERT_NE(shop.drawsOnItems, nullptr) << shop.title;
+        for (int32_t tech : {0, 4, 8, 12, 16, 20, 24, 100}) {
+            for (int32_t station : {0, 4, 8, 12, 16, 20, 100}) {
+                for (int rules = 0; rules < 8; ++rules) {
+                    SetUp();
+                    w.game.buildingLevel[0][Spaceport] = tech + station;
+                    w.game.buildingLevel[0][TrainingCamp] = tech;
+                    w.game.buildingLevel[0][TechCenter] = tech;
+                    w.game.buildingLevel[0][BattleStation] = station;
+                    w.game.researchLevel[0][Speed] = rules & 1 ? 6 : 5;
+                    w.game.eventChance = rules & 2 ? 0 : 10;
+                    w.game.researchLevel[0][MetalResearch] = rules & 4 ? 3 : 2;
+                    const int listed = shop.listed(w, 0);
+                    for (int round = 0; round < 40; ++round) {
+                        const uint32_t items = round == 0   ? ~0u
+                                               : round == 1 ? 0u
+                                                            : static_cast<uint32_t>(randomNumber(pick)) << 17 ^
+                                                                  static_cast<uint32_t>(randomNumber(pick));
+                        uint32_t expected = 0;
+                        for (int drawn = 1; drawn <= listed; ++drawn) {
+                            const int position = shop.drawnPosition(w, 0, drawn, listed + 1);
+                            const int item = position < 1 || position > listed ? -1 : shop.itemOf(w, position);
+                            if (item >= 0 && (items >> item & 1)) expected |= 1u << drawn;
+                        }
+                        EXPECT_EQ(shop.drawsOnItems(w, 0, listed, items), expected)
+                            << shop.title << ", TechCenter " << tech << ", BattleStation " << station << ", rules "
+                            << rules << ", items " << items;
+                        landed += expected != 0;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(landed, 1000) << "the cases reach draws that land";
+}
+
 // ---- the winner's follow-ups and the end of a turn ----
 
 // Participant 0 (a human) has just beaten planet 1: the battle left what
