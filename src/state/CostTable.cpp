@@ -200,6 +200,35 @@ constexpr std::array<std::array<StatTerm, StatCount>, UnitKindCount> unitStrengt
 }};
 static_assert(unitStrength.size() == UnitKindCount);
 
+// Levels from 0 to PlainLevel, as every game reaches, work out every price
+// and strength in 32 bits without coming near the edge of the range: the
+// factors are small and none is negative. Beyond (cheats, a damaged record)
+// the 64-bit formulas with their edges take over.
+constexpr int32_t PlainLevel = 32767;
+template <std::size_t N>
+constexpr bool plainWithin32Bits(const std::array<PriceRow, N>& rows) {
+    for (const PriceRow& row : rows)
+        for (const Term& t : row) {
+            if (t.squared < 0 || t.perLevel < 0 || t.base < 0) return false;
+            const int64_t l = PlainLevel;
+            if (t.squared * l * l + t.perLevel * l + t.base > INT32_MAX) return false;
+        }
+    return true;
+}
+static_assert(plainWithin32Bits(buildingPrice) && plainWithin32Bits(developmentPrice) &&
+              plainWithin32Bits(researchPrice));
+constexpr bool strengthsWithin32Bits() {
+    for (const auto& kind : unitStrength)
+        for (const StatTerm& t : kind) {
+            if (t.devFactor < 0 || t.researchFactor < 0 || t.base < 0) return false;
+            if (int64_t{t.devFactor} * PlainLevel + int64_t{t.researchFactor} * PlainLevel + t.base > INT32_MAX)
+                return false;
+        }
+    return true;
+}
+static_assert(strengthsWithin32Bits());
+constexpr bool isPlainLevel(int32_t level) { return static_cast<uint32_t>(level) <= PlainLevel; }
+
 // The table's rows lie together in the record, from the building prices to
 // the unit strengths.
 constexpr std::size_t TableStart = offsetof(GameState, buildingCost);
@@ -217,6 +246,8 @@ void restore(void* field, const void* kept, std::size_t bytes) {
 
 int32_t statValue(int u, int s, int32_t development, int32_t research) {
     const StatTerm& t = unitStrength[u][s];
+    if (isPlainLevel(development) && isPlainLevel(research))
+        return t.devFactor * development + t.researchFactor * research + t.base;
     return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
 }
 
@@ -224,6 +255,32 @@ static_assert(sizeof(CostRows) == TableBytes);
 
 // The record's table, as the rows of a kept one.
 CostRows& recordTable(World& w) { return *reinterpret_cast<CostRows*>(tableBytes(w)); }
+
+// cheaperUnitPrice(base, x) for one level x and the unit base prices. At a
+// plain level the numerator stays below 2^20 and the divisor 50 + x below
+// 2^16, so a reciprocal with 40 bits after the point gives the exact
+// quotient: its error, under 2^20 / 2^40, is below 1 / divisor.
+struct CheaperPrices {
+    int32_t level;
+    uint64_t reciprocal = 0;  // 2^40 / (50 + level), rounded up
+    explicit CheaperPrices(int32_t x) : level(x) {
+        if (isPlainLevel(x)) reciprocal = ((uint64_t{1} << 40) + 50 + uint64_t(x) - 1) / (50 + uint64_t(x));
+    }
+    int32_t of(int32_t base) const {
+        if (!isPlainLevel(level) || base < 0 || base > MaxUnitBasePrice) return cheaperUnitPrice(base, level);
+        const uint64_t numerator = 50 * uint64_t(base) + 50 + uint64_t(level);
+        return static_cast<int32_t>((numerator * reciprocal) >> 40) - 1;
+    }
+    static constexpr int32_t MaxUnitBasePrice = 20000;
+};
+static_assert(50 * int64_t{CheaperPrices::MaxUnitBasePrice} + 50 + PlainLevel < (int64_t{1} << 20));
+constexpr bool unitBasePricesPlain() {
+    for (const auto& row : unitBasePrice)
+        for (int32_t v : row)
+            if (v < 0 || v > CheaperPrices::MaxUnitBasePrice) return false;
+    return true;
+}
+static_assert(unitBasePricesPlain());
 
 // Works out the rows of participant p's kept table whose levels were
 // announced as moved since it was made (every row when `all`). Reads p's levels only,
@@ -260,6 +317,11 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     };
     const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
         int32_t(&copy)[ResourceCount] = twin(row);
+        if (isPlainLevel(level)) {
+            for (int r = 0; r < ResourceCount; ++r)
+                row[r] = copy[r] = (rule[r].squared * level + rule[r].perLevel) * level + rule[r].base;
+            return;
+        }
         for (int r = 0; r < ResourceCount; ++r) row[r] = copy[r] = evaluate(rule[r], level);
     };
 
@@ -277,10 +339,13 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     if (researchMoved(CheapProduction)) {
         const int32_t x = research[CheapProduction];
         auto& copy = twin(kept.unitCost);
+        // One divisor for all forty prices: at a plain level it is divided
+        // once, and each price is a multiplication.
+        const CheaperPrices cheaper(x);
         for (int u = 0; u < UnitKindCount; ++u) {
             kept.unitCost[u][Population] = copy[u][Population] = unitBasePrice[u][Population];
             for (int r = Stone; r < ResourceCount; ++r)
-                kept.unitCost[u][r] = copy[u][r] = cheaperUnitPrice(unitBasePrice[u][r], x);
+                kept.unitCost[u][r] = copy[u][r] = cheaper.of(unitBasePrice[u][r]);
         }
     }
 

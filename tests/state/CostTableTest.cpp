@@ -189,6 +189,54 @@ TEST(UnitPriceFormula, EqualsFiftyTimesBaseOverFiftyPlusLevelRoundedDown) {
     }
 }
 
+// Every level a game reaches is worked out in 32 bits; far beyond, the
+// formulas stop at the edge of the range. Both sides of that border, with the
+// largest factors of each table, and the squared MainHouse metal price.
+TEST(PriceFormulas, HoldOnBothSidesOfTheLevelsWorkedOutIn32Bits) {
+    test::OwnWorld own;
+    World& w = own.w;
+    const auto edge = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+    for (int32_t level : {0, 7, 32766, 32767, 32768, 46340, 46341, 50000, 65536, 1 << 20, INT32_MAX}) {
+        SCOPED_TRACE(::testing::Message() << "level " << level);
+        freshGame(w);
+        w.game.buildingLevel[2][MainHouse] = level;
+        w.game.unitDevLevel[2][DeathStar] = level;
+        w.game.researchLevel[2][GeneralLife] = level;
+        w.game.researchLevel[2][Speed] = level;
+        recomputeCostTable(w);
+        const int64_t l = level;
+        EXPECT_EQ(w.game.buildingCost[MainHouse][Stone], edge(70 * l + 100));
+        EXPECT_EQ(w.game.buildingCost[MainHouse][Metal], edge(l * l + 20));
+        EXPECT_EQ(w.game.unitDevCost[DeathStar][Metal], edge(1000 * l + 20500));
+        EXPECT_EQ(w.game.researchCost[Speed][Metal], edge(700 * l + 500));
+        EXPECT_EQ(w.game.unitStats[DeathStar][Life], edge(1000 * l + 1000 * l + 11000));
+    }
+}
+
+// The unit prices of one CheapProduction level share their divisor; each
+// comes out as the formula has it, at every level up to 3000 and beyond the
+// levels a game reaches.
+TEST(UnitPriceFormula, EveryUnitPriceOfTheTableAtEveryLevel) {
+    test::OwnWorld own;
+    World& w = own.w;
+    freshGame(w);
+    recomputeCostTable(w);
+    int32_t base[UnitKindCount][ResourceCount];
+    std::memcpy(base, w.game.unitCost, sizeof base);  // CheapProduction 0: the base prices
+    std::vector<int32_t> levels;
+    for (int32_t x = 0; x <= 3000; ++x) levels.push_back(x);
+    for (int32_t x : {32766, 32767, 32768, 40000, 100000, INT32_MAX}) levels.push_back(x);
+    for (int32_t x : levels) {
+        w.game.researchLevel[2][CheapProduction] = x;
+        researchLevelChanged(w, 2, CheapProduction);
+        recomputeCostTable(w);
+        for (int u = 0; u < UnitKindCount; ++u)
+            for (int r = Stone; r < ResourceCount; ++r)
+                ASSERT_EQ(w.game.unitCost[u][r], cheaperUnitPrice(base[u][r], x))
+                    << "unit " << u << ", resource " << r << ", level " << x;
+    }
+}
+
 // ---- development and research prices ----------------------------------------
 
 struct LevelCase {
