@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "state/Cp850.h"
@@ -73,12 +74,42 @@ static_assert(listedBuildingCount(INT32_MAX) == listedBuildingCountByRows(INT32_
 
 // True when building b at this level may not be raised any further. An index
 // outside the table counts as capped, so it can never be bought.
-bool isAtBuildingCap(int b, int32_t level);
+inline bool isAtBuildingCap(int b, int32_t level) {
+    if (b < 0 || b >= BuildingCount) return true;
+    const int32_t cap = buildingRows[static_cast<std::size_t>(b)].cap;
+    return cap != NoCap && level >= cap;
+}
 
 // Years in which a computer participant raises only its three mines: all years
 // before 2210, later every year divisible by (difficulty + 100) / difficulty.
+namespace building_detail {
+// For the difficulties the settings offer (1..100): the year rhythm
+// (difficulty + 100) / difficulty, 2..101, and 2^32 / rhythm rounded up. With
+// that factor the remainder of a year below 2^24 is two multiplications
+// instead of a division: its error stays below one rhythm step, as the
+// rhythm has at most 7 bits and the factor 32.
+struct YearRhythm {
+    uint32_t rhythm[101];
+    uint32_t factor[101];
+};
+inline constexpr YearRhythm yearRhythms = [] {
+    YearRhythm r{};
+    for (uint32_t d = 1; d <= 100; ++d) {
+        r.rhythm[d] = (d + 100) / d;
+        r.factor[d] = UINT32_MAX / r.rhythm[d] + 1;
+    }
+    return r;
+}();
+}  // namespace building_detail
+
 inline bool minesOnlyYear(int32_t year, int32_t difficulty) {
     if (year < 2210) return true;
+    // Asked in every pass of a computer's visit to the shop.
+    if (difficulty >= 1 && difficulty <= 100 && year < (1 << 24)) {
+        const uint32_t rhythm = building_detail::yearRhythms.rhythm[difficulty];
+        const uint32_t fraction = building_detail::yearRhythms.factor[difficulty] * static_cast<uint32_t>(year);
+        return ((uint64_t{fraction} * rhythm) >> 32) == 0;
+    }
     // A damaged record may hold a difficulty of 0 or below; then there is no
     // year rhythm to keep and the random pick stands. 64 bits keep the
     // quotient and the remainder clear of overflow for any stored value.

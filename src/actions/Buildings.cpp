@@ -8,12 +8,6 @@
 
 namespace korvalis {
 
-bool isAtBuildingCap(int b, int32_t level) {
-    if (b < 0 || b >= BuildingCount) return true;
-    int32_t cap = buildingRows[b].cap;
-    return cap != NoCap && level >= cap;
-}
-
 int32_t plannedBuildingPasses(World& w, int32_t year, int32_t startResources, int32_t difficulty) {
     // A draw is 0..32767, so a range beyond that gives the draw itself; below 1
     // the draw is made and counts as 0.

@@ -86,6 +86,15 @@ TEST(BuildingRules, ComputerBuildsOnlyMinesBefore2210AndInYearsDivisibleByQ) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(minesOnlyYear(c.year, c.difficulty), c.minesOnly) << c.year << " difficulty " << c.difficulty;
+    // Every difficulty of the settings over twenty thousand years, and years
+    // up to the largest, against the rule as a plain division.
+    std::vector<int32_t> years;
+    for (int32_t year = 2200; year < 22200; ++year) years.push_back(year);
+    for (int32_t year : {(1 << 24) - 1, 1 << 24, INT32_MAX - 1, INT32_MAX}) years.push_back(year);
+    for (int32_t difficulty = 1; difficulty <= 100; ++difficulty)
+        for (int32_t year : years)
+            ASSERT_EQ(minesOnlyYear(year, difficulty), year < 2210 || year % ((difficulty + 100) / difficulty) == 0)
+                << year << " difficulty " << difficulty;
 }
 
 TEST(BuildingRules, PlannedPassesMakeExactlyOneDraw) {
