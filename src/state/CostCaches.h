@@ -35,10 +35,11 @@ struct TableCache {
     bool made = false;
     uint32_t madeAt = 0;    // the participant's change count when it was made
     uint32_t copiesAt = 0;  // the same for the working copies in the record
+    CostRows table;
+    // The levels it was made from; kept by a debug build only, for its checks.
     int32_t buildings[BuildingCount];
     int32_t development[UnitKindCount];
     int32_t research[TopicCount];
-    CostRows table;
 };
 
 // Points, places and alliance counts, kept with what they were made from.

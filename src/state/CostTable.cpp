@@ -388,9 +388,12 @@ const CostRows& keptTable(World& w, int p, bool mirrored = false) {
     w.costs.changes.rows[p] = {};
     c.made = true;
     c.madeAt = w.costs.changes.levels[p];
-    std::memcpy(c.buildings, w.game.buildingLevel[p], sizeof c.buildings);
-    std::memcpy(c.development, w.game.unitDevLevel[p], sizeof c.development);
-    std::memcpy(c.research, w.game.researchLevel[p], sizeof c.research);
+    // The levels the table was made from, for a debug build's checks.
+    if (CheckSkippedRecomputes) {
+        std::memcpy(c.buildings, w.game.buildingLevel[p], sizeof c.buildings);
+        std::memcpy(c.development, w.game.unitDevLevel[p], sizeof c.development);
+        std::memcpy(c.research, w.game.researchLevel[p], sizeof c.research);
+    }
     // The record's copy, if it holds p's table and was not written along, is older now.
     if (!mirror && w.costs.tableInRecord == p) w.costs.tableInRecord = -1;
     return c.table;
