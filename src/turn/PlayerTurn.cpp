@@ -23,13 +23,17 @@
 
 namespace korvalis {
 
-OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
+namespace {
+
+// A computer sees no menu: the item numbers are all its turn needs, worked
+// out in every pass of its turn, so they are built without the texts.
+template <bool WithTexts>
+OrdersMenu ordersMenu(World& w, int p) {
     const int32_t* level = w.game.buildingLevel[p];
     OrdersMenu m;
     int n = 0;
-    // A computer sees no menu: the item numbers are all its turn needs.
-    auto setMenuText = [withTexts](World& world, int index, const char* text) {
-        if (withTexts) korvalis::setMenuText(world, index, text);
+    auto setMenuText = [](World& world, int index, const char* text) {
+        if constexpr (WithTexts) korvalis::setMenuText(world, index, text);
     };
     setMenuText(w, 0, "Hauptmenü"_cp);
     m.buildings = ++n;
@@ -66,6 +70,12 @@ OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
     setMenuText(w, n, "Ende");
     m.itemCount = n;
     return m;
+}
+
+}  // namespace
+
+OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
+    return withTexts ? ordersMenu<true>(w, p) : ordersMenu<false>(w, p);
 }
 
 TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept, int choice) {
