@@ -65,7 +65,9 @@ int listedTopics(World& w, int p) {
     w.session.researchTopicCount = techTopics;
     return techTopics + offeredBattleStationTopics(w.game.buildingLevel[p][BattleStation]);
 }
-[[gnu::always_inline]] inline int topicOfItem(const World& w, int item) { return researchTopicOfItem(item, w.session.researchTopicCount); }
+[[gnu::always_inline]] inline int topicOfItem(const World& w, int item) {
+    return researchTopicOfItem(item, w.session.researchTopicCount);
+}
 const char* topicText(const World& w, int item) {
     const int topic = topicOfItem(w, item);
     return topic < 0 ? "" : w.session.researchName[topic];
@@ -94,8 +96,9 @@ uint32_t drawsOnTopics(const World& w, int p, int listed, uint32_t topics) {
         }
         return draws;
     }
-    uint32_t draws = (topics & firstItems(techTopics)) << 1 |
-                     (topics >> GeneralLife & firstItems(listed - techTopics)) << (techTopics + 1);
+    const uint32_t onTechTopics = (topics & firstItems(techTopics)) << 1;
+    const uint32_t onStationTopics = (topics >> GeneralLife & firstItems(listed - techTopics)) << (techTopics + 1);
+    const uint32_t draws = onTechTopics | onStationTopics;
     // The rules move draws 1, 2 and 3 (as far as they are listed) to the last position.
     const uint32_t moved = (uint32_t{w.game.researchLevel[p][Speed] > 5} << 1 | uint32_t{w.game.eventChance == 0} << 2 |
                             uint32_t{w.game.researchLevel[p][MetalResearch] > 2} << 3) &
@@ -131,7 +134,6 @@ const char* refusalMessage(const ShopDescription& shop, Refusal refusal) {
 }
 
 namespace {
-
 
 // For a shop whose passes draw once each: the draws 1..listed whose menu
 // position shop K would sell to p now, bit d for draw d, as the order's

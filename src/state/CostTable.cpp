@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 #include "state/Amounts.h"
 #include "state/Changes.h"
@@ -256,6 +257,16 @@ static_assert(sizeof(CostRows) == TableBytes);
 // The record's table, as the rows of a kept one.
 CostRows& recordTable(World& w) { return *reinterpret_cast<CostRows*>(tableBytes(w)); }
 
+// work(r) for the five resources, written out one after the other.
+template <typename Work, std::size_t... R>
+[[gnu::always_inline]] inline void eachResourceOf(Work&& work, std::index_sequence<R...>) {
+    (work(std::integral_constant<std::size_t, R>{}), ...);
+}
+template <typename Work>
+[[gnu::always_inline]] inline void eachResource(Work&& work) {
+    eachResourceOf(work, std::make_index_sequence<ResourceCount>{});
+}
+
 // cheaperUnitPrice(base, x) for one level x and the unit base prices. At a
 // plain level the numerator stays below 2^20 and the divisor 50 + x below
 // 2^16, so a reciprocal with 40 bits after the point gives the exact
@@ -311,15 +322,17 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     // value by value would make the processor wait for the writes.)
     CostRows scratch;
     CostRows& second = mirror ? *mirror : scratch;
-    const auto twin = [&kept, &second](auto& field) -> auto& {
+    const auto twin = [&kept, &second ](auto& field) -> auto& {
         const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&kept);
         return *reinterpret_cast<std::remove_reference_t<decltype(field)>*>(reinterpret_cast<char*>(&second) + offset);
     };
     const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
         int32_t(&copy)[ResourceCount] = twin(row);
         if (isPlainLevel(level)) {
-            for (int r = 0; r < ResourceCount; ++r)
+            // The five prices written out, without a loop around them.
+            eachResource([&](auto r) {
                 row[r] = copy[r] = (rule[r].squared * level + rule[r].perLevel) * level + rule[r].base;
+            });
             return;
         }
         for (int r = 0; r < ResourceCount; ++r) row[r] = copy[r] = evaluate(rule[r], level);
@@ -350,13 +363,26 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     }
 
     bool anyStatMoved = false;
-    for (const Topic t : statResearch) anyStatMoved |= researchMoved(t);
+    bool plainStatResearch = true;
+    for (const Topic t : statResearch) {
+        anyStatMoved |= researchMoved(t);
+        plainStatResearch &= isPlainLevel(research[t]);
+    }
     const auto unitRows = [&](int u) {
         const bool developed = moved.development >> u & 1;
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         // A kind's three strengths are worked out together: those whose
         // levels did not move come out as they were.
         int32_t(&copy)[StatCount] = twin(kept.unitStats[u]);
+        if (isPlainLevel(development[u]) && plainStatResearch) {
+            const auto& t = unitStrength[static_cast<std::size_t>(u)];
+            for (int s = 0; s < StatCount; ++s)
+                kept.unitStats[u][s] = copy[s] = t[static_cast<std::size_t>(s)].devFactor * development[u] +
+                                                 t[static_cast<std::size_t>(s)].researchFactor *
+                                                     research[statResearch[static_cast<std::size_t>(s)]] +
+                                                 t[static_cast<std::size_t>(s)].base;
+            return;
+        }
         for (int s = 0; s < StatCount; ++s)
             kept.unitStats[u][s] = copy[s] = statValue(u, s, development[u], research[statResearch[s]]);
     };

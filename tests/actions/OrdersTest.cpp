@@ -225,8 +225,7 @@ TEST_F(Orders, CheckChangesNothingAndExecuteDoesExactlyWhatTheCheckAllows) {
 // levels and stocks, a damaged record's among them, that answer must be the
 // one-by-one check's for every item.
 TEST_F(Orders, TheCheckOfAllItemsAtOnceAnswersAsTheCheckOfEach) {
-    const OrderKind kinds[] = {OrderKind::BuyBuilding, OrderKind::BuyUnit, OrderKind::DevelopUnit,
-                               OrderKind::Research};
+    const OrderKind kinds[] = {OrderKind::BuyBuilding, OrderKind::BuyUnit, OrderKind::DevelopUnit, OrderKind::Research};
     const int32_t levels[] = {INT32_MIN, -1, 0, 3, 4, 7, 8, 11, 16, 19, 20, 25, 39, 40, 41, INT32_MAX};
     constexpr int levelCount = sizeof levels / sizeof levels[0];
     Random pick{};
@@ -251,8 +250,8 @@ TEST_F(Orders, TheCheckOfAllItemsAtOnceAnswersAsTheCheckOfEach) {
         w.game.currentPlayer = randomBelow(pick, 4) == 0 ? 1 : 0;
         for (int p : {-1, 0, 1, MaxParticipants}) {
             for (OrderKind kind : kinds) {
-                SCOPED_TRACE(testing::Message() << "round " << round << ", participant " << p << ", kind "
-                                                << static_cast<int>(kind));
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << ", participant " << p << ", kind " << static_cast<int>(kind));
                 const uint32_t allowed = allowedPurchases(w, kind, p, ~0u);
                 for (int item = 0; item < 32; ++item) {
                     const bool one = applyOrder(w, {kind, p, item}, Mode::Check).allowed();
@@ -493,9 +492,12 @@ TEST_F(Orders, AComputersVisitEndsAsItsPassesOneByOneWould) {
         int32_t prices;      // the stock holds this many prices of every resource
         int32_t population;  // the units' shop leaves below 800 inhabitants
     };
-    const Stock stocks[] = {
-        {"nothing", 0, 0},      {"one price", 1, 900},         {"three prices", 3, 5000},
-        {"plenty", 400, 100000}, {"plenty, few people", 400, 1000}, {"a wealth", 100000, 2000000000}};
+    const Stock stocks[] = {{"nothing", 0, 0},
+                            {"one price", 1, 900},
+                            {"three prices", 3, 5000},
+                            {"plenty", 400, 100000},
+                            {"plenty, few people", 400, 1000},
+                            {"a wealth", 100000, 2000000000}};
     for (ShopKind k : {BuildingShop, UnitShop, DevelopmentShop, ResearchShop}) {
         for (int32_t difficulty : {-3, 1, 5, 100}) {
             for (const Stock& stock : stocks) {
@@ -553,15 +555,15 @@ TEST_F(Orders, AShopsDrawnPositionAndLastPassMakeTheComputersChoice) {
                             for (int32_t pass = 1; pass <= 520; pass += pass < 60 ? 1 : 37) {
                                 for (uint32_t seed : {1u, 77u, 2208u}) {
                                     SCOPED_TRACE(testing::Message()
-                                                 << shop.title << ", difficulty " << difficulty << ", levels "
-                                                 << level << ", population " << population << ", items " << itemCount
+                                                 << shop.title << ", difficulty " << difficulty << ", levels " << level
+                                                 << ", population " << population << ", items " << itemCount
                                                  << ", planned " << planned << ", pass " << pass << ", seed " << seed);
                                     Random chosen{}, drawn{};
                                     seedRandom(chosen, seed);
                                     seedRandom(drawn, seed);
                                     const int choice = shop.computerChoice(w, chosen, 0, itemCount, pass, planned);
-                                    const int position = shop.drawnPosition(w, 0, randomBelow(drawn, itemCount - 1) + 1,
-                                                                            itemCount);
+                                    const int position =
+                                        shop.drawnPosition(w, 0, randomBelow(drawn, itemCount - 1) + 1, itemCount);
                                     EXPECT_EQ(choice, pass >= last ? itemCount : position);
                                     EXPECT_EQ(chosen.state, drawn.state) << "one draw a pass";
                                 }
