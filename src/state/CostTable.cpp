@@ -326,7 +326,9 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
         const auto offset = reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&kept);
         return *reinterpret_cast<std::remove_reference_t<decltype(field)>*>(reinterpret_cast<char*>(&second) + offset);
     };
-    const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level) {
+    // The lambdas below are written out where they are used, as loops are.
+    const auto putRow = [&](int32_t(&row)[ResourceCount], const PriceRow& rule, int32_t level)
+        __attribute__((always_inline)) {
         int32_t(&copy)[ResourceCount] = twin(row);
         if (isPlainLevel(level)) {
             // The five prices written out, without a loop around them.
@@ -341,12 +343,17 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
     // Only the rows announced as moved are visited, one set bit after the
     // other: a purchase moves one or two of them, and asking every row
     // whether it moved is a guess the processor mostly gets wrong.
-    const auto eachRow = [](uint32_t bits, int rows, auto&& work) {
+    const auto eachRow = [](uint32_t bits, int rows, auto&& work) __attribute__((always_inline)) {
         for (bits &= (1u << rows) - 1; bits != 0; bits &= bits - 1) work(std::countr_zero(bits));
     };
-    eachRow(moved.buildings, BuildingCount,
-            [&](int b) { putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]); });
-    eachRow(moved.research, TopicCount, [&](int t) { putRow(kept.researchCost[t], researchPrice[t], research[t]); });
+    eachRow(
+        moved.buildings, BuildingCount, [&](int b) __attribute__((always_inline)) {
+            putRow(kept.buildingCost[b], buildingPrice[b], buildings[b]);
+        });
+    eachRow(
+        moved.research, TopicCount, [&](int t) __attribute__((always_inline)) {
+            putRow(kept.researchCost[t], researchPrice[t], research[t]);
+        });
 
     const auto researchMoved = [&moved](Topic t) { return (moved.research >> t & 1) != 0; };
     if (researchMoved(CheapProduction)) {
@@ -368,7 +375,7 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
         anyStatMoved |= researchMoved(t);
         plainStatResearch &= isPlainLevel(research[t]);
     }
-    const auto unitRows = [&](int u) {
+    const auto unitRows = [&](int u) __attribute__((always_inline)) {
         const bool developed = moved.development >> u & 1;
         if (developed) putRow(kept.unitDevCost[u], developmentPrice[u], development[u]);
         // A kind's three strengths are worked out together: those whose
@@ -429,7 +436,7 @@ const CostRows& keptTable(World& w, int p, bool mirrored = false) {
 // screens, the orders and the save find them. The working copies follow the
 // levels: they are copied again whenever p's levels were announced as
 // changed, or the record was replaced.
-void fillCostTable(World& w, int p) {
+[[gnu::noinline]] void refillCostTable(World& w, int p) {
     TableCache& c = w.costs.tables[p];
     const uint32_t levelsAt = w.costs.changes.levels[p];
     if (w.costs.tableInRecord == p && c.made && c.madeAt == levelsAt && c.copiesAt == levelsAt) {
@@ -455,6 +462,17 @@ void fillCostTable(World& w, int p) {
     } else if (CheckSkippedRecomputes && std::memcmp(tableBytes(w), &table, TableBytes) != 0) {
         unannouncedChange("the cost table in the record");
     }
+}
+
+// Nearly every recompute finds the record holding p's table as p's levels
+// stand: that is asked right where it is called, and only the rest is a call.
+[[gnu::always_inline]] inline void fillCostTable(World& w, int p) {
+    const TableCache& c = w.costs.tables[p];
+    const uint32_t levelsAt = w.costs.changes.levels[p];
+    if (!CheckSkippedRecomputes && w.costs.tableInRecord == p && c.made && c.madeAt == levelsAt &&
+        c.copiesAt == levelsAt)
+        return;
+    refillCostTable(w, p);
 }
 
 // The constant texts, put in once for each record.
