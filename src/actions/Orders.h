@@ -126,6 +126,27 @@ struct OrderResult {
 // item's cap and price; a computer's visit asks this for all its draws at once.
 inline uint32_t allowedPurchases(const World& w, OrderKind kind, int p, uint32_t items);
 
+// The purchases of kind K for participant p while the listing and the
+// participant on turn stand still, as they do through a computer's visit to
+// the units, development or research shop (a building moves the buildings'
+// own listing, so it has none): what applyOrder asks of every purchase
+// before its item is asked once, as the visit opens. apply(w, item, mode) is
+// applyOrder(w, {K, p, item}, mode), result and effect; a debug build checks
+// that against the one-by-one check every time.
+template <OrderKind K>
+class ShopPurchases {
+    static_assert(K == OrderKind::BuyUnit || K == OrderKind::DevelopUnit || K == OrderKind::Research);
+
+public:
+    ShopPurchases(const World& w, int p);
+    [[gnu::always_inline]] OrderResult apply(World& w, int item, Mode mode) const;
+
+private:
+    int p_;
+    Refusal refusal_;  // NoParticipant or NotOnTurn for every item, else None
+    uint32_t listed_;  // the items listed, bit i for item i
+};
+
 // A won battle opens its follow-up on the beaten planet `t`: one of the four
 // follow-up orders may then be made on it, once.
 inline void openFollowUp(World& w, int t) { w.session.followUpPlanet = t + 1; }
@@ -227,6 +248,16 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     return {};
 }
 
+// The rules of a purchase after its participant and listing: the cap of a
+// building, then the price.
+[[gnu::always_inline]] inline Refusal checkPurchasedItem(const World& w, const Order& order) {
+    const int p = order.participant;
+    if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
+        return Refusal::AtCap;
+    if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
+    return Refusal::None;
+}
+
 [[gnu::always_inline]] inline Refusal check(World& w, const Order& order) {
     const int p = order.participant;
     if (p < 0 || p >= MaxParticipants) return Refusal::NoParticipant;
@@ -252,10 +283,31 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     if (order.kind == OrderKind::Settle)
         return colonyWaits(w, p, order.item) ? Refusal::None : Refusal::NoColonyToSettle;
     if (order.kind == OrderKind::EndTurn) return Refusal::None;
-    if (order.kind == OrderKind::BuyBuilding && isAtBuildingCap(order.item, w.game.buildingLevel[p][order.item]))
-        return Refusal::AtCap;
-    if (!canPay(w, p, priceOf(w, order))) return Refusal::CannotPay;
-    return Refusal::None;
+    return checkPurchasedItem(w, order);
+}
+
+// A purchase the check allowed: the item one up, its price paid.
+[[gnu::always_inline]] inline void executePurchase(World& w, const Order& order) {
+    const int p = order.participant;
+    const int i = order.item;
+    switch (order.kind) {
+        case OrderKind::BuyBuilding: raiseByOne(w.game.buildingLevel[p][i]); break;
+        case OrderKind::BuyUnit: raiseByOne(w.game.unitCount[p][i]); break;
+        case OrderKind::DevelopUnit:
+            // The working copy moves along, so the rest of a computer's pass
+            // sees the new level before the next recompute.
+            raiseByOne(w.game.unitDevLevel[p][i]);
+            raiseByOne(w.game.unitDevLevelWork[p][i]);
+            break;
+        case OrderKind::Research: raiseByOne(w.game.researchLevel[p][i]); break;
+        default: return;
+    }
+    // A unit more is no level: the prices and strengths stay as they are.
+    if (order.kind == OrderKind::BuyBuilding) buildingLevelChanged(w, p, i);
+    if (order.kind == OrderKind::DevelopUnit) developmentLevelChanged(w, p, i);
+    if (order.kind == OrderKind::Research) researchLevelChanged(w, p, i);
+    // The row is read after the raise; nothing but a recompute moves it.
+    payAllowed(w, p, priceOf(w, order));
 }
 
 }  // namespace orders_detail
@@ -269,18 +321,17 @@ inline OrderResult checkAttack(World& w, int p, int t) {
     }
     if (mode == Mode::Check) return {};
 
+    if (orders_detail::isPurchase(order.kind)) {
+        orders_detail::executePurchase(w, order);
+        return {};
+    }
     const int p = order.participant;
     const int i = order.item;
     switch (order.kind) {
-        case OrderKind::BuyBuilding: raiseByOne(w.game.buildingLevel[p][i]); break;
-        case OrderKind::BuyUnit: raiseByOne(w.game.unitCount[p][i]); break;
+        case OrderKind::BuyBuilding:
+        case OrderKind::BuyUnit:
         case OrderKind::DevelopUnit:
-            // The working copy moves along, so the rest of a computer's pass
-            // sees the new level before the next recompute.
-            raiseByOne(w.game.unitDevLevel[p][i]);
-            raiseByOne(w.game.unitDevLevelWork[p][i]);
-            break;
-        case OrderKind::Research: raiseByOne(w.game.researchLevel[p][i]); break;
+        case OrderKind::Research: break;
         case OrderKind::Spy: raiseByOne(w.game.spiesThisTurn); return {};
         case OrderKind::JoinAlliance:
             setRulerAlliance(w.game, p, i);
@@ -329,12 +380,6 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             return {};
         case OrderKind::EndTurn: w.session.turnEnded = 1; return {};
     }
-    // A unit more is no level: the prices and strengths stay as they are.
-    if (order.kind == OrderKind::BuyBuilding) buildingLevelChanged(w, p, i);
-    if (order.kind == OrderKind::DevelopUnit) developmentLevelChanged(w, p, i);
-    if (order.kind == OrderKind::Research) researchLevelChanged(w, p, i);
-    // The row is read after the raise; nothing but a recompute moves it.
-    payAllowed(w, p, orders_detail::priceOf(w, order));
     return {};
 }
 
@@ -348,6 +393,30 @@ inline uint32_t allowedPurchases(const World& w, OrderKind kind, int p, uint32_t
         allowed |= uint32_t{canPay(w, p, priceOf(w, Order{kind, p, i}))} << i;
     }
     return allowed;
+}
+
+template <OrderKind K>
+ShopPurchases<K>::ShopPurchases(const World& w, int p) : p_(p), refusal_(Refusal::None), listed_(0) {
+    if (p < 0 || p >= MaxParticipants)
+        refusal_ = Refusal::NoParticipant;
+    else if (p != w.game.currentPlayer)
+        refusal_ = Refusal::NotOnTurn;
+    else
+        listed_ = orders_detail::listedItems(w, p, K);
+}
+
+template <OrderKind K>
+[[gnu::always_inline]] inline OrderResult ShopPurchases<K>::apply(World& w, int item, Mode mode) const {
+    const Order order{K, p_, item};
+    Refusal refusal = refusal_;
+    if (refusal == Refusal::None && !(static_cast<unsigned>(item) < 32 && (listed_ >> item & 1)))
+        refusal = Refusal::NotListed;
+    if (refusal == Refusal::None) refusal = orders_detail::checkPurchasedItem(w, order);
+    if (CheckSkippedRecomputes && refusal != orders_detail::check(w, order))
+        unannouncedChange("the listing or the participant on turn during a shop's purchases");
+    if (refusal != Refusal::None) return {refusal};
+    if (mode == Mode::Execute) orders_detail::executePurchase(w, order);
+    return {};
 }
 
 }  // namespace korvalis

@@ -160,9 +160,11 @@ template <ShopKind K>
 void passesDrawingOnce(World& w, Random& random, int p, int32_t plannedPasses) {
     constexpr const ShopDescription& shop = shops[K];
     static_assert(shop.lastPass != nullptr && shop.drawnPosition != nullptr && shop.drawsOnItems != nullptr);
-    // The listing stands for the whole visit.
+    // The listing stands for the whole visit, and so does the participant on
+    // turn: what every purchase asks first is asked once.
     const int listed = shop.listed(w, p);
     const int itemCount = listed + 1;
+    const ShopPurchases<shop.order> purchases(w, p);
     // Moves only with a purchase (the units' plan ends below 800 inhabitants).
     int64_t last = shop.lastPass(w, p, plannedPasses);
     // Since the last purchase: whether the draws were checked, and which of
@@ -178,7 +180,7 @@ void passesDrawingOnce(World& w, Random& random, int p, int32_t plannedPasses) {
         if (choice < 1 || choice > listed) continue;
         const int item = shop.itemOf(w, choice);
         if (item < 0) continue;
-        if (applyOrder(w, Order{shop.order, p, item}, Mode::Execute).allowed()) {
+        if (purchases.apply(w, item, Mode::Execute).allowed()) {
             checked = false;
             last = shop.lastPass(w, p, plannedPasses);
             continue;

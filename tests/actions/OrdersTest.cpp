@@ -270,6 +270,52 @@ TEST_F(Orders, TheCheckOfAllItemsAtOnceAnswersAsTheCheckOfEach) {
     EXPECT_EQ(allowedPurchases(w, OrderKind::Spy, 0, ~0u), 0u);
 }
 
+// A visit to the units, development or research shop asks once what every
+// purchase asks first. Item by item, that must answer and do exactly what
+// applyOrder does, on any levels, stocks and participants.
+template <OrderKind K>
+void expectShopPurchasesAsOrders(World& w, Random& pick) {
+    for (int p : {-1, 0, 1, MaxParticipants}) {
+        const ShopPurchases<K> purchases(w, p);
+        for (int item = -1; item <= 33; ++item) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << static_cast<int>(K) << ", participant " << p << ", item " << item);
+            EXPECT_EQ(purchases.apply(w, item, Mode::Check).refusal, applyOrder(w, {K, p, item}, Mode::Check).refusal);
+        }
+        // Executed on two copies of the world, item by item, until the stock runs out.
+        auto one = std::make_unique<World>(w);
+        auto other = std::make_unique<World>(w);
+        for (int round = 0; round < 30; ++round) {
+            const int item = randomBelow(pick, 12) - 1;
+            ASSERT_EQ(purchases.apply(*one, item, Mode::Execute).refusal,
+                      applyOrder(*other, {K, p, item}, Mode::Execute).refusal)
+                << "item " << item;
+        }
+        EXPECT_TRUE(test::sameRecord(one->game, other->game)) << "participant " << p;
+    }
+}
+
+TEST_F(Orders, AShopsPurchasesAnswerAndDoWhatTheirOrdersDo) {
+    Random pick{};
+    seedRandom(pick, 17);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        SetUp();
+        for (int b : {Spaceport, TrainingCamp, TechCenter, BattleStation})
+            w.game.buildingLevel[0][b] = randomBelow(pick, 5) == 0 ? -3 : randomBelow(pick, 45);
+        for (auto* table : {&w.game.unitCost, &w.game.unitDevCost})
+            for (auto& row : *table)
+                for (int r = 0; r < ResourceCount; ++r) row[r] = TablePrice[r] * (1 + randomBelow(pick, 3));
+        for (auto& row : w.game.researchCost)
+            for (int r = 0; r < ResourceCount; ++r) row[r] = TablePrice[r] * (1 + randomBelow(pick, 3));
+        for (int r = 0; r < ResourceCount; ++r) w.game.resources[0][r] = TablePrice[r] * randomBelow(pick, 12);
+        w.game.currentPlayer = randomBelow(pick, 4) == 0 ? 1 : 0;
+        expectShopPurchasesAsOrders<OrderKind::BuyUnit>(w, pick);
+        expectShopPurchasesAsOrders<OrderKind::DevelopUnit>(w, pick);
+        expectShopPurchasesAsOrders<OrderKind::Research>(w, pick);
+    }
+}
+
 // "Spionage" at level L allows L + 1 spies a turn, on any planet but one's
 // own; spying costs nothing and counts the spy.
 TEST_F(Orders, SpyingCountsTheSpyWhileEspionageAllowsIt) {
