@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "Program.h"
 #include "GameSetup.h"
+#include "Program.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "flow/GameCycle.h"
@@ -137,15 +137,20 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-bool screenShows(const ScreenModel& model, const char* text) {
-    const std::size_t len = std::strlen(text);
+// Which of `texts` the screen shows, bit i for texts[i]; each line is read
+// once for all of them.
+template <std::size_t N>
+unsigned screenShows(const ScreenModel& model, const char* const (&texts)[N]) {
+    static_assert(N <= 8 * sizeof(unsigned));
+    unsigned shown = 0;
     for (int y = 0; y < ScreenHeight; ++y) {
         char line[ScreenWidth + 1];
         for (int x = 0; x < ScreenWidth; ++x) line[x] = static_cast<char>(model.cells[y][x].ch);
         line[ScreenWidth] = 0;
-        if (len <= ScreenWidth && std::strstr(line, text)) return true;
+        for (std::size_t i = 0; i < N; ++i)
+            if (std::strlen(texts[i]) <= ScreenWidth && std::strstr(line, texts[i])) shown |= 1u << i;
     }
-    return false;
+    return shown;
 }
 
 // Types the settings and names, then answers the game's waits; stops where
@@ -169,13 +174,15 @@ public:
         if (!run.started) throw std::runtime_error("the settings did not start a game");
         // The first human's orders menu: the humans take over here.
         if (w.session.menuMode == MenuOrders && isHumanTurn(w.game)) throw StopRun{};
-        if (screenShows(model, "Soll die Alli aufgel")) {
+        static constexpr const char* watched[] = {"Soll die Alli aufgel", "hat gewonnen!!", "hast gewonnen!!"};
+        const unsigned shown = screenShows(model, watched);
+        if (shown & 1u) {
             typed_.push_back({KeyEnter, false});
             return {'1', false};
         }
         // One ruler holds every planet: the game is over, its record as the
         // victory left it.
-        if (screenShows(model, "hat gewonnen!!") || screenShows(model, "hast gewonnen!!")) {
+        if (shown & 6u) {
             run.rulerWon = true;
             run.wonInYear = w.game.year;
             throw StopRun{};

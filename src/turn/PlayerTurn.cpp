@@ -78,7 +78,10 @@ OrdersMenu buildOrdersMenu(World& w, int p, bool withTexts) {
     return withTexts ? ordersMenu<true>(w, p) : ordersMenu<false>(w, p);
 }
 
-TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept, int choice) {
+namespace {
+// Written out in the turn's loop, which asks it in every pass of every turn.
+[[gnu::always_inline]] inline TurnStep stepFor(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept,
+                                               int choice) {
     // A choice of 0 (Esc) never names an item.
     if (choice == 0) return TurnStep::Quit;
     const int32_t* level = w.game.buildingLevel[p];
@@ -96,6 +99,11 @@ TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptI
     if (is(menu.load)) return TurnStep::Load;
     if (is(menu.quit)) return TurnStep::Quit;
     return TurnStep::None;
+}
+}  // namespace
+
+TurnStep stepOfChoice(const World& w, int p, const OrdersMenu& menu, const KeptItems& kept, int choice) {
+    return stepFor(w, p, menu, kept, choice);
 }
 
 namespace {
@@ -264,7 +272,7 @@ void playTurn(World& w, int& endFlag) {
         if (!human && choice > menu.endYear) choice = menu.endYear;
 
         // The human's key and the computer's pass both come down to one step.
-        switch (stepOfChoice(w, cur, menu, kept, choice)) {
+        switch (stepFor(w, cur, menu, kept, choice)) {
             case TurnStep::None: break;
             case TurnStep::BuyBuildings: buyBuildings(w); break;
             case TurnStep::BuyUnits: buyUnits(w); break;
