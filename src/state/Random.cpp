@@ -7,7 +7,32 @@ void seedRandom(Random& random, uint32_t seed) {
     (void)randomNumber(random);
 }
 
+namespace {
+// The step of `count` draws for every count a computer's visit skips at its
+// end (a few dozen at most): state -> mul × state + add.
+constexpr int ShortSkips = 256;
+struct Jumps {
+    uint32_t mul[ShortSkips];
+    uint32_t add[ShortSkips];
+};
+constexpr Jumps shortJumps = [] {
+    Jumps j{};
+    j.mul[0] = 1;
+    j.add[0] = 0;
+    for (int k = 1; k < ShortSkips; ++k) {
+        j.mul[k] = j.mul[k - 1] * RandomMultiplier;
+        j.add[k] = j.add[k - 1] * RandomMultiplier + 1u;
+    }
+    return j;
+}();
+}  // namespace
+
 void skipDraws(Random& random, uint64_t count) {
+    if (count < ShortSkips) {
+        random.draws += count;
+        random.state = random.state * shortJumps.mul[count] + shortJumps.add[count];
+        return;
+    }
     random.draws += count;
     // One step is x -> a*x + c. Squaring the step doubles how far it goes:
     // (a, c) twice is (a*a, a*c + c). Every product wraps at 2^32, as a draw does.
