@@ -9,22 +9,9 @@ void seedRandom(Random& random, uint32_t seed) {
 
 namespace {
 // The step of `count` draws for every count a computer's visit skips at its
-// end (a few dozen at most): state -> mul × state + add.
+// end (a few dozen at most): state -> mul[count] × state + add[count].
 constexpr int ShortSkips = 256;
-struct Jumps {
-    uint32_t mul[ShortSkips];
-    uint32_t add[ShortSkips];
-};
-constexpr Jumps shortJumps = [] {
-    Jumps j{};
-    j.mul[0] = 1;
-    j.add[0] = 0;
-    for (int k = 1; k < ShortSkips; ++k) {
-        j.mul[k] = j.mul[k - 1] * RandomMultiplier;
-        j.add[k] = j.add[k - 1] * RandomMultiplier + 1u;
-    }
-    return j;
-}();
+constexpr random_detail::Steps<ShortSkips - 1> shortJumps = random_detail::stepsAhead<ShortSkips - 1>();
 }  // namespace
 
 void skipDraws(Random& random, uint64_t count) {
@@ -36,7 +23,7 @@ void skipDraws(Random& random, uint64_t count) {
     random.draws += count;
     // One step is x -> a*x + c. Squaring the step doubles how far it goes:
     // (a, c) twice is (a*a, a*c + c). Every product wraps at 2^32, as a draw does.
-    uint32_t stepMul = 22695477u, stepAdd = 1u;
+    uint32_t stepMul = RandomMultiplier, stepAdd = 1u;
     uint32_t mul = 1u, add = 0u;
     for (; count != 0; count >>= 1) {
         if (count & 1u) {
