@@ -245,10 +245,14 @@ void restore(void* field, const void* kept, std::size_t bytes) {
     if (std::memcmp(field, kept, bytes) != 0) std::memcpy(field, kept, bytes);
 }
 
+// A strength for plain development and research levels: no edge to keep.
+constexpr int32_t plainStatValue(const StatTerm& t, int32_t development, int32_t research) {
+    return t.devFactor * development + t.researchFactor * research + t.base;
+}
+
 int32_t statValue(int u, int s, int32_t development, int32_t research) {
     const StatTerm& t = unitStrength[u][s];
-    if (isPlainLevel(development) && isPlainLevel(research))
-        return t.devFactor * development + t.researchFactor * research + t.base;
+    if (isPlainLevel(development) && isPlainLevel(research)) return plainStatValue(t, development, research);
     return clampToInt32(int64_t{t.devFactor} * development + int64_t{t.researchFactor} * research + t.base);
 }
 
@@ -382,12 +386,9 @@ void computeCostRows(World& w, int p, TableCache& tableCache, bool all, CostRows
         // levels did not move come out as they were.
         int32_t(&copy)[StatCount] = twin(kept.unitStats[u]);
         if (isPlainLevel(development[u]) && plainStatResearch) {
-            const auto& t = unitStrength[static_cast<std::size_t>(u)];
             for (int s = 0; s < StatCount; ++s)
-                kept.unitStats[u][s] = copy[s] = t[static_cast<std::size_t>(s)].devFactor * development[u] +
-                                                 t[static_cast<std::size_t>(s)].researchFactor *
-                                                     research[statResearch[static_cast<std::size_t>(s)]] +
-                                                 t[static_cast<std::size_t>(s)].base;
+                kept.unitStats[u][s] = copy[s] =
+                    plainStatValue(unitStrength[u][s], development[u], research[statResearch[s]]);
             return;
         }
         for (int s = 0; s < StatCount; ++s)
