@@ -28,6 +28,7 @@
 
 namespace {
 
+using korvalis::ExitError;
 using korvalis::ExitUsage;
 
 // One pause unit in milliseconds: KORVALIS_PAUSE_MS if it is a whole number
@@ -47,7 +48,7 @@ int pauseUnitFromEnvironment() {
 const char* const usageText =
     "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
     "                [--continue | --restore] [--lang de|en]\n"
-    "       korvalis --club DIR [--play NAME] [--lang de|en]\n"
+    "       korvalis --club DIR [--seat NAME] [--play NAME] [--lang de|en]\n"
     "       korvalis --help | --version\n"
     "\n"
     "Starts Korvalis, a turn-based space strategy game, in this terminal\n"
@@ -67,8 +68,10 @@ const char* const usageText =
     "  --handover     with two or more humans, a page naming the next player\n"
     "                 before each human turn\n"
     "  --club DIR     the club screen of the club folder DIR (see\n"
-    "                 korvalis-club(6)): the games of your login, their turns,\n"
-    "                 and new games with seats bound to logins\n"
+    "                 korvalis-club(6)): your games, their turns, and new\n"
+    "                 games with seats bound to the club's members\n"
+    "  --seat NAME    with --club: play as member NAME (what the club's SSH\n"
+    "                 keys run); without it you play as your login\n"
     "  --play NAME    with --club: play your turn in game NAME at once, and\n"
     "                 return to the shell when the turn passes\n"
     "  --lang de|en   the language of the game's texts: German (the game's\n"
@@ -193,6 +196,7 @@ int main(int argc, char** argv) {
     bool dirGiven = false;
     std::string clubDir;
     std::string playName;
+    std::string seatName;
     std::string langOption;
     bool langGiven = false;
     SafetyNet net;
@@ -235,6 +239,9 @@ int main(int argc, char** argv) {
             if (!value("--club", clubDir) || clubDir.empty()) return usageError("--club needs a club folder");
         } else if (arg == "--play" || arg.rfind("--play=", 0) == 0) {
             if (!value("--play", playName) || playName.empty()) return usageError("--play needs a game name");
+        } else if (arg == "--seat" || arg.rfind("--seat=", 0) == 0) {
+            if (!value("--seat", seatName) || seatName.empty()) return usageError("--seat needs a member's name");
+            if (!club::isLogin(seatName)) return usageError("--seat takes a member's name, not " + quoted(seatName));
         } else if (arg == "--handover") {
             net.handover = true;
         } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
@@ -248,6 +255,7 @@ int main(int argc, char** argv) {
     }
     const bool club = !clubDir.empty();
     if (!playName.empty() && !club) return usageError("--play needs --club");
+    if (!seatName.empty() && !club) return usageError("--seat needs --club");
     if (club && (dirGiven || net.start != StartWith::Menu || !recordFile.empty()))
         return usageError("--club goes with no --dir, --continue, --restore or --record");
     std::string login;
@@ -262,14 +270,27 @@ int main(int argc, char** argv) {
         }
         clubDir = full;
         std::free(full);
-        login = club::currentLogin();
+        // Only the club's account may open its folder, and nobody else may
+        // enter it: anything else is refused before the terminal is touched.
+        if (std::string problem; !club::checkClubFolder(clubDir, problem)) {
+            std::fprintf(stderr, "korvalis: %s\n", problem.c_str());
+            return 1;
+        }
+        login = seatName.empty() ? club::currentLogin() : seatName;
         if (login.empty()) {
             std::fputs("korvalis: this account has no name the club could seat\n", stderr);
             return 1;
         }
+        if (!club::isPlayer(clubDir, login)) {
+            std::fprintf(stderr, "korvalis: %s is no member of the club %s\n", quoted(login).c_str(),
+                         quoted(clubDir).c_str());
+            return 1;
+        }
         if (!playName.empty()) {
             club::Turn turn;
-            if (!club::isGameName(playName) || !club::readTurn(clubDir, playName, turn)) {
+            if (club::isGameName(playName)) club::settleGame(clubDir, playName);
+            if (!club::isGameName(playName) || !club::filesSound(clubDir, playName) ||
+                !club::readTurn(clubDir, playName, turn)) {
                 std::fprintf(stderr, "korvalis: no sound game %s in the club\n", quoted(playName).c_str());
                 return 1;
             }
@@ -285,12 +306,19 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        // Everything a club game writes is for the club's group, nobody else.
-        umask(007);
+        // Everything a club game writes is the club account's, nobody else's.
+        umask(077);
     }
     // The language of every text: --lang, else the locale.
     const LanguageChoice language = chooseLanguage(langGiven ? langOption.c_str() : nullptr);
-    if (!language.error.empty()) return usageError(language.error);
+    if (!language.error.empty()) {
+        if (language.usage) return usageError(language.error);
+        std::fprintf(stderr, "korvalis: %s\n", language.error.c_str());
+        return ExitError;
+    }
+    // Said once, before the terminal is taken: the line waits on the
+    // terminal the game gives back.
+    if (!language.notice.empty()) std::fprintf(stderr, "korvalis: %s\n", language.notice.c_str());
     // The game seeds itself at start-up from KORVALIS_SEED, or the clock.
     if (!seedText.empty()) setenv("KORVALIS_SEED", seedText.c_str(), 1);
     std::string seed;

@@ -1,8 +1,13 @@
-// korvalis-club: the command line of a club, where the logins of one host
-// share games and each human seat belongs to a login. It makes games, lists
-// them, and tells a login where it is its turn.
+// korvalis-club: the command line of a club, whose members share games and
+// each human seat belongs to a member. Run as the club's account, the only
+// one that may open the club's folder, it takes members in with their SSH
+// keys, makes games, lists them, and tells a member where it is their turn.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
+#include "ClubMembersCommands.h"
 #include "GameSetup.h"
+#include "Program.h"
 #include "console/Console.h"
 #include "state/Club.h"
 #include "state/GameState.h"
@@ -24,22 +30,36 @@ namespace {
 using namespace korvalis;
 
 const char* const usageText =
-    "Usage: korvalis-club DIR new NAME --humans LOGIN,LOGIN... [--cpus N] [--seed S]\n"
+    "Usage: korvalis-club DIR add NAME KEYFILE|-\n"
+    "       korvalis-club DIR remove NAME\n"
+    "       korvalis-club DIR members\n"
+    "       korvalis-club DIR new NAME --humans MEMBER,MEMBER... [--cpus N] [--seed S]\n"
     "                     [--difficulty D] [--resources R] [--events E] [--type T]\n"
     "                     [--aggr PERCENT] [--lock YEAR] [--names 'Name/Planet'...]\n"
     "       korvalis-club DIR list\n"
-    "       korvalis-club DIR status\n"
+    "       korvalis-club DIR status [MEMBER]\n"
+    "       korvalis-club DIR set invite-limit N\n"
     "       korvalis-club --help | --version\n"
     "\n"
-    "The games of the club in DIR live in DIR/games/NAME/. The player is the\n"
-    "account running this program.\n"
+    "The club in DIR belongs to the account running this program, and only to\n"
+    "it: DIR must be mode 0700 (chmod 700 DIR). Its games live in DIR/games/.\n"
+    "  add NAME KEYFILE  make NAME a member (or give them one more key): the\n"
+    "                  public key in KEYFILE ('-': standard input) logs NAME in\n"
+    "                  over SSH as this account, to their own seats only; DIR\n"
+    "                  is made if missing\n"
+    "  remove NAME     take the member and their keys out\n"
+    "  members         one line per key: name and key fingerprint\n"
     "  new NAME        make a game: NAME is 1..32 letters, digits, '_' or '-', not\n"
     "                  starting with '-'. It is saved at the first human's turn.\n"
     "  list            one line per game: name, year, whose turn (a login, or\n"
     "                  \"computer\"), who is playing right now (a login, or \"-\")\n"
-    "  status          the games where it is the player's turn, one line each\n"
+    "  status [MEMBER] the games where it is the member's turn (without MEMBER:\n"
+    "                  this account's), one line each\n"
+    "  set invite-limit N  a member may be seated in at most N games not yet\n"
+    "                  played by them (default 10)\n"
     "Options of new, each with the meaning and range it has in \"Voreinstellungen\":\n"
-    "  --humans L,L... the human seats in turn order, each bound to a login\n"
+    "  --humans M,M... the human seats in turn order, each bound to a member\n"
+    "                  (or to this account's login)\n"
     "  --cpus N        computer participants (0..99), default 5\n"
     "  --seed S        seed of the random generator (0..4294967295); default from\n"
     "                  the clock\n"
@@ -47,7 +67,7 @@ const char* const usageText =
     "  --events E      percent 0..100, default 0\n"
     "  --type T        0 normal, 1 Cpu vs Mensch, 2 Allianzen, default 0\n"
     "  --aggr PERCENT  1..100, default 10      --lock YEAR    0..4000, default 2219\n"
-    "  --names 'N/P'   name and planet of the next human (default: the login and\n"
+    "  --names 'N/P'   name and planet of the next human (default: the member and\n"
     "                  Planet<i>)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
@@ -65,19 +85,21 @@ int error(const std::string& message) {
     return ExitError;
 }
 
-// The logins of --humans: split at commas, each one a login of this host.
-bool parseHumans(const std::string& text, std::vector<std::string>& logins, std::string& problem) {
+// The members of --humans: split at commas, each one a player of the club.
+bool parseHumans(const std::string& dir, const std::string& text, std::vector<std::string>& logins,
+                 std::string& problem) {
     logins.clear();
     std::size_t at = 0;
     while (true) {
         const std::size_t comma = text.find(',', at);
         const std::string login = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         if (login.empty()) {
-            problem = "--humans takes LOGIN,LOGIN...: an empty seat in " + quoted(text);
+            problem = "--humans takes MEMBER,MEMBER...: an empty seat in " + quoted(text);
             return false;
         }
-        if (!club::loginExists(login)) {
-            problem = "no login " + quoted(login) + " on this host";
+        if (!club::isPlayer(dir, login)) {
+            problem = "no member " + quoted(login) + " in the club (korvalis-club DIR add " +
+                      (club::isLogin(login) ? login : std::string("NAME")) + " KEYFILE)";
             return false;
         }
         logins.push_back(login);
@@ -113,9 +135,9 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--humans") {
-            if (!value || !*value) return usageError("--humans needs LOGIN,LOGIN...: nobody sits in the game");
+            if (!value || !*value) return usageError("--humans needs MEMBER,MEMBER...: nobody sits in the game");
             ++i;
-            if (!parseHumans(value, logins, problem)) return usageError(problem);
+            if (!parseHumans(dir, value, logins, problem)) return usageError(problem);
             humansGiven = true;
         } else if (arg == "--cpus") {
             if (value) ++i;
@@ -128,7 +150,7 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
             return usageError("unknown argument " + quoted(arg));
         }
     }
-    if (!humansGiven) return usageError("new needs --humans LOGIN,LOGIN...: nobody sits in the game");
+    if (!humansGiven) return usageError("new needs --humans MEMBER,MEMBER...: nobody sits in the game");
     s.humans = static_cast<int>(logins.size());
     if (s.humans + s.cpus > 100) return usageError("the humans and --cpus come to more than 100");
     if (s.names.size() > logins.size()) return usageError("more --names than humans");
@@ -138,6 +160,16 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
         s.names.push_back(logins[h].substr(0, 19) + "/Planet" + std::to_string(h));
     // Asked before the game is set up; createGame asks again when it moves the game in.
     if (club::gameExists(dir, name)) return usageError("a game named " + quoted(name) + " is already in the club");
+    // Nobody is seated in more games they have not played than the club allows.
+    const int limit = club::inviteLimit(dir);
+    for (std::size_t h = 0; h < logins.size(); ++h) {
+        bool first = true;
+        for (std::size_t k = 0; k < h; ++k) first = first && logins[k] != logins[h];
+        if (!first) continue;
+        if (const int waiting = club::gamesNotPlayed(dir, logins[h]); waiting >= limit)
+            return error(logins[h] + " is already seated in " + std::to_string(waiting) +
+                         " games not played yet, the club's invite-limit (korvalis-club DIR set invite-limit N)");
+    }
 
     struct Game {
         std::unique_ptr<World> world = std::make_unique<World>();
@@ -157,7 +189,7 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
             seats.push_back({p, logins[seats.size()]});
     if (seats.size() != logins.size()) return error("the game has not as many human seats as --humans names");
 
-    switch (club::createGame(dir, name, w.game, seats)) {
+    switch (club::createGame(dir, name, w.game, w.random, seats)) {
         case club::CreateResult::Created: break;
         case club::CreateResult::NameInUse: return usageError("a game named " + quoted(name) + " is already in the club");
         case club::CreateResult::BadName: return usageError("the game name " + quoted(name) + " is refused");
@@ -190,6 +222,16 @@ int listCommand(const std::string& dir) {
     return ExitDone;
 }
 
+int setCommand(const std::string& dir, int argc, char** argv) {
+    if (argc != 5) return usageError("set takes invite-limit N");
+    const std::string key = argv[3];
+    if (key != "invite-limit") return usageError("unknown setting " + quoted(key) + ": invite-limit");
+    int limit = 0;
+    if (!parseInt(argv[4], 0, 1000, limit)) return usageError("invite-limit takes 0..1000");
+    if (!club::setInviteLimit(dir, limit)) return error("cannot write the club's settings in " + quoted(dir));
+    return ExitDone;
+}
+
 int statusCommand(const std::string& dir, const std::string& me) {
     for (const club::GameEntry& g : club::listGames(dir)) {
         if (g.damaged || !g.turn.human || g.turn.login != me) continue;
@@ -213,19 +255,47 @@ int main(int argc, char** argv) {
             return ExitDone;
         }
     }
-    if (argc < 3) return usageError("needs DIR and a command: new, list or status (see 'korvalis-club --help')");
-    const std::string dir = argv[1];
+    if (argc < 3)
+        return usageError(
+            "needs DIR and a command: add, remove, members, new, list, status or set (see 'korvalis-club --help')");
+    const std::string given = argv[1];
     const std::string command = argv[2];
-    if (dir.empty() || dir[0] == '-') return usageError("the club folder " + quoted(dir) + " is no folder name");
+    if (given.empty() || given[0] == '-') return usageError("the club folder " + quoted(given) + " is no folder name");
+    const bool known = command == "add" || command == "remove" || command == "members" || command == "new" ||
+                       command == "list" || command == "status" || command == "set";
+    if (!known)
+        return usageError("unknown command " + quoted(command) + ": add, remove, members, new, list, status or set");
     const std::string me = club::currentLogin();
     if (me.empty()) return usageError("this account has no login name the club can use");
+    if ((command == "list" || command == "members") && argc > 3)
+        return usageError(command + " takes no arguments, got " + quoted(argv[3]));
+    if (command == "status" && argc > 4)
+        return usageError("status takes at most a member's name, got " + quoted(argv[4]));
+    if (command == "status" && argc == 4 && !club::isLogin(argv[3]))
+        return usageError("no member's name: " + quoted(argv[3]));
+    // The club is its account's alone: a folder that another account may
+    // enter, or that belongs to another, is refused with the way to mend it.
+    // Taking the first member in, or making the first game, makes the folder.
+    const bool makes = command == "add" || command == "new";
+    if (struct stat st {}; !makes && ::stat(given.c_str(), &st) != 0 && errno == ENOENT)
+        return usageError("no club folder " + quoted(given));
+    std::string problem;
+    if (!club::checkClubFolder(given, problem, makes)) return error(problem);
+    char* full = realpath(given.c_str(), nullptr);
+    if (!full) return error("cannot resolve the club folder " + quoted(given));
+    const std::string dir = full;
+    std::free(full);
+    const int clubFd = club::openClubFolder(dir);
+    if (clubFd < 0) return error("cannot open the club folder " + quoted(dir));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{clubFd};
+    if (command == "add") return addMemberCommand(clubFd, dir, argc, argv, 3);
+    if (command == "remove") return removeMemberCommand(clubFd, dir, argc, argv, 3);
+    if (command == "members") return listMembersCommand(clubFd, dir, argc, argv, 3);
     if (command == "new") return newGame(dir, argc, argv, 3);
-    if (command != "list" && command != "status")
-        return usageError("unknown command " + quoted(command) + ": new, list or status");
-    if (argc > 3) return usageError(command + " takes no arguments, got " + quoted(argv[3]));
-    // A club that has no game yet lists nothing; a folder that is not there
-    // is a mistyped club.
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return usageError("no club folder " + quoted(dir));
-    return command == "list" ? listCommand(dir) : statusCommand(dir, me);
+    if (command == "set") return setCommand(dir, argc, argv);
+    if (command == "status") return statusCommand(dir, argc == 4 ? argv[3] : me);
+    return listCommand(dir);
 }

@@ -43,7 +43,7 @@ struct BenchClub {
         const std::vector<club::Seat> seats = {{0, me}, {1, me}};
         for (int g = 0; g < ClubGames; ++g) {
             const std::string name = "Spiel-" + std::to_string(g);
-            if (club::createGame(dir, name, world->game, seats) != club::CreateResult::Created)
+            if (club::createGame(dir, name, world->game, world->random, seats) != club::CreateResult::Created)
                 throw std::runtime_error("cannot make the club's game " + name);
             if (g % 10 == 0) {
                 playing.emplace_back();

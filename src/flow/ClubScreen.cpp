@@ -1,26 +1,22 @@
 #include "flow/ClubScreen.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string>
 #include <vector>
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/KeyValue.h"
 #include "console/SelectionMenu.h"
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "flow/Settings.h"
 #include "state/Catalog.h"
+#include "state/Changes.h"
 #include "state/Club.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -45,7 +41,6 @@ struct ClubTurn {
     club::GameLock lock;
     bool bound = false;  // the game is in the club (a new one only once its seats are bound)
     int32_t year = 0;    // the year the sitting plays in
-    int cwd = -1;        // the working directory to go back to
     // Found out on the way.
     bool passed = false;
     bool won = false;
@@ -64,97 +59,24 @@ std::string seatLogin(const std::vector<club::Seat>& seats, int participant) {
     return {};
 }
 
-bool knownLogin(const ClubPlayer& player, const std::string& login) {
-    if (!club::isLogin(login)) return false;
-    return player.loginExists ? player.loginExists(login) : club::loginExists(login);
+bool knownPlayer(const std::string& dir, const ClubPlayer& player, const std::string& name) {
+    if (!club::isLogin(name)) return false;
+    return player.isPlayer ? player.isPlayer(dir, name) : club::isPlayer(dir, name);
 }
 
-// ---- the report still due ---------------------------------------------------
-//
-// A turn handed over to another login is saved before that login's year
-// report, which is then shown to them when they take the game up. The
-// folder's file "due" names the year, the participant and the save pair it
-// belongs to; any other pair (a save made during a turn, a copy) is taken up
-// after its report, as the plain game does. The new pair's line is added
-// before the pair is written and the old one dropped after, so whichever
-// pair a crash leaves behind, its line is there if its report is due.
-
-std::string dueFile(const std::string& dir, const std::string& name) { return club::gameFolder(dir, name) + "/due"; }
-
-std::string digestText(uint64_t h) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return text;
-}
-
-uint64_t digestOf(const unsigned char* bytes, std::size_t size) {
-    uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= bytes[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-std::string fileDigest(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "-";
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return digestText(digestOf(bytes.data(), bytes.size()));
-}
-
-// The line of the pair on disk.
-std::string dueLine(const std::string& dir, const std::string& name, const GameState& g) {
-    const std::string folder = club::gameFolder(dir, name);
-    return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " + fileDigest(folder + "/KV1.dat") +
-           " " + fileDigest(folder + "/KV2.dat") + "\n";
-}
-
-// The line of the pair a save of g writes: the same bytes the save puts down.
-std::string pairLine(const GameState& g) {
-    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
-    encodeRecord(g, one.data(), two.data());
-    return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " +
-           digestText(digestOf(one.data(), one.size())) + " " + digestText(digestOf(two.data(), two.size())) + "\n";
-}
-
-std::string readDue(const std::string& dir, const std::string& name) {
-    std::ifstream in(dueFile(dir, name), std::ios::binary);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeDue(const std::string& dir, const std::string& name, const std::string& text) {
-    const std::string path = dueFile(dir, name);
-    const std::string temp = path + ".new";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, club::FileMode);
-    if (fd < 0) return;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-    fchmod(fd, club::FileMode);
-    close(fd);
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
-}
-
-bool reportDue(const std::string& dir, const std::string& name, const GameState& g) {
-    const std::string lines = readDue(dir, name);
-    const std::string line = dueLine(dir, name, g);
-    for (std::size_t at = 0; at < lines.size();) {
-        const std::size_t end = lines.find('\n', at);
-        if (end == std::string::npos) break;
-        if (lines.compare(at, end + 1 - at, line) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
+ClubTurn& turnOf(World& w) { return *static_cast<ClubTurn*>(w.host); }
 
 // ---- saving at the handover -------------------------------------------------
+//
+// A turn handed over to another member is saved before that member's year
+// report, which is then shown to them when they take the game up: the
+// folder's file "due" names the pair it belongs to, and is written in the
+// same step as the pair.
 
-// The running record into the game's folder. The first turn of a new game
-// comes before its first standings, which a saved record needs: they are
-// worked out on a copy, the running game is left as it is.
-bool saveRunning(World& w, const ClubTurn& t, bool due) {
+// The running record and generator into the game's folder. The first turn
+// of a new game comes before its first standings, which a saved record
+// needs: they are worked out on a copy, the running game is left as it is.
+bool saveRunning(World& w, const ClubTurn& t, bool due, bool played) {
     std::unique_ptr<World> copy;
     const GameState* record = &w.game;
     if (!isValidRecord(w.game)) {
@@ -162,25 +84,46 @@ bool saveRunning(World& w, const ClubTurn& t, bool due) {
         recomputeCostTable(*copy);
         record = &copy->game;
     }
-    const std::string line = due ? pairLine(*record) : std::string();
-    if (due) writeDue(t.dir, t.name, readDue(t.dir, t.name) + line);
-    if (!club::saveGame(t.dir, t.name, *record)) return false;
-    if (due) writeDue(t.dir, t.name, line);
-    return true;
+    const std::string line = due ? club::dueLine(*record) : std::string();
+    club::SaveSet set;
+    set.game = record;
+    set.random = w.random;
+    set.due = due ? &line : nullptr;
+    set.player = played ? &t.player->login : nullptr;
+    return club::saveGame(t.dir, t.name, set);
 }
 
-void useGameFolder(World& w, const ClubTurn& t) {
-    // The save paths of the game folder, relative to it, so they fit the
-    // path field however deep the club lies.
-    if (chdir(club::gameFolder(t.dir, t.name).c_str()) != 0) return;
+// "Spiel speichern" and "Spiel laden" of a club game: the game's own folder,
+// with its generator, so that a game loaded again draws as it did.
+bool saveToClub(World& w, int slot) {
+    const ClubTurn& t = turnOf(w);
+    if (slot != FreeGameSlot || !t.bound) return false;
+    club::SaveSet set;
+    set.game = &w.game;
+    set.random = w.random;
+    return club::saveGame(t.dir, t.name, set);
+}
+
+bool readFromClub(World& w, int slot, GameState& out, Random* random) {
+    const ClubTurn& t = turnOf(w);
+    if (slot != FreeGameSlot || !t.bound) return false;
+    return club::loadGame(t.dir, t.name, out, random);
+}
+
+// The save paths the save messages name: the game's folder, relative to it,
+// so they fit the path field however deep the club lies.
+void useGameFolder(World& w) {
     const char* names[4] = {"KV1.dat", "KV2.dat", "KV1m.dat", "KV2m.dat"};
     for (int i = 0; i < 4; ++i) copyText(w.session.savePath[i], names[i]);
 }
 
-// A new game's human seats, each bound to a login of the club; Enter alone
-// binds the player's own login.
-std::vector<club::Seat> askSeats(World& w, const ClubPlayer& player) {
+// A new game's human seats, each bound to a player of the club; Enter alone
+// binds the player's own name. A member seated in as many games as the
+// club allows without having played them is not seated in one more.
+std::vector<club::Seat> askSeats(World& w, const ClubTurn& t) {
+    const ClubPlayer& player = *t.player;
     std::vector<club::Seat> seats;
+    const int limit = club::inviteLimit(t.dir);
     for (int p = 0; p < participantCount(w.game); ++p) {
         if (w.game.control[p] != Human) continue;
         for (;;) {
@@ -191,20 +134,25 @@ std::vector<club::Seat> askSeats(World& w, const ClubPlayer& player) {
             writeAt(w, 10, 7, "Login (Enter = %s): ", player.login.c_str());
             std::string login = readLine(w);
             if (login.empty()) login = player.login;
-            if (knownLogin(player, login)) {
-                seats.push_back({p, login});
-                break;
+            if (!knownPlayer(t.dir, player, login)) {
+                showMessage(w, "Unbekannter Login!");
+                continue;
             }
-            showMessage(w, "Unbekannter Login!");
+            int seatedHere = 0;
+            for (const club::Seat& s : seats) seatedHere += s.login == login ? 1 : 0;
+            if (seatedHere == 0 && club::gamesNotPlayed(t.dir, login) >= limit) {
+                showMessage(w, "Zu viele Einladungen!");
+                continue;
+            }
+            seats.push_back({p, login});
+            break;
         }
     }
     return seats;
 }
 
-ClubTurn& turnOf(World& w) { return *static_cast<ClubTurn*>(w.host); }
-
 void passTo(World& w, ClubTurn& t, const std::string& login, bool due) {
-    if (!saveRunning(w, t, due)) {
+    if (!saveRunning(w, t, due, true)) {
         t.saveFailed = true;
         throw TurnPassedSignal{};
     }
@@ -218,9 +166,9 @@ void onClubMoment(World& w, GameMoment moment) {
     switch (moment) {
         case GameMoment::HumanTurnComes: {
             if (!t.bound) return;
-            // Another login's seat ends the sitting, and so does the year's
+            // Another member's seat ends the sitting, and so does the year's
             // end: each year a player comes back to the club screen and sees
-            // how the others stand. Two seats of one login within a year are
+            // how the others stand. Two seats of one member within a year are
             // played on in one sitting.
             const std::string login = seatLogin(t.seats, w.game.currentPlayer);
             if (login != t.player->login || w.game.year != t.year) passTo(w, t, login, true);
@@ -229,18 +177,20 @@ void onClubMoment(World& w, GameMoment moment) {
         case GameMoment::HumanTurnStarts: {
             if (t.bound) return;
             // A new game: its seats are bound once the first human's turn is
-            // there, and it goes into the club as korvalis-club puts one in.
-            t.seats = askSeats(w, *t.player);
+            // there, and it goes into the club as korvalis-club puts one in,
+            // with the generator as it stands, so the turn draws the same
+            // whenever it is played.
+            t.seats = askSeats(w, t);
             const auto copy = std::make_unique<World>(w);
             if (!isValidRecord(copy->game)) recomputeCostTable(*copy);
-            if (club::createGame(t.dir, t.name, copy->game, t.seats) != club::CreateResult::Created ||
+            if (club::createGame(t.dir, t.name, copy->game, w.random, t.seats) != club::CreateResult::Created ||
                 club::takeLock(t.dir, t.name, t.player->login, t.lock) != club::LockTaken) {
                 t.createFailed = true;
                 throw TurnPassedSignal{};
             }
             t.bound = true;
             t.year = w.game.year;
-            useGameFolder(w, t);
+            useGameFolder(w);
             const std::string login = seatLogin(t.seats, w.game.currentPlayer);
             if (login != t.player->login) {
                 t.passed = true;
@@ -255,27 +205,21 @@ void onClubMoment(World& w, GameMoment moment) {
     }
 }
 
-// Puts the club's hook and save paths in for one sitting, and everything
+// Puts the club's hooks and save paths in for one sitting, and everything
 // back afterwards, whichever way the sitting ends.
 class Sitting {
 public:
     Sitting(World& w, ClubTurn& t) : w_(w), hooks_(w.hooks), host_(w.host) {
         std::memcpy(paths_, w.session.savePath, sizeof paths_);
-        t.cwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        cwd_ = t.cwd;
         w.hooks.gameMoment = &onClubMoment;
+        w.hooks.saveSlot = &saveToClub;
+        w.hooks.readSlot = &readFromClub;
         w.host = &t;
     }
     ~Sitting() {
         w_.hooks = hooks_;
         w_.host = host_;
         std::memcpy(w_.session.savePath, paths_, sizeof paths_);
-        if (cwd_ >= 0) {
-            if (fchdir(cwd_) != 0) {
-                // The folder the program came from is gone: it stays where it is.
-            }
-            close(cwd_);
-        }
     }
     Sitting(const Sitting&) = delete;
     Sitting& operator=(const Sitting&) = delete;
@@ -285,46 +229,49 @@ private:
     WorldHooks hooks_;
     void* host_;
     char paths_[4][80];
-    int cwd_ = -1;
 };
 
+// How the sitting ended, saved where the game is over. The lock goes back
+// here, before any screen waits for a key.
 ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
+    const char* saveFailed = "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.";
+    ClubPlay result = ClubPlay::BrokenOff;
     if (t.createFailed) {
         said = say(w, "Das Spiel konnte nicht angelegt werden.");
-        return ClubPlay::Damaged;
-    }
-    if (t.saveFailed) {
-        said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
-        return ClubPlay::Damaged;
-    }
-    if (t.passed) {
+        result = ClubPlay::Damaged;
+    } else if (t.saveFailed) {
+        said = say(w, saveFailed);
+        result = ClubPlay::Damaged;
+    } else if (t.passed) {
         said = t.next == t.player->login ? say(w, "Du bist wieder am Zug.") : t.next + say(w, " ist am Zug.");
-        return ClubPlay::TurnPassed;
-    }
-    if (t.won && t.bound) {
-        if (!saveRunning(w, t, false)) {
-            said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
-            return ClubPlay::Damaged;
+        result = ClubPlay::TurnPassed;
+    } else if (t.won && t.bound) {
+        if (!saveRunning(w, t, false, true)) {
+            said = say(w, saveFailed);
+            result = ClubPlay::Damaged;
+        } else {
+            said = say(w, "Das Spiel ist zu Ende.");
+            result = ClubPlay::GameOver;
         }
-        said = say(w, "Das Spiel ist zu Ende.");
-        return ClubPlay::GameOver;
-    }
-    // A game that can go on no more ends as by "Ende": in "Cpu vs Mensch" no
-    // human is left, or the calendar is full. For the club it is over for
-    // everyone, and it is kept as a finished game; broken off, the last
-    // human's turn would be played again and again.
-    if (t.bound && !t.quit && w.game.currentPlayer == GameOverPlayer + 1) {
+    } else if (t.bound && !t.quit && w.game.currentPlayer == GameOverPlayer + 1) {
+        // A game that can go on no more ends as by "Ende": in "Cpu vs Mensch"
+        // no human is left, or the calendar is full. For the club it is over
+        // for everyone, and it is kept as a finished game; broken off, the
+        // last human's turn would be played again and again.
         w.game.currentPlayer = GameOverPlayer;
-        if (!saveRunning(w, t, false)) {
-            said = say(w, "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges.");
-            return ClubPlay::Damaged;
+        if (!saveRunning(w, t, false, true)) {
+            said = say(w, saveFailed);
+            result = ClubPlay::Damaged;
+        } else {
+            said = say(w, "Das Spiel ist zu Ende.");
+            result = ClubPlay::GameOver;
         }
-        said = say(w, "Das Spiel ist zu Ende.");
-        return ClubPlay::GameOver;
+    } else {
+        said = t.bound ? say(w, "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert.")
+                       : say(w, "Kein neues Spiel angelegt.");
     }
-    said = t.bound ? say(w, "Zug abgebrochen: das Spiel steht wie zuletzt gespeichert.")
-                   : say(w, "Kein neues Spiel angelegt.");
-    return ClubPlay::BrokenOff;
+    t.lock.release();
+    return result;
 }
 
 // Every showing of the club screen starts from the defaults, as the main
@@ -347,33 +294,49 @@ void notice(World& w, const std::string& text) {
 
 struct MyGame {
     std::string name;
+    bool damaged = false;
     club::Turn turn;
     std::optional<club::Holder> playing;
 };
 
+// The player's games: those where it is the player's turn first, then the
+// rest, each part by name. A damaged game is listed to its seated players,
+// and to everyone when its seats cannot be read.
 std::vector<MyGame> gamesOf(const std::string& dir, const std::string& login) {
-    std::vector<MyGame> mine;
+    std::vector<MyGame> mine, others;
     for (club::GameEntry& e : club::listGames(dir)) {
-        if (e.damaged) continue;
-        std::vector<club::Seat> seats;
-        if (!club::readSeats(dir, e.name, seats)) continue;
-        bool seated = false;
-        for (const club::Seat& s : seats) seated = seated || s.login == login;
-        if (seated) mine.push_back({e.name, e.turn, e.playing});
+        bool seated = !e.seatsKnown;
+        for (const club::Seat& s : e.seats) seated = seated || s.login == login;
+        if (!seated) continue;
+        MyGame g{e.name, e.damaged, e.turn, e.playing};
+        const bool myTurn = !e.damaged && !e.turn.over && e.turn.human && e.turn.login == login;
+        (myTurn ? mine : others).push_back(std::move(g));
     }
+    for (MyGame& g : others) mine.push_back(std::move(g));
     return mine;
 }
 
-std::string turnText(World& w, const club::Turn& t, const std::string& login) {
+std::string turnText(World& w, const MyGame& g, const std::string& login) {
+    const club::Turn& t = g.turn;
+    if (g.damaged) return say(w, "beschädigt"_cp);
     if (t.over) return say(w, "zu Ende");
     if (!t.human) return say(w, "Computer am Zug");
     if (t.login == login) return say(w, "Du bist am Zug");
     return t.login + say(w, " ist am Zug");
 }
 
+// Rows 5 to 15 hold a page of the list, row 16 says which page it is, and
+// the prompt of "Spielen" has row 17 to itself.
 constexpr int ListRows = 11;
+constexpr int PageRow = 5 + ListRows;
+constexpr int PromptRow = PageRow + 1;
 
-void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& player) {
+int pageCount(const std::vector<MyGame>& games) {
+    const int count = static_cast<int>(games.size());
+    return count == 0 ? 1 : (count + ListRows - 1) / ListRows;
+}
+
+void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& player, int page) {
     clearMessageArea(w);
     const int savedMode = w.session.menuMode;
     w.session.menuMode = MenuSettings;  // the header shows outside a turn
@@ -383,36 +346,71 @@ void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& 
     writeAt(w, 3, 4, "Nr  Spiel                Jahr  Am Zug                    Spielt gerade");
     useColour(w, SlotBody);
     if (games.empty()) writeAt(w, 7, 6, "Du hast noch kein Spiel in diesem Club.");
-    for (int i = 0; i < static_cast<int>(games.size()) && i < ListRows; ++i) {
-        const MyGame& g = games[i];
-        const std::string turn = turnText(w, g.turn, player.login).substr(0, 25);
+    const int first = page * ListRows;
+    for (int i = first; i < static_cast<int>(games.size()) && i < first + ListRows; ++i) {
+        const MyGame& g = games[static_cast<std::size_t>(i)];
+        const std::string turn = turnText(w, g, player.login).substr(0, 25);
         const std::string playing = g.playing ? (g.playing->login.empty() ? "?" : g.playing->login) : "";
         char line[100];
-        std::snprintf(line, sizeof line, "%2d  %-20.20s %4d  %-25s %.15s", i + 1, g.name.c_str(),
-                      static_cast<int>(g.turn.year), turn.c_str(), playing.c_str());
-        writeAt(w, 3, 5 + i, "%s", line);
+        if (g.damaged)
+            std::snprintf(line, sizeof line, "%2d  %-20.20s       %-25s", i + 1, g.name.c_str(), turn.c_str());
+        else
+            std::snprintf(line, sizeof line, "%2d  %-20.20s %4d  %-25s %.15s", i + 1, g.name.c_str(),
+                          static_cast<int>(g.turn.year), turn.c_str(), playing.c_str());
+        writeAt(w, 3, 5 + i - first, "%s", line);
     }
-    if (static_cast<int>(games.size()) > ListRows)
-        writeAt(w, 7, 5 + ListRows, "... und %d weitere (korvalis-club list)",
-                static_cast<int>(games.size()) - ListRows);
+    if (pageCount(games) > 1) writeAt(w, 7, PageRow, "Seite %d/%d (Bild auf/ab, Pfeile)", page + 1, pageCount(games));
 }
 
-void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& games, const ClubPlayer& player) {
-    int count = static_cast<int>(games.size());
-    if (count > ListRows) count = ListRows;
-    if (count == 0) {
+// The number of the game to play, typed at its own row; the page keys and
+// the arrows turn the list's pages meanwhile. 0 or Esc: none.
+int askGameNumber(World& w, const std::vector<MyGame>& games, const ClubPlayer& player, int& page) {
+    const int count = static_cast<int>(games.size());
+    std::string typed;
+    for (;;) {
+        useColour(w, SlotHeading);
+        moveCursor(w, 10, PromptRow);
+        clearToLineEnd(w);
+        writeText(w, "Welches Spiel (1-%d, 0=zurück): "_cp, count);
+        writeText(w, "%s", typed.c_str());
+        const KeyValue key = nextKey(w);
+        int turnTo = page;
+        switch (key.name) {
+            case KeyName::PageDown:
+            case KeyName::Down:
+            case KeyName::Right: turnTo = page + 1; break;
+            case KeyName::PageUp:
+            case KeyName::Up:
+            case KeyName::Left: turnTo = page - 1; break;
+            case KeyName::Escape: return 0;
+            case KeyName::Backspace:
+                if (!typed.empty()) typed.pop_back();
+                continue;
+            case KeyName::Enter: {
+                const int number = typed.empty() || typed.size() > 4 ? -1 : std::stoi(typed);
+                if (number >= 0 && number <= count) return number;
+                typed.clear();
+                continue;
+            }
+            default:
+                if (key.name == KeyName::Character && key.code >= '0' && key.code <= '9' && typed.size() < 4)
+                    typed += static_cast<char>(key.code);
+                continue;
+        }
+        if (turnTo >= 0 && turnTo < pageCount(games) && turnTo != page) {
+            page = turnTo;
+            drawClubList(w, games, player, page);
+        }
+    }
+}
+
+void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& games, const ClubPlayer& player,
+                  int& page) {
+    if (games.empty()) {
         notice(w, say(w, "Kein Spiel zum Spielen."));
         return;
     }
-    int64_t number = 0;
-    for (;;) {
-        useColour(w, SlotHeading);
-        moveCursor(w, 10, 16);
-        clearToLineEnd(w);
-        writeText(w, "Welches Spiel (1-%d, 0=zurück): "_cp, count);
-        number = readNumber(w);
-        if (number >= 0 && number <= count) break;
-    }
+    const int number = askGameNumber(w, games, player, page);
     if (number == 0) return;
     std::string said;
     playClubGame(w, dir, games[static_cast<std::size_t>(number - 1)].name, player, said);
@@ -466,7 +464,8 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
                       std::string& said) {
     said.clear();
     club::Turn turn;
-    if (!club::isGameName(name) || !club::readTurn(dir, name, turn)) {
+    if (club::isGameName(name)) club::settleGame(dir, name);
+    if (!club::isGameName(name) || !club::filesSound(dir, name) || !club::readTurn(dir, name, turn)) {
         said = say(w, "Das Spiel ") + name + say(w, " gibt es nicht oder es ist beschädigt.");
         return ClubPlay::Damaged;
     }
@@ -494,26 +493,31 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
             said = say(w, "Das Spiel ") + name + say(w, " lässt sich nicht sperren."_cp);
             return ClubPlay::Damaged;
     }
-    // Read again under the lock: somebody may have played it meanwhile.
+    // Read again under the lock: somebody may have played it meanwhile. The
+    // generator comes with the record, so a turn broken off and played again
+    // draws exactly as the first time.
     const auto record = std::make_unique<GameState>();
-    if (!club::loadGame(dir, name, *record) || !club::readSeats(dir, name, t.seats)) {
+    Random random;
+    if (!club::loadGame(dir, name, *record, &random) || !club::readSeats(dir, name, t.seats)) {
         said = say(w, "Das Spiel ") + name + say(w, " ist beschädigt."_cp);
         return ClubPlay::Damaged;
     }
-    // A login plays only its own seats.
+    // A member plays only their own seats.
     const std::string login = seatLogin(t.seats, record->currentPlayer);
     if (login != player.login) {
         said = say(w, "Im Spiel ") + name + say(w, " ist ") +
                (login.empty() ? std::string(say(w, "ein Computer")) : login) + say(w, " am Zug.");
         return ClubPlay::NotYourTurn;
     }
-    const bool due = reportDue(dir, name, *record);
+    const bool due = club::reportDue(dir, name, *record);
     std::memcpy(&w.game, record.get(), sizeof w.game);
+    w.random = random;
+    recordChanged(w);
     t.bound = true;
     t.year = w.game.year;
     {
         const Sitting sitting(w, t);
-        useGameFolder(w, t);
+        useGameFolder(w);
         w.game.resumeState = due ? HandedOver : Loaded;
         try {
             runGame(w);
@@ -526,10 +530,12 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
 void clubScreen(World& w, const std::string& dir, const ClubPlayer& player) {
     enum Choice { Leave = 0, Play = 1, New = 2, End = 3, Redraw = 4 };
     int previous = Play;
+    int page = 0;
     for (;;) {
         prepareScreen(w);
         const std::vector<MyGame> games = gamesOf(dir, player.login);
-        drawClubList(w, games, player);
+        if (page >= pageCount(games)) page = pageCount(games) - 1;
+        drawClubList(w, games, player, page);
         setMenuText(w, 0, "Club");
         setMenuText(w, 1, "Spielen");
         setMenuText(w, 2, "Neues Spiel");
@@ -540,7 +546,7 @@ void clubScreen(World& w, const std::string& dir, const ClubPlayer& player) {
         if (choice == Leave || choice == End) return;
         if (choice == Redraw) continue;
         previous = choice;
-        if (choice == Play) playFromList(w, dir, games, player);
+        if (choice == Play) playFromList(w, dir, games, player, page);
         if (choice == New) newClubGame(w, dir, player);
     }
 }

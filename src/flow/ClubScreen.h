@@ -2,9 +2,8 @@
 // a new game with its human seats bound to logins, and the turns of that
 // login played one at a time.
 //
-// A turn is played in the ordinary game cycle with the game folder as the
-// working directory, so "Spiel speichern" and "Spiel laden" use the game's own
-// save pair. Nothing is written until the turn passes: when the next human
+// A turn is played in the ordinary game cycle; "Spiel speichern" and "Spiel
+// laden" use the game's own folder, generator and all. Nothing is written until the turn passes: when the next human
 // seat belongs to another login, or the game is won, the record is saved
 // into the folder in one step and the lock given back. A turn broken off
 // ("Ende", a dropped connection, a killed process) leaves the folder as it
@@ -19,10 +18,10 @@
 namespace korvalis {
 
 struct ClubPlayer {
-    std::string login;  // the account playing, as the system names it
-    // Whether a login is an account of the host: club::loginExists unless a
-    // test puts another in.
-    bool (*loginExists)(const std::string&) = nullptr;
+    std::string login;  // the member playing: --seat, or the account running the program
+    // Whether a name is a player of the club: club::isPlayer unless a test
+    // puts another in.
+    bool (*isPlayer)(const std::string& dir, const std::string& name) = nullptr;
 };
 
 // The club screen of `clubDir` (an absolute path) until the player leaves it.

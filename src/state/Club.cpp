@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 
+#include "state/ClubMembers.h"
 #include "state/SaveGame.h"
+#include "state/SavePair.h"
 
 namespace korvalis::club {
 
@@ -23,62 +25,98 @@ namespace {
 
 constexpr const char* SaveFile1 = "KV1.dat";
 constexpr const char* SaveFile2 = "KV2.dat";
+constexpr const char* RandomFile = "random";
+constexpr const char* DueFile = "due";
+constexpr const char* PlayedFile = "played";
 constexpr const char* SeatsFile = "seats";
 constexpr const char* LockFile = "lock";
+constexpr const char* SettingsFile = "settings";
+constexpr const char* GamesFolder = "games";
+constexpr const char* PlayingFolder = "playing";
+constexpr const char* BuildingPrefix = ".new-";
 constexpr std::size_t MaxNameLength = 32;
-// A seat file or holder record longer than this is no file the club wrote.
-constexpr std::size_t MaxSmallFile = 8192;
+// A seat file, a due file or a holder record longer than this is no file
+// the club wrote.
+constexpr std::size_t MaxSmallFile = 65536;
 
 bool isWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-// What the club makes is the group's to read and write, and nobody else's:
-// the process's umask is 007 while this lives.
-class ClubUmask {
+// A descriptor closed when it goes.
+class Fd {
 public:
-    ClubUmask() : old_(::umask(007)) {}
-    ~ClubUmask() { ::umask(old_); }
-    ClubUmask(const ClubUmask&) = delete;
-    ClubUmask& operator=(const ClubUmask&) = delete;
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.fd_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
 private:
-    mode_t old_;
+    int fd_ = -1;
 };
 
-// A folder of the club: made if missing, with the club's mode either way
-// when it is ours to change.
-bool makeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), FolderMode) != 0) {
-        if (errno != EEXIST) return false;
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    }
-    // mkdir leaves out what the umask takes and may drop setgid: set it.
-    return ::chmod(path.c_str(), FolderMode) == 0 || errno == EPERM;
-}
-
-// Writes a small file whole, with the club's file mode, flushed.
-bool writeSmallFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, FileMode);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, FileMode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-// Reads up to `limit` bytes of a regular file (no link followed, nothing
-// waited for). False when it is missing, no regular file, or longer.
-bool readSmallFile(int fd, std::string& out, std::size_t limit) {
+// A folder inside a club folder: never a link, and ours.
+Fd openFolderAt(int dir, const char* name) {
+    Fd fd(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > limit) return false;
+    if (fd.ok() && (::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid())) {
+        errno = EPERM;
+        fd.reset();
+    }
+    return fd;
+}
+
+Fd openOrMakeFolderAt(int dir, const char* name) {
+    Fd fd = openFolderAt(dir, name);
+    if (fd.ok() || errno != ENOENT) return fd;
+    if (::mkdirat(dir, name, FolderMode) != 0 && errno != EEXIST) return fd;
+    return openFolderAt(dir, name);
+}
+
+// A regular file inside a club folder, opened without following a link and
+// without waiting: anything else there is refused before it is opened, and
+// again after, should it have been swapped in between.
+Fd openRegularAt(int dir, const char* name, int flags) {
+    struct stat before {};
+    if (::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) != 0) return Fd();
+    if (!S_ISREG(before.st_mode)) {
+        errno = EINVAL;
+        return Fd();
+    }
+    Fd fd(::openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.ok() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != before.st_ino ||
+                    st.st_dev != before.st_dev)) {
+        errno = EINVAL;
+        fd.reset();
+    }
+    return fd;
+}
+
+bool readAll(int fd, std::string& out, std::size_t limit) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) > limit) return false;
     out.assign(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
     while (done < out.size()) {
@@ -91,28 +129,188 @@ bool readSmallFile(int fd, std::string& out, std::size_t limit) {
     return true;
 }
 
-bool readSmallFile(const std::string& path, std::string& out, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+// Up to `limit` bytes of a regular file of the folder. False when it is
+// missing (errno ENOENT), no regular file, or longer.
+bool readSmallAt(int dir, const char* name, std::string& out, std::size_t limit) {
+    const Fd fd = openRegularAt(dir, name, O_RDONLY);
+    return fd.ok() && readAll(fd.get(), out, limit);
+}
+
+bool writeAllTo(int fd, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file of the folder with these bytes, flushed; never an old one
+// opened, never a link followed.
+bool writeNewAt(int dir, const char* name, const void* data, std::size_t size) {
+    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode);
     if (fd < 0) return false;
-    const bool ok = readSmallFile(fd, out, limit);
-    ::close(fd);
+    bool ok = ::fchmod(fd, FileMode) == 0 && writeAllTo(fd, data, size) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (!ok) ::unlinkat(dir, name, 0);
     return ok;
 }
 
-// A folder and everything in it (one level: a game folder has no folders).
-void removeFolder(const std::string& path) {
-    if (DIR* d = ::opendir(path.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            ::unlink((path + "/" + e->d_name).c_str());
-        }
-        ::closedir(d);
+// Replaces a small file of the folder in one step.
+bool replaceSmallAt(int dir, const char* name, const std::string& text) {
+    const std::string temp = std::string(name) + ".new-" + std::to_string(::getpid());
+    ::unlinkat(dir, temp.c_str(), 0);
+    if (!writeNewAt(dir, temp.c_str(), text.data(), text.size())) return false;
+    if (::renameat(dir, temp.c_str(), dir, name) != 0) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        return false;
     }
-    ::rmdir(path.c_str());
+    return ::fsync(dir) == 0 || errno == EINVAL;
+}
+
+// The folders from the club down to one game.
+struct GameDir {
+    Fd club, games, game;
+};
+
+bool openGameDir(const std::string& clubDir, const std::string& name, GameDir& out) {
+    if (!isGameName(name)) return false;
+    out.club = Fd(openClubFolder(clubDir));
+    if (!out.club.ok()) return false;
+    out.games = openFolderAt(out.club.get(), GamesFolder);
+    if (!out.games.ok()) return false;
+    out.game = openFolderAt(out.games.get(), name.c_str());
+    return out.game.ok();
+}
+
+// The files of a game folder: those of the saved set, the commit's names
+// beside them, and the rest. A link, a pipe or a folder at any of them makes
+// the game damaged.
+constexpr const char* SetFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile};
+constexpr std::size_t SetSize = sizeof SetFiles / sizeof SetFiles[0];
+constexpr const char* RequiredFiles[] = {SaveFile1, SaveFile2, SeatsFile, LockFile};
+
+std::vector<std::string> gameFileNames() {
+    std::vector<std::string> names = {SeatsFile, LockFile, std::string(SaveFile1) + ".commit",
+                                      std::string(SaveFile1) + ".commit.new"};
+    for (const char* f : SetFiles)
+        for (const char* suffix : {"", ".new", ".old", ".old.part"}) names.push_back(std::string(f) + suffix);
+    return names;
+}
+
+bool filesSoundAt(int game, std::string* problem) {
+    static const std::vector<std::string> names = gameFileNames();
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(game, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            const bool required = std::any_of(std::begin(RequiredFiles), std::end(RequiredFiles),
+                                              [&](const char* r) { return name == r; });
+            if (errno == ENOENT && !required) continue;
+            if (problem) *problem = name + (errno == ENOENT ? " missing" : " unreadable");
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            if (problem) *problem = name + " is no regular file";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The files of the saved set as a recovery names them.
+void setParts(PairPart (&parts)[SetSize]) {
+    const std::size_t sizes[SetSize] = {BlockBSize, BlockASize, AnySize, AnySize, AnySize};
+    for (std::size_t i = 0; i < SetSize; ++i) parts[i] = {SetFiles[i], nullptr, sizes[i]};
+}
+
+bool recoverAt(int game) {
+    PairPart parts[SetSize];
+    setParts(parts);
+    return recoverInFolder(game, parts, SetSize);
+}
+
+// ---- the generator's file ----------------------------------------------------
+
+std::string randomText(const Random& r) {
+    return std::to_string(r.state) + " " + std::to_string(static_cast<unsigned long long>(r.draws)) + "\n";
+}
+
+bool parseRandom(const std::string& text, Random& out) {
+    // "STATE DRAWS\n", both decimal.
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos || space == 0 || text.empty() || text.back() != '\n') return false;
+    uint64_t values[2] = {0, 0};
+    std::size_t at = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t end = i == 0 ? space : text.size() - 1;
+        if (end <= at || end - at > 20) return false;
+        for (std::size_t k = at; k < end; ++k) {
+            if (text[k] < '0' || text[k] > '9') return false;
+            const uint64_t digit = static_cast<uint64_t>(text[k] - '0');
+            if (values[i] > (UINT64_MAX - digit) / 10) return false;
+            values[i] = values[i] * 10 + digit;
+        }
+        at = end + 1;
+    }
+    if (values[0] > UINT32_MAX) return false;
+    out.state = static_cast<uint32_t>(values[0]);
+    out.draws = values[1];
+    return true;
+}
+
+// A game of an earlier version kept no generator: its state is worked out
+// from the pair's bytes, so that every sitting of it draws the same.
+Random randomOfPair(const std::string& one, const std::string& two) {
+    uint64_t h = 1469598103934665603ull;
+    for (const std::string* bytes : {&one, &two})
+        for (const char c : *bytes) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+    Random r;
+    r.state = static_cast<uint32_t>(h ^ (h >> 32));
+    return r;
+}
+
+// ---- the report still due -----------------------------------------------------
+
+std::string digestText(const unsigned char* bytes, std::size_t size) {
+    uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+std::string pairLine(const GameState& g, const unsigned char* one, std::size_t oneSize, const unsigned char* two,
+                     std::size_t twoSize) {
+    return std::to_string(g.year) + " " + std::to_string(g.currentPlayer) + " " + digestText(one, oneSize) + " " +
+           digestText(two, twoSize) + "\n";
+}
+
+// ---- names -------------------------------------------------------------------
+
+std::vector<std::string> parseNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(at, end - at);
+        if (isLogin(name)) names.push_back(name);
+        at = end + 1;
+    }
+    return names;
 }
 
 bool parseHolder(const std::string& text, Holder& out) {
-    // "LOGIN PID SINCE\n"
+    // "NAME PID SINCE\n"
     const std::size_t a = text.find(' ');
     if (a == std::string::npos) return false;
     const std::size_t b = text.find(' ', a + 1);
@@ -131,22 +329,14 @@ bool parseHolder(const std::string& text, Holder& out) {
     return true;
 }
 
-// A holder record as read from the lock file: an empty one when the holder
-// has not written it yet (or wrote something the club does not know).
-Holder holderIn(int fd) {
+// The holder record of a game, read from the club's playing/ folder: an
+// empty one when the holder has not written it yet (or wrote something the
+// club does not know).
+Holder holderOf(int club, const std::string& name) {
     Holder h;
+    const Fd playing = openFolderAt(club, PlayingFolder);
     std::string text;
-    if (readSmallFile(fd, text, 256)) parseHolder(text, h);
-    return h;
-}
-
-// The holder record of a game, read from the club's playing/ folder.
-Holder holderOf(const std::string& clubDir, const std::string& name) {
-    const int fd = ::open((playingFolder(clubDir) + "/" + name).c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {};
-    const Holder h = holderIn(fd);
-    ::close(fd);
+    if (playing.ok() && readSmallAt(playing.get(), name.c_str(), text, 256)) parseHolder(text, h);
     return h;
 }
 
@@ -158,6 +348,61 @@ std::string printable(const char* name) {
         out += (static_cast<unsigned char>(*c) < 0x20 || static_cast<unsigned char>(*c) >= 0x7F) ? '?' : *c;
     return out;
 }
+
+// A listing of a folder open as `dir`. Its descriptor is shared with `dir`,
+// position and all: the listing starts from the top whatever read it before.
+DIR* listingOf(int dir) {
+    const int fd = ::dup(dir);
+    if (fd < 0) return nullptr;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::rewinddir(d);
+    return d;
+}
+
+// Empties a hidden folder a `new` was building and removes it, when its
+// maker no longer holds it. Only files are removed: a folder that holds
+// anything else stays.
+void removeBuilding(int games, const char* name) {
+    Fd folder = openFolderAt(games, name);
+    if (!folder.ok() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (DIR* d = listingOf(folder.get())) {
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            ::unlinkat(folder.get(), e->d_name, 0);
+        }
+        ::closedir(d);
+    }
+    ::unlinkat(games, name, AT_REMOVEDIR);
+}
+
+// The hidden folders of games being made whose makers are gone.
+void removeLeftBuildings(int games) {
+    std::vector<std::string> left;
+    if (DIR* d = listingOf(games)) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strncmp(e->d_name, BuildingPrefix, std::strlen(BuildingPrefix)) == 0) left.push_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string& name : left) removeBuilding(games, name.c_str());
+}
+
+// Everything the club makes is the club account's only, whatever the umask.
+class ClubUmask {
+public:
+    ClubUmask() : old_(::umask(077)) {}
+    ~ClubUmask() { ::umask(old_); }
+    ClubUmask(const ClubUmask&) = delete;
+    ClubUmask& operator=(const ClubUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+std::string quotedPath(const std::string& path) { return "'" + path + "'"; }
 
 }  // namespace
 
@@ -178,6 +423,89 @@ std::string currentLogin() {
 }
 
 bool loginExists(const std::string& login) { return isLogin(login) && ::getpwnam(login.c_str()) != nullptr; }
+
+// ---- the club folder ---------------------------------------------------------
+
+int openClubFolder(const std::string& dir) { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+bool checkClubFolder(const std::string& dir, std::string& problem, bool create) {
+    Fd fd(openClubFolder(dir));
+    if (!fd.ok() && errno == ENOENT && create) {
+        ClubUmask umask;
+        if (::mkdir(dir.c_str(), FolderMode) != 0 && errno != EEXIST) {
+            problem = "cannot make the club folder " + quotedPath(dir) + ": " + std::strerror(errno);
+            return false;
+        }
+        fd = Fd(openClubFolder(dir));
+    }
+    if (!fd.ok()) {
+        const int error = errno;
+        problem = "cannot open the club folder " + quotedPath(dir) + ": " + std::strerror(error);
+        if (error == EACCES) problem += " (only the club's account may open it)";
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        problem = "cannot read the club folder " + quotedPath(dir) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        const passwd* pw = ::getpwuid(st.st_uid);
+        const std::string owner = pw && pw->pw_name ? pw->pw_name : std::to_string(st.st_uid);
+        problem = "the club folder " + quotedPath(dir) + " belongs to the account " + owner +
+                  ": run this as that account";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        problem = "the club folder " + quotedPath(dir) + " is open to other accounts (mode " + mode +
+                  "): chmod 700 " + quotedPath(dir);
+        return false;
+    }
+    return true;
+}
+
+bool isPlayer(const std::string& dir, const std::string& name) {
+    if (!isLogin(name)) return false;
+    if (name == currentLogin()) return true;
+    const Fd club(openClubFolder(dir));
+    return club.ok() && isMember(club.get(), name);
+}
+
+int inviteLimit(const std::string& dir) {
+    const Fd club(openClubFolder(dir));
+    std::string text;
+    if (!club.ok() || !readSmallAt(club.get(), SettingsFile, text, 4096)) return DefaultInviteLimit;
+    // "invite-limit N\n"
+    const std::string key = "invite-limit ";
+    if (text.compare(0, key.size(), key) != 0) return DefaultInviteLimit;
+    int limit = 0;
+    std::size_t at = key.size();
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && limit < 100000; ++at)
+        limit = limit * 10 + (text[at] - '0');
+    return at > key.size() ? limit : DefaultInviteLimit;
+}
+
+bool setInviteLimit(const std::string& dir, int limit) {
+    if (limit < 0) return false;
+    const Fd club(openClubFolder(dir));
+    return club.ok() && replaceSmallAt(club.get(), SettingsFile, "invite-limit " + std::to_string(limit) + "\n");
+}
+
+int gamesNotPlayed(const std::string& dir, const std::string& name) {
+    int count = 0;
+    for (const GameEntry& g : listGames(dir)) {
+        if (g.damaged || g.turn.over) continue;
+        const bool seated = std::any_of(g.seats.begin(), g.seats.end(), [&](const Seat& s) { return s.login == name; });
+        if (!seated) continue;
+        const std::vector<std::string> played = readPlayed(dir, g.name);
+        if (std::find(played.begin(), played.end(), name) == played.end()) ++count;
+    }
+    return count;
+}
+
+// ---- seats ---------------------------------------------------------------------
 
 std::string formatSeats(const std::vector<Seat>& seats) {
     std::string text;
@@ -213,93 +541,218 @@ bool parseSeats(std::string_view text, std::vector<Seat>& out) {
     return true;
 }
 
-std::string gamesFolder(const std::string& clubDir) { return clubDir + "/games"; }
+// ---- games ---------------------------------------------------------------------
 
-std::string playingFolder(const std::string& clubDir) { return clubDir + "/playing"; }
+std::string gamesFolder(const std::string& clubDir) { return clubDir + "/" + GamesFolder; }
 
 std::string gameFolder(const std::string& clubDir, const std::string& name) {
     return gamesFolder(clubDir) + "/" + name;
 }
 
 bool gameExists(const std::string& clubDir, const std::string& name) {
+    if (!isGameName(name)) return false;
+    const Fd club(openClubFolder(clubDir));
+    if (!club.ok()) return false;
+    const Fd games = openFolderAt(club.get(), GamesFolder);
     struct stat st {};
-    return isGameName(name) && ::lstat(gameFolder(clubDir, name).c_str(), &st) == 0;
+    return games.ok() && ::fstatat(games.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 CreateResult createGame(const std::string& clubDir, const std::string& name, const GameState& game,
-                        const std::vector<Seat>& seats) {
+                        const Random& random, const std::vector<Seat>& seats) {
     if (!isGameName(name)) return CreateResult::BadName;
     if (seats.empty()) return CreateResult::NoSeats;
     std::vector<Seat> checked;
     if (!parseSeats(formatSeats(seats), checked)) return CreateResult::NoSeats;
     ClubUmask umask;
-    if (!makeFolder(clubDir) || !makeFolder(gamesFolder(clubDir))) return CreateResult::Failed;
-    const std::string folder = gameFolder(clubDir, name);
+    const Fd club(openClubFolder(clubDir));
+    if (!club.ok()) return CreateResult::Failed;
+    const Fd games = openOrMakeFolderAt(club.get(), GamesFolder);
+    if (!games.ok()) return CreateResult::Failed;
+    removeLeftBuildings(games.get());
     if (gameExists(clubDir, name)) return CreateResult::NameInUse;
-    // Built under a hidden name of this process, then moved into place.
-    const std::string building = gamesFolder(clubDir) + "/.new-" + name + "-" + std::to_string(::getpid());
-    removeFolder(building);
-    if (::mkdir(building.c_str(), FolderMode) != 0) return CreateResult::Failed;
-    bool ok = ::chmod(building.c_str(), FolderMode) == 0 || errno == EPERM;
-    ok = ok && writeSmallFile(building + "/" + SeatsFile, formatSeats(seats));
-    ok = ok && writeSmallFile(building + "/" + LockFile, "");
-    ok = ok && writeSaveFiles(game, (building + "/" + SaveFile1).c_str(), (building + "/" + SaveFile2).c_str());
+    // Built under a hidden name, held by this process until it is moved into
+    // place: a `new` killed on the way leaves a folder nobody holds, which the
+    // next `new` or list removes.
+    const std::string building = BuildingPrefix + name + "-" + std::to_string(::getpid());
+    removeBuilding(games.get(), building.c_str());
+    if (::mkdirat(games.get(), building.c_str(), FolderMode) != 0) return CreateResult::Failed;
+    const Fd folder = openFolderAt(games.get(), building.c_str());
+    if (!folder.ok() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0) {
+        ::unlinkat(games.get(), building.c_str(), AT_REMOVEDIR);
+        return CreateResult::Failed;
+    }
+    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
+    encodeRecord(game, one.data(), two.data());
+    const std::string seatText = formatSeats(seats), randomLine = randomText(random);
+    const bool ok = writeNewAt(folder.get(), SeatsFile, seatText.data(), seatText.size()) &&
+                    writeNewAt(folder.get(), LockFile, "", 0) &&
+                    writeNewAt(folder.get(), SaveFile1, one.data(), one.size()) &&
+                    writeNewAt(folder.get(), SaveFile2, two.data(), two.size()) &&
+                    writeNewAt(folder.get(), RandomFile, randomLine.data(), randomLine.size()) &&
+                    (::fsync(folder.get()) == 0 || errno == EINVAL);
     if (!ok) {
-        removeFolder(building);
+        removeBuilding(games.get(), building.c_str());
+        ::unlinkat(games.get(), building.c_str(), AT_REMOVEDIR);
         return CreateResult::Failed;
     }
     // renameat2 with RENAME_NOREPLACE: never over a game of the same name.
     // Where the file system cannot, a plain rename still never replaces a
     // game: a game's folder is never empty.
-    int moved = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE);
-    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) moved = ::rename(building.c_str(), folder.c_str());
+    int moved = ::renameat2(games.get(), building.c_str(), games.get(), name.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS))
+        moved = ::renameat(games.get(), building.c_str(), games.get(), name.c_str());
     if (moved != 0) {
         const int error = errno;
-        removeFolder(building);
+        // Still held by this process: removeBuilding would find it busy.
+        if (DIR* d = listingOf(folder.get())) {
+            while (const dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.') ::unlinkat(folder.get(), e->d_name, 0);
+            ::closedir(d);
+        }
+        ::unlinkat(games.get(), building.c_str(), AT_REMOVEDIR);
         return error == EEXIST || error == ENOTEMPTY ? CreateResult::NameInUse : CreateResult::Failed;
     }
+    if (::fsync(games.get()) != 0 && errno != EINVAL) return CreateResult::Failed;
     return CreateResult::Created;
 }
 
 bool readSeats(const std::string& clubDir, const std::string& name, std::vector<Seat>& out) {
-    if (!isGameName(name)) return false;
+    GameDir d;
     std::string text;
-    return readSmallFile(gameFolder(clubDir, name) + "/" + SeatsFile, text, MaxSmallFile) && parseSeats(text, out);
+    return openGameDir(clubDir, name, d) && readSmallAt(d.game.get(), SeatsFile, text, MaxSmallFile) &&
+           parseSeats(text, out);
 }
 
-bool loadGame(const std::string& clubDir, const std::string& name, GameState& out) {
-    if (!isGameName(name)) return false;
-    const std::string folder = gameFolder(clubDir, name);
-    // Settling a save cut short may write: with the club's permissions.
-    ClubUmask umask;
-    return readSaveFiles((folder + "/" + SaveFile1).c_str(), (folder + "/" + SaveFile2).c_str(), out);
+bool filesSound(const std::string& clubDir, const std::string& name, std::string* problem) {
+    GameDir d;
+    if (!openGameDir(clubDir, name, d)) {
+        if (problem) *problem = "no game folder";
+        return false;
+    }
+    return filesSoundAt(d.game.get(), problem);
 }
 
-bool saveGame(const std::string& clubDir, const std::string& name, const GameState& game) {
-    if (!isGameName(name)) return false;
-    const std::string folder = gameFolder(clubDir, name);
+bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random) {
+    GameDir d;
+    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return false;
     ClubUmask umask;
-    return writeSaveFiles(game, (folder + "/" + SaveFile1).c_str(), (folder + "/" + SaveFile2).c_str());
+    if (!recoverAt(d.game.get())) return false;
+    std::string one, two, randomLine;
+    if (!readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) || !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
+        return false;
+    Random r;
+    if (readSmallAt(d.game.get(), RandomFile, randomLine, 64)) {
+        if (!parseRandom(randomLine, r)) return false;
+    } else if (errno == ENOENT) {
+        r = randomOfPair(one, two);
+    } else {
+        return false;
+    }
+    const auto scratch = std::make_unique<GameState>();
+    if (!decodeRecord(reinterpret_cast<const unsigned char*>(one.data()), one.size(),
+                      reinterpret_cast<const unsigned char*>(two.data()), two.size(), *scratch))
+        return false;
+    std::memcpy(&out, scratch.get(), sizeof out);
+    if (random) *random = r;
+    return true;
+}
+
+bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet& set) {
+    if (!set.game) return false;
+    GameDir d;
+    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return false;
+    ClubUmask umask;
+    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
+    encodeRecord(*set.game, one.data(), two.data());
+    const std::string randomLine = randomText(set.random);
+    std::string played;
+    if (set.player) {
+        std::vector<std::string> names = readPlayed(clubDir, name);
+        if (std::find(names.begin(), names.end(), *set.player) == names.end()) names.push_back(*set.player);
+        for (const std::string& n : names) played += n + "\n";
+    }
+    PairPart parts[SetSize];
+    std::size_t count = 0;
+    parts[count++] = {SaveFile1, one.data(), one.size()};
+    parts[count++] = {SaveFile2, two.data(), two.size()};
+    parts[count++] = {RandomFile, reinterpret_cast<const unsigned char*>(randomLine.data()), randomLine.size()};
+    if (set.due && !set.due->empty())
+        parts[count++] = {DueFile, reinterpret_cast<const unsigned char*>(set.due->data()), set.due->size()};
+    if (set.player) parts[count++] = {PlayedFile, reinterpret_cast<const unsigned char*>(played.data()), played.size()};
+    // Whatever an earlier save of this folder left is settled with all the
+    // set's names, not only the ones this save writes.
+    if (!recoverAt(d.game.get())) return false;
+    return replaceInFolder(d.game.get(), parts, count);
+}
+
+std::string readDue(const std::string& clubDir, const std::string& name) {
+    GameDir d;
+    std::string text;
+    if (!openGameDir(clubDir, name, d) || !readSmallAt(d.game.get(), DueFile, text, MaxSmallFile)) return {};
+    return text;
+}
+
+std::string dueLine(const GameState& g) {
+    std::vector<unsigned char> one(BlockBSize), two(BlockASize);
+    encodeRecord(g, one.data(), two.data());
+    return pairLine(g, one.data(), one.size(), two.data(), two.size());
+}
+
+bool reportDue(const std::string& clubDir, const std::string& name, const GameState& g) {
+    GameDir d;
+    std::string due, one, two;
+    if (!openGameDir(clubDir, name, d) || !readSmallAt(d.game.get(), DueFile, due, MaxSmallFile) ||
+        !readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) || !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
+        return false;
+    const std::string line = pairLine(g, reinterpret_cast<const unsigned char*>(one.data()), one.size(),
+                                      reinterpret_cast<const unsigned char*>(two.data()), two.size());
+    for (std::size_t at = 0; at < due.size();) {
+        const std::size_t end = due.find('\n', at);
+        if (end == std::string::npos) break;
+        if (due.compare(at, end + 1 - at, line) == 0) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> readPlayed(const std::string& clubDir, const std::string& name) {
+    GameDir d;
+    std::string text;
+    if (!openGameDir(clubDir, name, d) || !readSmallAt(d.game.get(), PlayedFile, text, MaxSmallFile)) return {};
+    return parseNames(text);
+}
+
+void settleGame(const std::string& clubDir, const std::string& name) {
+    GameDir d;
+    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return;
+    const Fd lock = openRegularAt(d.game.get(), LockFile, O_RDWR);
+    if (!lock.ok() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return;
+    {
+        ClubUmask umask;
+        recoverAt(d.game.get());
+    }
+    ::flock(lock.get(), LOCK_UN);
 }
 
 bool readTurn(const std::string& clubDir, const std::string& name, Turn& out) {
-    if (!isGameName(name)) return false;
+    GameDir d;
+    if (!openGameDir(clubDir, name, d)) return false;
     std::vector<Seat> seats;
-    if (!readSeats(clubDir, name, seats)) return false;
+    std::string seatText;
+    if (!readSmallAt(d.game.get(), SeatsFile, seatText, MaxSmallFile) || !parseSeats(seatText, seats)) return false;
     // File 1 is block B, where the year and the turn are kept.
-    const int fd = ::open((gameFolder(clubDir, name) + "/" + SaveFile1).c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
+    const Fd fd = openRegularAt(d.game.get(), SaveFile1, O_RDONLY);
+    if (!fd.ok()) return false;
     struct stat st {};
     int32_t year = 0, current = 0;
     int32_t control[MaxParticipants] = {};
     const auto field = [](std::size_t offset) { return static_cast<off_t>(offset - BlockASize); };
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == BlockBSize &&
-                    ::pread(fd, &year, sizeof year, field(offsetof(GameState, year))) == sizeof year &&
-                    ::pread(fd, &current, sizeof current, field(offsetof(GameState, currentPlayer))) ==
+    const bool ok = ::fstat(fd.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) == BlockBSize &&
+                    ::pread(fd.get(), &year, sizeof year, field(offsetof(GameState, year))) == sizeof year &&
+                    ::pread(fd.get(), &current, sizeof current, field(offsetof(GameState, currentPlayer))) ==
                         sizeof current &&
-                    ::pread(fd, control, sizeof control, field(offsetof(GameState, control))) == sizeof control;
-    ::close(fd);
+                    ::pread(fd.get(), control, sizeof control, field(offsetof(GameState, control))) == sizeof control;
     if (!ok || year < FirstYear - 1 || year > 99999) return false;
     Turn turn;
     turn.year = year;
@@ -358,25 +811,17 @@ void GameLock::release() {
 LockResult takeLock(const std::string& clubDir, const std::string& name, const std::string& login, GameLock& lock,
                     Holder* holder) {
     lock.release();
-    if (!isGameName(name) || !isLogin(login)) return LockFailed;
-    const int fd = ::open((gameFolder(clubDir, name) + "/" + LockFile).c_str(),
-                          O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return LockFailed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return LockFailed;
-    }
-    // A reader holds the lock shared for a moment only: a few tries get past it.
+    if (!isLogin(login)) return LockFailed;
+    GameDir d;
+    if (!openGameDir(clubDir, name, d)) return LockFailed;
+    Fd fd = openRegularAt(d.game.get(), LockFile, O_RDWR);
+    if (!fd.ok()) return LockFailed;
+    // A reader holds the lock for a moment only: a few tries get past it.
     for (int attempt = 0;; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            ::close(fd);
-            return LockFailed;
-        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) return LockFailed;
         if (attempt == 10) {
-            if (holder) *holder = holderOf(clubDir, name);
-            ::close(fd);
+            if (holder) *holder = holderOf(d.club.get(), name);
             return LockBusy;
         }
         const timespec pause{0, 10 * 1000 * 1000};
@@ -384,37 +829,38 @@ LockResult takeLock(const std::string& clubDir, const std::string& name, const s
     }
     const std::string record =
         login + " " + std::to_string(::getpid()) + " " + std::to_string(static_cast<long long>(::time(nullptr))) + "\n";
-    int recordFd = -1;
+    Fd recordFd;
     {
         ClubUmask umask;
-        if (makeFolder(playingFolder(clubDir)))
-            recordFd = ::open((playingFolder(clubDir) + "/" + name).c_str(),
-                              O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, FileMode);
+        const Fd playing = openOrMakeFolderAt(d.club.get(), PlayingFolder);
+        if (playing.ok()) {
+            recordFd = openRegularAt(playing.get(), name.c_str(), O_RDWR);
+            if (!recordFd.ok() && errno == ENOENT)
+                recordFd = Fd(::openat(playing.get(), name.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, FileMode));
+        }
     }
-    if (recordFd < 0 || ::ftruncate(recordFd, 0) != 0 ||
-        ::pwrite(recordFd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
-        if (recordFd >= 0) ::close(recordFd);
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
+    if (!recordFd.ok() || ::ftruncate(recordFd.get(), 0) != 0 ||
+        ::pwrite(recordFd.get(), record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) {
+        ::flock(fd.get(), LOCK_UN);
         return LockFailed;
     }
-    lock.fd_ = fd;
-    lock.recordFd_ = recordFd;
+    lock.fd_ = fd.release();
+    lock.recordFd_ = recordFd.release();
     return LockTaken;
 }
 
 std::optional<Holder> whoPlays(const std::string& clubDir, const std::string& name) {
-    if (!isGameName(name)) return std::nullopt;
-    const int fd = ::open((gameFolder(clubDir, name) + "/" + LockFile).c_str(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
+    GameDir d;
+    if (!openGameDir(clubDir, name, d)) return std::nullopt;
+    const Fd fd = openRegularAt(d.game.get(), LockFile, O_RDONLY);
+    if (!fd.ok()) return std::nullopt;
     std::optional<Holder> result;
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        ::flock(fd, LOCK_UN);
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd.get(), LOCK_UN);
     } else if (errno == EWOULDBLOCK) {
-        result = holderOf(clubDir, name);
+        result = holderOf(d.club.get(), name);
     }
-    ::close(fd);
     return result;
 }
 
@@ -422,32 +868,48 @@ std::optional<Holder> whoPlays(const std::string& clubDir, const std::string& na
 
 std::vector<GameEntry> listGames(const std::string& clubDir) {
     std::vector<GameEntry> games;
-    DIR* d = ::opendir(gamesFolder(clubDir).c_str());
-    if (!d) return games;
-    while (const dirent* e = ::readdir(d)) {
-        if (e->d_name[0] == '.') continue;  // ".", "..", and games being built
+    const Fd club(openClubFolder(clubDir));
+    if (!club.ok()) return games;
+    const Fd gamesFd = openFolderAt(club.get(), GamesFolder);
+    if (!gamesFd.ok()) return games;
+    removeLeftBuildings(gamesFd.get());
+    std::vector<std::string> names;
+    if (DIR* d = listingOf(gamesFd.get())) {
+        while (const dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);  // ".", "..", and games being built
+        ::closedir(d);
+    }
+    for (const std::string& name : names) {
         GameEntry entry;
-        entry.name = printable(e->d_name);
-        const std::string name = e->d_name;
-        struct stat st {};
+        entry.name = printable(name.c_str());
+        GameDir d;
         if (!isGameName(name)) {
             entry.damaged = true;
             entry.problem = "no game name";
-        } else if (::lstat(gameFolder(clubDir, name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        } else if (!openGameDir(clubDir, name, d)) {
             entry.damaged = true;
             entry.problem = "no game folder";
-        } else if (std::vector<Seat> seats; !readSeats(clubDir, name, seats)) {
-            entry.damaged = true;
-            entry.problem = "seat list missing or damaged";
-        } else if (!readTurn(clubDir, name, entry.turn)) {
-            entry.damaged = true;
-            entry.problem = "save missing or damaged";
         } else {
-            entry.playing = whoPlays(clubDir, name);
+            std::string seatText;
+            entry.seatsKnown = readSmallAt(d.game.get(), SeatsFile, seatText, MaxSmallFile) &&
+                               parseSeats(seatText, entry.seats);
+            if (!filesSoundAt(d.game.get(), &entry.problem)) {
+                entry.damaged = true;
+            } else if (!entry.seatsKnown) {
+                entry.damaged = true;
+                entry.problem = "seat list missing or damaged";
+            } else {
+                settleGame(clubDir, name);
+                if (!readTurn(clubDir, name, entry.turn)) {
+                    entry.damaged = true;
+                    entry.problem = "save missing or damaged";
+                } else {
+                    entry.playing = whoPlays(clubDir, name);
+                }
+            }
         }
         games.push_back(std::move(entry));
     }
-    ::closedir(d);
     std::sort(games.begin(), games.end(), [](const GameEntry& a, const GameEntry& b) { return a.name < b.name; });
     return games;
 }

@@ -112,12 +112,25 @@ void settleSlots(World& w) {
 
 bool writeGameToSlot(World& w, SaveSlot slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
+    if (w.hooks.saveSlot) return w.hooks.saveSlot(w, slot);
     return writeSaveFiles(w.game, w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1]);
+}
+
+bool readSlot(World& w, int slot, GameState& out) {
+    if (slot != FreeGameSlot && slot != MissionSlot) return false;
+    if (w.hooks.readSlot) return w.hooks.readSlot(w, slot, out, nullptr);
+    return readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], out);
 }
 
 bool loadGame(World& w, int slot) {
     if (slot != FreeGameSlot && slot != MissionSlot) return false;
-    if (!readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], w.game)) return false;
+    if (w.hooks.readSlot) {
+        // The store's generator comes along: a game loaded again draws as it
+        // did when it was saved.
+        if (!w.hooks.readSlot(w, slot, w.game, &w.random)) return false;
+    } else if (!readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], w.game)) {
+        return false;
+    }
     recordChanged(w);
     return true;
 }

@@ -52,8 +52,12 @@ bool readSaveFiles(const char* file1, const char* file2, GameState& out);
 // kill, a power cut), so that each slot holds a whole pair again.
 void settleSlots(World& w);
 
-// The running game to or from a slot's files in session.savePath.
+// The running game to or from a slot's files in session.savePath, or the
+// store the world's hooks name instead.
 bool writeGameToSlot(World& w, SaveSlot slot);
+// A slot's game read into `out` without touching the running one; false
+// (`out` unchanged) when the slot holds no whole game.
+bool readSlot(World& w, int slot, GameState& out);
 bool loadGame(World& w, int slot);
 
 }  // namespace korvalis

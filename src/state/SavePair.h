@@ -11,14 +11,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace korvalis {
 
 struct PairPart {
     const char* path;
     const unsigned char* data;
-    std::size_t size;
+    std::size_t size;  // AnySize: a file of any length (for a recovery's check)
 };
+
+inline constexpr std::size_t AnySize = SIZE_MAX;
 
 // Replaces both files. A file given as a symbolic link is replaced where the
 // link points, and the link stays. True when the new pair is in place (or is
@@ -31,5 +34,13 @@ bool replacePair(const PairPart& first, const PairPart& second);
 // False when something was left that could not be finished: the slot may
 // then not be read.
 bool recoverPair(const char* path1, std::size_t size1, const char* path2, std::size_t size2);
+
+// The same for a set of files in one shared folder (a club game's): the
+// paths are plain file names inside the folder `folder`, no link is
+// followed, nothing that is not a regular file is read or kept, and new
+// files are only ever made, never opened. The first file names the commit
+// marker. A recovery may name more files than the save it finishes did.
+bool replaceInFolder(int folder, const PairPart* files, std::size_t count);
+bool recoverInFolder(int folder, const PairPart* files, std::size_t count);
 
 }  // namespace korvalis

@@ -29,7 +29,7 @@ bool loadFromOrdersMenu(World& w) {
         // A safety point of the running game is kept only when the load is
         // going to replace it.
         const auto incoming = std::make_unique<GameState>();
-        if (readSaveFiles(w.session.savePath[2 * slot], w.session.savePath[2 * slot + 1], *incoming))
+        if (readSlot(w, slot, *incoming))
             w.hooks.gameMoment(w, GameMoment::BeforeLoad);
     }
     if (loadGame(w, slot)) return true;

@@ -15,7 +15,7 @@ cd "$WORK" || exit 1
 ME=$(id -un)
 DIR=$WORK/club
 
-"$CLUB" --help </dev/null >help.out 2>&1 && head -1 help.out | grep -q "^Usage: korvalis-club DIR new NAME" ||
+"$CLUB" --help </dev/null >help.out 2>&1 && head -1 help.out | grep -q "^Usage: korvalis-club DIR add NAME KEYFILE" ||
     fail "--help: $(head -1 help.out)"
 "$CLUB" --version </dev/null | grep -qx "korvalis-club [0-9][0-9.]*" || fail "--version: $("$CLUB" --version 2>&1)"
 
@@ -40,8 +40,8 @@ done
 [ "$(wc -l <status.out)" = 2 ] && grep -q "^G 2200" status.out && grep -q "^Zwei_2 2200" status.out ||
     fail "status printed: $(cat status.out)"
 
-# The group's files and nobody else's, whatever the umask.
-bad_modes=$(find "$DIR" \( -type d ! -perm 2770 \) -o \( -type f ! -perm 0660 \))
+# The club account's files and nobody else's, whatever the umask.
+bad_modes=$(find "$DIR" \( -type d ! -perm 0700 \) -o \( -type f ! -perm 0600 \))
 [ -z "$bad_modes" ] || fail "made with other modes: $bad_modes"
 
 # A damaged or foreign entry is marked, and
@@ -96,7 +96,13 @@ $DIR|new|H|--humans|@ME@|--names|a/b|--names|c/d
 $DIR|new|H|--humans|@ME@|--bogus
 $DIR|new
 $DIR|list|extra
-$DIR|status|extra
+$DIR|status|../x
+$DIR|status|@ME@|extra
+$DIR|members|extra
+$DIR|set|invite-limit|x
+$DIR|set|invite-limit|-1
+$DIR|set|bogus|1
+$DIR|set|invite-limit
 $DIR|bogus
 $DIR
 $WORK/no-such-club|list

@@ -21,8 +21,8 @@ namespace {
 
 using test::ScratchDir;
 
-// The logins of the test's host.
-bool knownLogin(const std::string& login) { return login == "anna" || login == "bernd"; }
+// The members of the test's club.
+bool knownLogin(const std::string&, const std::string& login) { return login == "anna" || login == "bernd"; }
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,12 +57,12 @@ protected:
         w.game.currentPlayer = 0;
         recomputeCostTable(w);
         ASSERT_TRUE(isValidRecord(w.game));
-        ASSERT_EQ(club::createGame(club_, name, w.game, seats), club::CreateResult::Created);
+        ASSERT_EQ(club::createGame(club_, name, w.game, w.random, seats), club::CreateResult::Created);
     }
 
     std::string folderBytes(const std::string& name) {
         std::string all;
-        for (const char* f : {"KV1.dat", "KV2.dat", "seats", "due"})
+        for (const char* f : {"KV1.dat", "KV2.dat", "seats", "due", "random", "played"})
             all += std::string(f) + ":" + fileText(club::gameFolder(club_, name) + "/" + f) + "\n";
         return all;
     }

@@ -120,7 +120,14 @@ protected:
     std::string me = club::currentLogin();
 
     void SetUp() override {
-        ASSERT_EQ(club::createGame(dir, "G", game, {{0, me}}), club::CreateResult::Created);
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(club::createGame(dir, "G", game, own.w.random, {{0, me}}), club::CreateResult::Created);
+    }
+    bool save(const std::string& name, const GameState& g) {
+        club::SaveSet set;
+        set.game = &g;
+        set.random = own.w.random;
+        return club::saveGame(dir, name, set);
     }
     std::string file(const std::string& name) const { return club::gameFolder(dir, "G") + "/" + name; }
 };
@@ -131,36 +138,35 @@ unsigned modeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-TEST_F(ClubGame, FilesAreTheGroupsAndNobodyElses) {
-    // A umask that would give the world reading and take the group's writing.
+TEST_F(ClubGame, FilesAreTheClubAccountsAlone) {
+    // A umask that would give the group and the world reading.
     const mode_t old = ::umask(022);
-    ASSERT_EQ(club::createGame(dir, "H", game, {{0, me}}), club::CreateResult::Created);
-    ASSERT_TRUE(club::saveGame(dir, "H", game));
+    ASSERT_EQ(club::createGame(dir, "H", game, own.w.random, {{0, me}}), club::CreateResult::Created);
+    ASSERT_TRUE(save("H", game));
     EXPECT_EQ(::umask(old), 022u) << "the club leaves the process's umask as it found it";
-    for (const std::string& folder : {dir, club::gamesFolder(dir), club::gameFolder(dir, "H")}) {
+    for (const std::string& folder : {club::gamesFolder(dir), club::gameFolder(dir, "H")}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(modeOf(folder) & 0777, 0770u);
-        EXPECT_TRUE(modeOf(folder) & S_ISGID) << "the club's group is inherited";
+        EXPECT_EQ(modeOf(folder), 0700u);
     }
-    for (const char* name : {"KV1.dat", "KV2.dat", "seats", "lock"}) {
+    for (const char* name : {"KV1.dat", "KV2.dat", "seats", "lock", "random"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(modeOf(club::gameFolder(dir, "H") + "/" + name), 0660u);
+        EXPECT_EQ(modeOf(club::gameFolder(dir, "H") + "/" + name), 0600u);
     }
     // Nothing else was left in the folder: no half-built game, no save marker.
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(club::gameFolder(dir, "H")))
         names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"KV1.dat", "KV2.dat", "lock", "seats"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"KV1.dat", "KV2.dat", "lock", "random", "seats"}));
 }
 
 TEST_F(ClubGame, ASecondGameOfTheSameNameOrWithoutSeatsIsRefused) {
     const std::vector<club::Seat> seats = {{0, me}};
     const test::Bytes before = test::readBytes(file("KV1.dat"));
-    EXPECT_EQ(club::createGame(dir, "G", game, seats), club::CreateResult::NameInUse);
-    EXPECT_EQ(club::createGame(dir, "../G", game, seats), club::CreateResult::BadName);
-    EXPECT_EQ(club::createGame(dir, "N", game, {}), club::CreateResult::NoSeats);
-    EXPECT_EQ(club::createGame(dir, "N", game, {{0, "../x"}}), club::CreateResult::NoSeats);
+    EXPECT_EQ(club::createGame(dir, "G", game, own.w.random, seats), club::CreateResult::NameInUse);
+    EXPECT_EQ(club::createGame(dir, "../G", game, own.w.random, seats), club::CreateResult::BadName);
+    EXPECT_EQ(club::createGame(dir, "N", game, own.w.random, {}), club::CreateResult::NoSeats);
+    EXPECT_EQ(club::createGame(dir, "N", game, own.w.random, {{0, "../x"}}), club::CreateResult::NoSeats);
     EXPECT_FALSE(club::gameExists(dir, "N"));
     EXPECT_EQ(test::readBytes(file("KV1.dat")), before);
     std::vector<std::string> names;
@@ -182,13 +188,13 @@ TEST_F(ClubGame, TheSavedGameLoadsAndSaysWhoseTurnItIs) {
     game.year = FirstYear + 1;
     game.currentPlayer = 3;
     ASSERT_EQ(game.control[3], Computer);
-    ASSERT_TRUE(club::saveGame(dir, "G", game));
+    ASSERT_TRUE(save("G", game));
     ASSERT_TRUE(club::readTurn(dir, "G", turn));
     EXPECT_EQ(turn.year, FirstYear + 1);
     EXPECT_FALSE(turn.human);
     EXPECT_EQ(turn.login, "");
     game.currentPlayer = GameOverPlayer;
-    ASSERT_TRUE(club::saveGame(dir, "G", game));
+    ASSERT_TRUE(save("G", game));
     ASSERT_TRUE(club::readTurn(dir, "G", turn));
     EXPECT_TRUE(turn.over);
 }
@@ -270,17 +276,18 @@ TEST_F(ClubGame, DamagedAndForeignEntriesAreListedAsSuch) {
     const std::vector<club::Seat> seats = {{0, me}};
     writeText(games + "/a-file", "not a game");
     std::filesystem::create_directory(games + "/bad name");
-    ASSERT_EQ(club::createGame(dir, "NoSeats", game, seats), club::CreateResult::Created);
+    ASSERT_EQ(club::createGame(dir, "NoSeats", game, own.w.random, seats), club::CreateResult::Created);
     std::filesystem::remove(club::gameFolder(dir, "NoSeats") + "/seats");
-    ASSERT_EQ(club::createGame(dir, "BadSeats", game, seats), club::CreateResult::Created);
+    ASSERT_EQ(club::createGame(dir, "BadSeats", game, own.w.random, seats), club::CreateResult::Created);
     writeText(club::gameFolder(dir, "BadSeats") + "/seats", "0 ../../etc\n");
-    ASSERT_EQ(club::createGame(dir, "Short", game, seats), club::CreateResult::Created);
+    ASSERT_EQ(club::createGame(dir, "Short", game, own.w.random, seats), club::CreateResult::Created);
     writeText(club::gameFolder(dir, "Short") + "/KV1.dat", "short");
-    ASSERT_EQ(club::createGame(dir, "NoSeatForHuman", game, {{1, me}}), club::CreateResult::Created);
-    ASSERT_EQ(club::createGame(dir, "Link", game, seats), club::CreateResult::Created);
+    ASSERT_EQ(club::createGame(dir, "NoSeatForHuman", game, own.w.random, {{1, me}}), club::CreateResult::Created);
+    ASSERT_EQ(club::createGame(dir, "Link", game, own.w.random, seats), club::CreateResult::Created);
     std::filesystem::remove(club::gameFolder(dir, "Link") + "/KV1.dat");
     std::filesystem::create_symlink(file("KV1.dat"), club::gameFolder(dir, "Link") + "/KV1.dat");
-    std::filesystem::create_directory(games + "/.new-X-1");  // a game being made
+    std::filesystem::create_directory(games + "/.new-X-1");  // a game whose maker is gone
+    writeText(games + "/.new-X-1/seats", "0 x\n");
 
     const auto list = club::listGames(dir);
     std::vector<std::string> names, damaged;
@@ -295,6 +302,7 @@ TEST_F(ClubGame, DamagedAndForeignEntriesAreListedAsSuch) {
                                                 "a-file", "bad name"}));
     EXPECT_EQ(damaged, (std::vector<std::string>{"BadSeats", "Link", "NoSeatForHuman", "NoSeats", "Short", "a-file",
                                                   "bad name"}));
+    EXPECT_FALSE(std::filesystem::exists(games + "/.new-X-1")) << "nobody held it: the list removes it";
 }
 
 }  // namespace
