@@ -165,7 +165,8 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
     for (std::size_t h = 0; h < logins.size(); ++h) {
         bool first = true;
         for (std::size_t k = 0; k < h; ++k) first = first && logins[k] != logins[h];
-        if (!first) continue;
+        // The club's own account keeps the club: nobody invites it.
+        if (!first || logins[h] == club::currentLogin()) continue;
         if (const int waiting = club::gamesNotPlayed(dir, logins[h]); waiting >= limit)
             return error(logins[h] + " is already seated in " + std::to_string(waiting) +
                          " games not played yet, the club's invite-limit (korvalis-club DIR set invite-limit N)");

@@ -119,7 +119,9 @@ void useGameFolder(World& w) {
 
 // A new game's human seats, each bound to a player of the club; Enter alone
 // binds the player's own name. A member seated in as many games as the
-// club allows without having played them is not seated in one more.
+// club allows without having played them is not seated in one more (the
+// club's own account, which keeps the club, is not invited: it sits where
+// it likes).
 std::vector<club::Seat> askSeats(World& w, const ClubTurn& t) {
     const ClubPlayer& player = *t.player;
     std::vector<club::Seat> seats;
@@ -140,7 +142,7 @@ std::vector<club::Seat> askSeats(World& w, const ClubTurn& t) {
             }
             int seatedHere = 0;
             for (const club::Seat& s : seats) seatedHere += s.login == login ? 1 : 0;
-            if (seatedHere == 0 && club::gamesNotPlayed(t.dir, login) >= limit) {
+            if (seatedHere == 0 && login != club::currentLogin() && club::gamesNotPlayed(t.dir, login) >= limit) {
                 showMessage(w, "Zu viele Einladungen!");
                 continue;
             }
@@ -325,9 +327,9 @@ std::string turnText(World& w, const MyGame& g, const std::string& login) {
     return t.login + say(w, " ist am Zug");
 }
 
-// Rows 5 to 15 hold a page of the list, row 16 says which page it is, and
-// the prompt of "Spielen" has row 17 to itself.
-constexpr int ListRows = 11;
+// Rows 5 to 14 hold a page of the list, row 15 says which page it is, and
+// the prompt of "Spielen" has row 16 to itself, above the menu's frame.
+constexpr int ListRows = 10;
 constexpr int PageRow = 5 + ListRows;
 constexpr int PromptRow = PageRow + 1;
 

@@ -1602,6 +1602,12 @@ club_screen_plays_a_turn_and_comes_back() {
     local s=club_screen_plays_a_turn_and_comes_back dir=$WORK/club-screen me
     me=$(id -un)
     new_club_game "$dir" G "$me" || return 1
+    # A second member, nobody, with a key of its own; the club's keys go
+    # into the authorized_keys of a home made for the test.
+    local admin=$WORK/home-club-admin
+    mkdir -p "$admin"
+    ssh-keygen -q -t ed25519 -N '' -C nobody -f "$admin/nobody" || fail "ssh-keygen failed" || return 1
+    HOME=$admin "$CLUB" "$dir" add nobody "$admin/nobody.pub" >/dev/null || fail "korvalis-club add failed" || return 1
     new_club_game "$dir" Other "nobody,$me" || return 1
     # A home of its own: the club writes nothing there (no data directory,
     # no safety points).
@@ -1658,7 +1664,7 @@ club_screen_plays_a_turn_and_comes_back() {
     [ "$(wc -l <"$WORK/play.err")" = 1 ] && grep -q "not your turn in 'Other' (nobody's turn)" "$WORK/play.err" ||
         fail "--play Other said: $(cat "$WORK/play.err")"
     [ -z "$(ls -A "$home")" ] || fail "the club wrote into its home: $(ls -A "$home")"
-    [ "$(ls -A "$dir")" = "$(printf 'games\nplaying')" ] && [ "$(ls -A "$dir/games")" = "$(printf 'G\nOther')" ] ||
+    [ "$(ls -A "$dir")" = "$(printf 'games\nmembers\nplaying')" ] && [ "$(ls -A "$dir/games")" = "$(printf 'G\nOther')" ] ||
         fail "the club wrote beside its games: $(ls -A "$dir" "$dir/games")"
 }
 
