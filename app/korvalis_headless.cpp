@@ -236,7 +236,13 @@ int main(int argc, char** argv) {
 
     // The language of every text: --lang, else the locale.
     const LanguageChoice language = chooseLanguage(langGiven ? langOption.c_str() : nullptr);
-    if (!language.error.empty()) return usageError(language.error);
+    if (!language.error.empty()) {
+        if (language.usage) return usageError(language.error);
+        std::fprintf(stderr, "korvalis-headless: %s\n", language.error.c_str());
+        return ExitError;
+    }
+    // Said once, before the game's first screen.
+    if (!language.notice.empty()) std::fprintf(stderr, "korvalis-headless: %s\n", language.notice.c_str());
 
     std::string script;
     if (interactive && !keysGiven) {

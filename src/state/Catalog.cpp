@@ -1,13 +1,13 @@
 #include "state/Catalog.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <utility>
 
 #include "state/Cp850.h"
 
@@ -39,7 +39,111 @@ uint32_t word(std::string_view bytes, std::size_t at, bool swapped) {
     return swapped ? __builtin_bswap32(v) : v;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The type of the argument a conversion takes, with its length modifier
+// (already made one of "", "hh", "h", "l", "ll", "j", "z", "t", "L"); "" for
+// one that takes none. What printf does not know is named as it stands, so
+// it matches only itself.
+std::string argumentType(const std::string& length, char conversion) {
+    const std::string unknown = "unknown %" + length + conversion;
+    switch (conversion) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X': {
+            const bool isSigned = conversion == 'd' || conversion == 'i';
+            if (length == "L") return unknown;
+            return length + (isSigned ? " signed" : " unsigned");
+        }
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            if (length.empty() || length == "l") return "double";  // %lf is %f
+            if (length == "L") return "long double";
+            return unknown;
+        case 'c':
+            if (length.empty()) return "char";
+            return length == "l" ? "wide char" : unknown;
+        case 'C': return length.empty() ? "wide char" : unknown;
+        case 's':
+            if (length.empty()) return "string";
+            return length == "l" ? "wide string" : unknown;
+        case 'S': return length.empty() ? "wide string" : unknown;
+        case 'p': return length.empty() ? "pointer" : unknown;
+        case 'n': return length == "L" ? unknown : length + " count";
+        case 'm': return "";  // the C library's own: the text of errno, no argument
+        default: return unknown;
+    }
+}
+
+// The arguments a printf format takes, in order, each named by its type
+// (and its position, when the format numbers them).
+std::vector<std::string> formatArguments(std::string_view f) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    // "N$" at i: the position, and i past it; "" and i as it was otherwise.
+    auto position = [&]() {
+        std::size_t end = i;
+        while (end < f.size() && isDigit(f[end])) ++end;
+        if (end == i || end >= f.size() || f[end] != '$') return std::string();
+        std::string p(f.substr(i, end + 1 - i));
+        i = end + 1;
+        return p;
+    };
+    // A width or precision: digits, or a '*' that takes an int of its own.
+    auto amount = [&]() {
+        if (i < f.size() && f[i] == '*') {
+            ++i;
+            out.push_back(position() + " signed");
+            return;
+        }
+        while (i < f.size() && isDigit(f[i])) ++i;
+    };
+    while (i < f.size()) {
+        if (f[i++] != '%') continue;
+        if (i >= f.size()) break;  // a lone '%' at the end stands for itself
+        const std::string at = position();
+        while (i < f.size() && f[i] != '\0' && std::strchr("-+ #0'I", f[i])) ++i;
+        amount();
+        if (i < f.size() && f[i] == '.') {
+            ++i;
+            amount();
+        }
+        std::string length;
+        for (const char* modifier : {"hh", "h", "ll", "l", "q", "L", "j", "z", "Z", "t"}) {
+            if (f.substr(i).starts_with(modifier)) {
+                length = modifier;
+                i += length.size();
+                break;
+            }
+        }
+        if (length == "q") length = "ll";  // two spellings of one modifier each
+        if (length == "Z") length = "z";
+        if (i >= f.size()) {
+            out.push_back("unfinished %" + at + length);
+            break;
+        }
+        const char conversion = f[i++];
+        if (conversion == '%') continue;  // a percent sign, whatever stands between
+        std::string type = argumentType(length, conversion);
+        if (!type.empty()) out.push_back(at + type);
+    }
+    return out;
+}
+
 }  // namespace
+
+bool sameFormatFields(std::string_view german, std::string_view translated) {
+    return formatArguments(german) == formatArguments(translated);
+}
 
 std::unique_ptr<const Catalog> Catalog::fromMo(std::string_view bytes, std::string* error) {
     auto fail = [&](const char* why) -> std::unique_ptr<const Catalog> {
@@ -81,6 +185,12 @@ std::unique_ptr<const Catalog> Catalog::fromMo(std::string_view bytes, std::stri
         if (str.empty()) continue;  // not translated: the German text shows
         if (!toCp850(id, german) || !toCp850(str, translated))
             return fail("a text with a character that code page 850 lacks");
+        // The German text may be handed to printf with its arguments; a
+        // translation with other fields would read them as what they are not.
+        if (!sameFormatFields(id, str)) {
+            ++catalog->leftOut_;
+            continue;
+        }
         catalog->storage_.push_back(german);
         const std::string& key = catalog->storage_.back();
         catalog->storage_.push_back(translated);
@@ -89,15 +199,36 @@ std::unique_ptr<const Catalog> Catalog::fromMo(std::string_view bytes, std::stri
     return catalog;
 }
 
-std::unique_ptr<const Catalog> Catalog::fromFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read " + path;
+std::unique_ptr<const Catalog> Catalog::fromFile(const std::string& path, std::string* error, FileProblem* problem) {
+    auto fail = [&](FileProblem p, const std::string& why) -> std::unique_ptr<const Catalog> {
+        if (problem) *problem = p;
+        if (error) *error = why;
         return nullptr;
+    };
+    if (problem) *problem = FileProblem::None;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return fail(FileProblem::Missing, "cannot read " + path);
+        return fail(FileProblem::Unreadable, path + ": " + std::strerror(errno));
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return fromMo(bytes.str(), error);
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int why = errno;
+            close(fd);
+            return fail(FileProblem::Unreadable, path + ": " + std::strerror(why));
+        }
+        if (n == 0) break;
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    std::string why;
+    auto catalog = fromMo(bytes, &why);
+    if (!catalog) return fail(FileProblem::Damaged, path + ": the file is damaged (" + why + ")");
+    return catalog;
 }
 
 const char* Catalog::find(std::string_view german) const {
@@ -156,10 +287,8 @@ Language languageFromEnvironment(const char* (*getenv)(const char*)) {
     return parseLanguage(loc, l) ? l : Language::German;
 }
 
-std::unique_ptr<const Catalog> loadCatalog(Language language, std::string* error) {
-    if (language == Language::German) return nullptr;
-    const std::string tail = std::string("/") + languageCode(language) + "/LC_MESSAGES/korvalis.mo";
-    std::string why;
+std::vector<std::string> catalogFolders() {
+    std::vector<std::string> folders;
     // A build tree keeps its catalogs beside the programs.
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -167,29 +296,58 @@ std::unique_ptr<const Catalog> loadCatalog(Language language, std::string* error
         std::string dir(self, static_cast<std::size_t>(n));
         const std::size_t slash = dir.rfind('/');
         dir.erase(slash == std::string::npos ? 0 : slash);
-        if (auto c = Catalog::fromFile(dir + "/locale" + tail, &why)) return c;
+        folders.push_back(dir + "/locale");
     }
-    if (auto c = Catalog::fromFile(std::string(KORVALIS_LOCALEDIR) + tail, &why)) return c;
-    if (error) *error = why;
-    return nullptr;
+    folders.push_back(KORVALIS_LOCALEDIR);
+    return folders;
 }
 
-LanguageChoice chooseLanguage(const char* option) {
+CatalogSearch loadCatalog(Language language, const std::vector<std::string>& folders) {
+    CatalogSearch found;
+    if (language == Language::German) return found;
+    const std::string tail = std::string("/") + languageCode(language) + "/LC_MESSAGES/korvalis.mo";
+    found.problem = Catalog::FileProblem::Missing;
+    for (const std::string& folder : folders) {
+        found.catalog = Catalog::fromFile(folder + tail, &found.error, &found.problem);
+        // Only a file that is not there at all sends the search on: one
+        // that is there and of no use is told, not hidden behind another.
+        if (found.problem != Catalog::FileProblem::Missing) break;
+    }
+    return found;
+}
+
+LanguageChoice chooseLanguage(const char* option, const std::vector<std::string>& folders) {
     LanguageChoice choice;
     if (option) {
         const std::string_view name = option;
         if ((name != "de" && name != "en") || !parseLanguage(name, choice.language)) {
             choice.error = "--lang takes de or en, not '" + std::string(name) + "'";
+            choice.usage = true;
             return choice;
         }
     } else {
         choice.language = languageFromEnvironment([](const char* n) -> const char* { return std::getenv(n); });
     }
-    std::string why;
-    choice.catalog = loadCatalog(choice.language, &why);
-    if (choice.language != Language::German && !choice.catalog) {
-        if (option) choice.error = std::string("no ") + languageCode(choice.language) + " texts: " + why;
-        choice.language = Language::German;
+    if (choice.language == Language::German) return choice;
+    const std::string code = languageCode(choice.language);
+    CatalogSearch found = loadCatalog(choice.language, folders);
+    if (found.catalog) {
+        choice.catalog = std::move(found.catalog);
+        if (const std::size_t n = choice.catalog->leftOut(); n > 0) {
+            choice.notice = "the " + code + " texts: " + std::to_string(n) +
+                            (n == 1 ? " entry left out, its" : " entries left out, their") +
+                            " %-fields differ from the German";
+        }
+        return choice;
+    }
+    choice.language = Language::German;
+    if (found.problem == Catalog::FileProblem::Missing) {
+        if (option) {
+            choice.error = "no " + code + " texts: " + found.error;
+            choice.usage = true;
+        }
+    } else {
+        (option ? choice.error : choice.notice) = "cannot use the " + code + " texts " + found.error;
     }
     return choice;
 }

@@ -64,6 +64,7 @@ TEST(Language, LangOptionTakesDeOrEnOnly) {
     EXPECT_EQ(chooseLanguage("de").catalog, nullptr);
     const LanguageChoice en = chooseLanguage("en");
     EXPECT_TRUE(en.error.empty()) << en.error;
+    EXPECT_EQ(en.notice, "");  // no entry of the game's catalog left out
     ASSERT_NE(en.catalog, nullptr);
     EXPECT_EQ(en.language, Language::English);
     for (const char* bad : {"fr", "", "english", "en_GB", "EN"}) EXPECT_FALSE(chooseLanguage(bad).error.empty()) << bad;
@@ -92,6 +93,7 @@ TEST(Language, EveryEnglishTextFitsItsGermanField) {
     const auto catalog = english();
     ASSERT_TRUE(catalog);
     ASSERT_GT(catalog->size(), 700u);
+    EXPECT_EQ(catalog->leftOut(), 0u);
     auto fields = [](std::string_view s) {
         std::vector<std::pair<std::string, std::size_t>> out;
         for (std::size_t i = 0; i < s.size(); ++i) {
