@@ -6,6 +6,7 @@
 // are read too. The figure that counts is the median time of one list,
 // which must stay well under a second.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,6 +32,8 @@ struct BenchClub {
 
     BenchClub() {
         std::filesystem::remove_all(dir);
+        // A club folder is its account's alone.
+        if (::mkdir(dir.c_str(), 0700) != 0) throw std::runtime_error("cannot make the club " + dir);
         auto world = std::make_unique<World>();
         Console console;
         world->console = &console;

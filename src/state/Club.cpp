@@ -723,26 +723,22 @@ std::vector<std::string> readPlayed(const std::string& clubDir, const std::strin
     return parseNames(text);
 }
 
-void settleGame(const std::string& clubDir, const std::string& name) {
-    GameDir d;
-    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return;
-    const Fd lock = openRegularAt(d.game.get(), LockFile, O_RDWR);
+namespace {
+
+// A game folder whose files are sound, settled unless it is being played.
+void settleAt(int game) {
+    const Fd lock = openRegularAt(game, LockFile, O_RDWR);
     if (!lock.ok() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return;
     {
         ClubUmask umask;
-        recoverAt(d.game.get());
+        recoverAt(game);
     }
     ::flock(lock.get(), LOCK_UN);
 }
 
-bool readTurn(const std::string& clubDir, const std::string& name, Turn& out) {
-    GameDir d;
-    if (!openGameDir(clubDir, name, d)) return false;
-    std::vector<Seat> seats;
-    std::string seatText;
-    if (!readSmallAt(d.game.get(), SeatsFile, seatText, MaxSmallFile) || !parseSeats(seatText, seats)) return false;
+bool readTurnAt(int game, const std::vector<Seat>& seats, Turn& out) {
     // File 1 is block B, where the year and the turn are kept.
-    const Fd fd = openRegularAt(d.game.get(), SaveFile1, O_RDONLY);
+    const Fd fd = openRegularAt(game, SaveFile1, O_RDONLY);
     if (!fd.ok()) return false;
     struct stat st {};
     int32_t year = 0, current = 0;
@@ -771,6 +767,34 @@ bool readTurn(const std::string& clubDir, const std::string& name, Turn& out) {
     }
     out = turn;
     return true;
+}
+
+std::optional<Holder> whoPlaysAt(int club, int game, const std::string& name) {
+    const Fd fd = openRegularAt(game, LockFile, O_RDONLY);
+    if (!fd.ok()) return std::nullopt;
+    std::optional<Holder> result;
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd.get(), LOCK_UN);
+    } else if (errno == EWOULDBLOCK) {
+        result = holderOf(club, name);
+    }
+    return result;
+}
+
+}  // namespace
+
+void settleGame(const std::string& clubDir, const std::string& name) {
+    GameDir d;
+    if (openGameDir(clubDir, name, d) && filesSoundAt(d.game.get(), nullptr)) settleAt(d.game.get());
+}
+
+bool readTurn(const std::string& clubDir, const std::string& name, Turn& out) {
+    GameDir d;
+    if (!openGameDir(clubDir, name, d)) return false;
+    std::vector<Seat> seats;
+    std::string seatText;
+    if (!readSmallAt(d.game.get(), SeatsFile, seatText, MaxSmallFile) || !parseSeats(seatText, seats)) return false;
+    return readTurnAt(d.game.get(), seats, out);
 }
 
 // ---- the lock --------------------------------------------------------------
@@ -853,15 +877,7 @@ LockResult takeLock(const std::string& clubDir, const std::string& name, const s
 std::optional<Holder> whoPlays(const std::string& clubDir, const std::string& name) {
     GameDir d;
     if (!openGameDir(clubDir, name, d)) return std::nullopt;
-    const Fd fd = openRegularAt(d.game.get(), LockFile, O_RDONLY);
-    if (!fd.ok()) return std::nullopt;
-    std::optional<Holder> result;
-    if (::flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
-        ::flock(fd.get(), LOCK_UN);
-    } else if (errno == EWOULDBLOCK) {
-        result = holderOf(d.club.get(), name);
-    }
-    return result;
+    return whoPlaysAt(d.club.get(), d.game.get(), name);
 }
 
 // ---- the list --------------------------------------------------------------
@@ -882,29 +898,29 @@ std::vector<GameEntry> listGames(const std::string& clubDir) {
     for (const std::string& name : names) {
         GameEntry entry;
         entry.name = printable(name.c_str());
-        GameDir d;
+        const Fd game = isGameName(name) ? openFolderAt(gamesFd.get(), name.c_str()) : Fd();
         if (!isGameName(name)) {
             entry.damaged = true;
             entry.problem = "no game name";
-        } else if (!openGameDir(clubDir, name, d)) {
+        } else if (!game.ok()) {
             entry.damaged = true;
             entry.problem = "no game folder";
         } else {
             std::string seatText;
-            entry.seatsKnown = readSmallAt(d.game.get(), SeatsFile, seatText, MaxSmallFile) &&
+            entry.seatsKnown = readSmallAt(game.get(), SeatsFile, seatText, MaxSmallFile) &&
                                parseSeats(seatText, entry.seats);
-            if (!filesSoundAt(d.game.get(), &entry.problem)) {
+            if (!filesSoundAt(game.get(), &entry.problem)) {
                 entry.damaged = true;
             } else if (!entry.seatsKnown) {
                 entry.damaged = true;
                 entry.problem = "seat list missing or damaged";
             } else {
-                settleGame(clubDir, name);
-                if (!readTurn(clubDir, name, entry.turn)) {
+                settleAt(game.get());
+                if (!readTurnAt(game.get(), entry.seats, entry.turn)) {
                     entry.damaged = true;
                     entry.problem = "save missing or damaged";
                 } else {
-                    entry.playing = whoPlays(clubDir, name);
+                    entry.playing = whoPlaysAt(club.get(), game.get(), name);
                 }
             }
         }
