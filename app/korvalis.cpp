@@ -361,7 +361,9 @@ int main(int argc, char** argv) {
     // was at the start of the turn.
     net.folder = club ? "" : "safety";
     const std::string config = xdgDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
-    if (!config.empty()) net.colourFile = config + "/colours";
+    // The members of a club share its account's home: each keeps colours of
+    // their own.
+    if (!config.empty()) net.colourFile = config + (seatName.empty() ? "/colours" : "/colours-" + seatName);
     // A save that meets the file size limit must fail with an error the game
     // reports, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
