@@ -538,7 +538,8 @@ void clubScreen(World& w, const std::string& dir, const ClubPlayer& player) {
         const std::vector<MyGame> games = gamesOf(dir, player.login);
         if (page >= pageCount(games)) page = pageCount(games) - 1;
         drawClubList(w, games, player, page);
-        setMenuText(w, 0, "Club");
+        // The menu draws the header anew with its title: the member's name in it.
+        setMenuText(w, 0, ("Club: " + player.login).substr(0, 19).c_str());
         setMenuText(w, 1, "Spielen");
         setMenuText(w, 2, "Neues Spiel");
         setMenuText(w, 3, "Ende");

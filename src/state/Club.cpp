@@ -186,34 +186,43 @@ bool openGameDir(const std::string& clubDir, const std::string& name, GameDir& o
     return out.game.ok();
 }
 
-// The files of a game folder: those of the saved set, the commit's names
-// beside them, and the rest. A link, a pipe or a folder at any of them makes
-// the game damaged.
+// The files of a game folder. A link, a pipe or a folder where one of them
+// belongs makes the game damaged. The names a save uses for a moment beside
+// them are the save's own: whatever else stands there is removed by the next
+// save or recovery without being followed, and only a folder, which cannot
+// be, makes the game damaged.
 constexpr const char* SetFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile};
 constexpr std::size_t SetSize = sizeof SetFiles / sizeof SetFiles[0];
+constexpr const char* GameFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile, SeatsFile, LockFile};
 constexpr const char* RequiredFiles[] = {SaveFile1, SaveFile2, SeatsFile, LockFile};
 
-std::vector<std::string> gameFileNames() {
-    std::vector<std::string> names = {SeatsFile, LockFile, std::string(SaveFile1) + ".commit",
-                                      std::string(SaveFile1) + ".commit.new"};
+std::vector<std::string> saveNames() {
+    std::vector<std::string> names = {std::string(SaveFile1) + ".commit", std::string(SaveFile1) + ".commit.new"};
     for (const char* f : SetFiles)
-        for (const char* suffix : {"", ".new", ".old", ".old.part"}) names.push_back(std::string(f) + suffix);
+        for (const char* suffix : {".new", ".old", ".old.part"}) names.push_back(std::string(f) + suffix);
     return names;
 }
 
 bool filesSoundAt(int game, std::string* problem) {
-    static const std::vector<std::string> names = gameFileNames();
-    for (const std::string& name : names) {
+    for (const char* name : GameFiles) {
         struct stat st {};
-        if (::fstatat(game, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(game, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const bool required = std::any_of(std::begin(RequiredFiles), std::end(RequiredFiles),
-                                              [&](const char* r) { return name == r; });
+                                              [&](const char* r) { return std::strcmp(name, r) == 0; });
             if (errno == ENOENT && !required) continue;
-            if (problem) *problem = name + (errno == ENOENT ? " missing" : " unreadable");
+            if (problem) *problem = std::string(name) + (errno == ENOENT ? " missing" : " unreadable");
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
-            if (problem) *problem = name + " is no regular file";
+            if (problem) *problem = std::string(name) + " is no regular file";
+            return false;
+        }
+    }
+    static const std::vector<std::string> passing = saveNames();
+    for (const std::string& name : passing) {
+        struct stat st {};
+        if (::fstatat(game, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            if (problem) *problem = name + " is a folder";
             return false;
         }
     }
@@ -663,6 +672,10 @@ bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet
     GameDir d;
     if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return false;
     ClubUmask umask;
+    // Whatever an earlier save of this folder left is settled first, with all
+    // the set's names, not only the ones this save writes: the players it
+    // names are the ones this save goes on from.
+    if (!recoverAt(d.game.get())) return false;
     std::vector<unsigned char> one(BlockBSize), two(BlockASize);
     encodeRecord(*set.game, one.data(), two.data());
     const std::string randomLine = randomText(set.random);
@@ -680,9 +693,6 @@ bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet
     if (set.due && !set.due->empty())
         parts[count++] = {DueFile, reinterpret_cast<const unsigned char*>(set.due->data()), set.due->size()};
     if (set.player) parts[count++] = {PlayedFile, reinterpret_cast<const unsigned char*>(played.data()), played.size()};
-    // Whatever an earlier save of this folder left is settled with all the
-    // set's names, not only the ones this save writes.
-    if (!recoverAt(d.game.get())) return false;
     return replaceInFolder(d.game.get(), parts, count);
 }
 

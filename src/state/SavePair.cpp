@@ -241,7 +241,10 @@ bool rollBack(const Slot& s) {
     for (const Part& p : s.parts) {
         struct stat st {};
         if (statOf(s.at, p.kept, st)) {
-            if (st.st_size == 0) {
+            if (s.at.strict && !S_ISREG(st.st_mode)) {
+                // Not a second name this save made: it goes, and what
+                // stands under the target's name stays.
+            } else if (st.st_size == 0) {
                 if (!removed(s.at, p.target)) ok = false;
             } else if (::renameat(s.at.dir, p.kept.c_str(), s.at.dir, p.target.c_str()) != 0) {
                 ok = false;
