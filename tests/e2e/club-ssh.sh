@@ -570,31 +570,18 @@ ok "anna's club screen shows her turn in 2201"
 # --- A link where a save writes ---------------------------------------------------------
 
 # Mid-turn, a link appears at due.new pointing out of the club: the end of
-# the turn follows no link, the file outside stays as it was.
+# the turn follows no link. The save's own passing name is taken back, the
+# hand-over goes on, and the file outside stays as it was.
 choose_game a
 to_orders a
-before=$(folder_sums "$DIR/games/G")
 as "$CLUBUSER" ln -s "$OUTSIDE" "$DIR/games/G/due.new" || fail "cannot plant the link"
-pick_item a 'Jahr beenden'
-tm send-keys -t =a: Enter
-wait_screen a "Speichern fehlgeschlagen: das Spiel steht wie zu Beginn des Zuges\." 40
+end_turn a bernd
 [ "$(sha256sum <"$OUTSIDE")" = "$OUTSIDE_SUM" ] || fail "the file the link points to was written"
-[ -L "$DIR/games/G/due.new" ] || fail "the planted link is gone"
-rm "$DIR/games/G/due.new"
-[ "$(folder_sums "$DIR/games/G")" = "$before" ] || fail "the refused hand-over changed games/G:
-$(diff <(echo "$before") <(folder_sums "$DIR/games/G"))"
+[ ! -e "$DIR/games/G/due.new" ] && [ ! -L "$DIR/games/G/due.new" ] || fail "the planted link is still there"
+[ -f "$DIR/games/G/due" ] && [ ! -L "$DIR/games/G/due" ] || fail "due is no plain file after the hand-over"
 list=$(club "$DIR" list)
-[ "$list" = "G 2201 anna -" ] || fail "list after the refused hand-over: '$list'"
-ok "a link at due.new: the hand-over is refused, the file outside and games/G are untouched"
-
-# With the link gone, anna plays the turn again and hands it to bernd.
-tm send-keys -t =a: x
-wait_row a 25 '^ +Spielen$'
-play_turn a bernd
-[ "$(sha256sum <"$OUTSIDE")" = "$OUTSIDE_SUM" ] || fail "the file outside the club changed"
-list=$(club "$DIR" list)
-[ "$list" = "G 2201 bernd -" ] || fail "list after anna played again: '$list'"
-ok "anna played 2201 again and handed the turn to bernd"
+[ "$list" = "G 2201 bernd -" ] || fail "list after the hand-over past the link: '$list'"
+ok "a link at due.new: the hand-over follows no link, the file outside is untouched"
 tm send-keys -t =a: x
 wait_row a 25 '^ +Spielen$'
 tm send-keys -t =a: Escape
