@@ -163,11 +163,48 @@ void passTo(World& w, ClubTurn& t, const std::string& login, bool due) {
     throw TurnPassedSignal{};
 }
 
+// A new game: its seats are bound once the first human's turn is there,
+// before that human's year report, and it goes into the club as
+// korvalis-club puts one in, with the generator as it stands, so the turn
+// draws the same whenever it is played. A first seat of another member
+// hands the game over at once, the report still due to them.
+void bindNewGame(World& w, ClubTurn& t) {
+    t.seats = askSeats(w, t);
+    const auto copy = std::make_unique<World>(w);
+    if (!isValidRecord(copy->game)) recomputeCostTable(*copy);
+    if (club::createGame(t.dir, t.name, copy->game, w.random, t.seats) != club::CreateResult::Created ||
+        club::takeLock(t.dir, t.name, t.player->login, t.lock) != club::LockTaken) {
+        t.createFailed = true;
+        throw TurnPassedSignal{};
+    }
+    t.bound = true;
+    t.year = w.game.year;
+    useGameFolder(w);
+    const std::string login = seatLogin(t.seats, w.game.currentPlayer);
+    if (login != t.player->login) {
+        const std::string line = club::dueLine(copy->game);
+        club::SaveSet set;
+        set.game = &copy->game;
+        set.random = w.random;
+        set.due = &line;
+        if (!club::saveGame(t.dir, t.name, set)) {
+            t.saveFailed = true;
+            throw TurnPassedSignal{};
+        }
+        t.passed = true;
+        t.next = login;
+        throw TurnPassedSignal{};
+    }
+}
+
 void onClubMoment(World& w, GameMoment moment) {
     ClubTurn& t = turnOf(w);
     switch (moment) {
         case GameMoment::HumanTurnComes: {
-            if (!t.bound) return;
+            if (!t.bound) {
+                bindNewGame(w, t);
+                return;
+            }
             // Another member's seat ends the sitting, and so does the year's
             // end: each year a player comes back to the club screen and sees
             // how the others stand. Two seats of one member within a year are
@@ -176,31 +213,7 @@ void onClubMoment(World& w, GameMoment moment) {
             if (login != t.player->login || w.game.year != t.year) passTo(w, t, login, true);
             break;
         }
-        case GameMoment::HumanTurnStarts: {
-            if (t.bound) return;
-            // A new game: its seats are bound once the first human's turn is
-            // there, and it goes into the club as korvalis-club puts one in,
-            // with the generator as it stands, so the turn draws the same
-            // whenever it is played.
-            t.seats = askSeats(w, t);
-            const auto copy = std::make_unique<World>(w);
-            if (!isValidRecord(copy->game)) recomputeCostTable(*copy);
-            if (club::createGame(t.dir, t.name, copy->game, w.random, t.seats) != club::CreateResult::Created ||
-                club::takeLock(t.dir, t.name, t.player->login, t.lock) != club::LockTaken) {
-                t.createFailed = true;
-                throw TurnPassedSignal{};
-            }
-            t.bound = true;
-            t.year = w.game.year;
-            useGameFolder(w);
-            const std::string login = seatLogin(t.seats, w.game.currentPlayer);
-            if (login != t.player->login) {
-                t.passed = true;
-                t.next = login;
-                throw TurnPassedSignal{};
-            }
-            break;
-        }
+        case GameMoment::HumanTurnStarts: break;
         case GameMoment::GameWon: t.won = true; break;
         case GameMoment::Quitting: t.quit = true; break;
         case GameMoment::BeforeLoad: break;

@@ -210,10 +210,11 @@ void arm(GameState& g) {
 }
 
 // The keys of "Neues Spiel" from the club screen up to the seats: the name,
-// two humans, "start", the names, Anna's year report.
+// two humans, "start", the names. The seats are asked before the first
+// human's year report, which goes to whoever sits in the first seat.
 std::string newGameKeys(const std::string& name) {
     return "<Down><Enter>" + name + "<Enter>" + "<Enter>2<Enter><Right><Down><Down><Down><Down><Enter>" +
-           "Anna<Enter>Erde<Enter>Bert<Enter>Mars<Enter>" + "x";
+           "Anna<Enter>Erde<Enter>Bert<Enter>Mars<Enter>";
 }
 
 TEST_F(ClubScreenTest, ALoginNeverPlaysAnotherLoginsSeat) {
@@ -346,10 +347,10 @@ TEST_F(ClubScreenTest, ANewGameFromTheClubScreenBindsItsSeatsAndPassesItsTurn) {
     type("Neu<Enter>");                                             // the game's name
     type("<Enter>2<Enter><Right><Down><Down><Down><Down><Enter>");  // two humans, "start"
     type("Anna<Enter>Erde<Enter>Bert<Enter>Mars<Enter>");           // the names
-    type("x");                                                      // Anna's year report
     type("<Enter>");                                                // seat 0: anna, by Enter
     type("nobody<Enter>x");                                         // seat 1: unknown, asked again
     type("bernd<Enter>");
+    type("x");  // Anna's year report
     type("<Down><Down><Enter>");  // "Jahr beenden"
     type("x");                    // "bernd ist am Zug."
     type("<Esc>");                // leave the club screen
@@ -557,6 +558,20 @@ TEST_F(ClubScreenTest, TheListShowsAllOfTheLoginsGamesPageByPage) {
     EXPECT_EQ(differing(folderFiles("A10"), a10), std::vector<std::string>{});
 }
 
+// A new game whose first seat belongs to another member: the seats are
+// asked before any report, the creator sees none, and the first year's
+// report waits in the folder for the member it belongs to.
+TEST_F(ClubScreenTest, TheFirstReportOfANewGameGoesToItsFirstSeat) {
+    const std::vector<Screen> created = visitClub(anna_, newGameKeys("Neu") + "bernd<Enter><Enter>x<Esc>");
+    EXPECT_EQ(screensShowing(created, "Jahresbericht"), 0) << "anna saw bernd's report";
+    EXPECT_EQ(screensShowing(created, "bernd ist am Zug."), 1);
+    EXPECT_FALSE(club::readDue(club_, "Neu").empty());
+    const Sitting first = sit("Neu", bernd_, "x" + EndYear);
+    EXPECT_EQ(first.result, ClubPlay::TurnPassed) << first.said;
+    ASSERT_FALSE(first.screens.empty());
+    EXPECT_TRUE(shows(first.screens.front(), "Jahresbericht von Spieler Anna")) << "bernd's turn opened without it";
+}
+
 // Once the turn has passed, the game is free before the notice that says
 // so waits for its key: bernd can take it up while anna still reads.
 TEST_F(ClubScreenTest, TheLockIsGivenBackBeforeTheNoticeWaits) {
@@ -602,8 +617,9 @@ TEST_F(ClubScreenTest, AMemberWithTooManyInvitationsIsNotSeatedInMore) {
         "bernd<Enter>";  // anna (Enter), refused; bernd twice
     const std::string seated =
         "<Enter>"
-        "bernd<Enter>" +
-        EndYear;  // anna, bernd; anna's turn
+        "bernd<Enter>"
+        "x" +
+        EndYear;  // anna, bernd; anna's report and turn
     struct Case {
         int limit;
         bool playG;  // anna plays her turn of G first
