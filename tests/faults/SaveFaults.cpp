@@ -6,6 +6,13 @@
 // must say which: "erfolgreich gespeichert" for the new pair, "Speicherung
 // fehlgeschlagen" for the old. The faults come from a preloaded library
 // (FaultInjection.cpp) that each case's child process arms around the save.
+//
+// The same for a club game, whose save is a set (the pair, the generator,
+// the due report, the members who have played): club::saveGame of a newer set
+// over an older one, every call of it failing or killed in turn. After each
+// case club::loadGame must find the whole old set or the whole new one, every
+// file of it, nothing left beside it, and a save that came back must have said
+// which: true for the new set, false for the old.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +28,7 @@
 
 #include "console/Console.h"
 #include "platform/HeadlessBackend.h"
+#include "state/Club.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
 #include "support/Records.h"
@@ -139,8 +147,9 @@ struct Result {
     long calls = 0;
 };
 
-bool runChild(const char* self, const char* library, const std::string& root, Layout layout, long call,
-              const Variant& v, Result& r) {
+// Runs this program again with the fault library preloaded and `args` after
+// its name; what it printed goes to `r`.
+bool runChildWith(const char* self, const char* library, const std::vector<std::string>& args, Result& r) {
     int out[2];
     if (::pipe(out) != 0) return false;
     const pid_t pid = ::fork();
@@ -150,16 +159,10 @@ bool runChild(const char* self, const char* library, const std::string& root, La
         ::close(out[0]);
         ::close(out[1]);
         ::setenv("LD_PRELOAD", library, 1);
-        const std::string number = std::to_string(call);
-        const char* args[] = {self,
-                              "--child",
-                              root.c_str(),
-                              layout == Layout::Linked ? "linked" : "plain",
-                              number.c_str(),
-                              v.kill ? "kill" : "fail",
-                              v.withoutHardLinks ? "nolinks" : "links",
-                              nullptr};
-        ::execv(self, const_cast<char* const*>(args));
+        std::vector<const char*> argv = {self};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        argv.push_back(nullptr);
+        ::execv(self, const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(out[1]);
@@ -180,7 +183,16 @@ bool runChild(const char* self, const char* library, const std::string& root, La
     return true;
 }
 
-int parent(const char* self, const char* library) {
+bool runChild(const char* self, const char* library, const std::string& root, Layout layout, long call,
+              const Variant& v, Result& r) {
+    return runChildWith(self, library,
+                        {"--child", root, layout == Layout::Linked ? "linked" : "plain", std::to_string(call),
+                         v.kill ? "kill" : "fail", v.withoutHardLinks ? "nolinks" : "links"},
+                        r);
+}
+
+// The number of cases that failed.
+int parentOfSlots(const char* self, const char* library) {
     // Short, so that the path and "erfolgreich gespeichert!" fit on a row.
     const std::string root = "/tmp/ksf-" + std::to_string(::getpid());
     const GameState older = olderGame(), newer = newerGame();
@@ -193,7 +205,7 @@ int parent(const char* self, const char* library) {
             for (long call = 1;; ++call) {
                 if (!prepare(s, layout)) {
                     std::fprintf(stderr, "cannot write the older save in %s\n", s.folder.c_str());
-                    return 1;
+                    return failures + 1;
                 }
                 Result r;
                 if (!runChild(self, library, root, layout, call, v, r)) {
@@ -243,8 +255,167 @@ int parent(const char* self, const char* library) {
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
-    if (failures) std::printf("%d cases failed\n", failures);
-    return failures ? 1 : 0;
+    return failures;
+}
+
+// ---- a club game: the whole set under one fault ---------------------------------
+
+// What a club game's folder holds as its set, as the club reads it back.
+struct ClubSet {
+    std::unique_ptr<GameState> game;
+    Random random;
+    std::string due;
+    std::vector<std::string> played;
+};
+
+ClubSet olderSet() {
+    return {std::make_unique<GameState>(olderGame()), Random{1111u, 11u}, "2210 0 older\n", {"anna"}};
+}
+ClubSet newerSet() {
+    return {std::make_unique<GameState>(newerGame()), Random{2222u, 22u}, "2211 0 newer\n", {"anna", "bernd"}};
+}
+// The member whose turn the newer set saves.
+const std::string newPlayer = "bernd";
+
+std::string clubIn(const std::string& root) { return root + "/club"; }
+
+std::string templateIn(const std::string& root) { return root + "/template"; }
+
+// A club whose game G holds the older set, nothing else: made once, and
+// copied for each case (a copy needs none of the flushes a save makes).
+bool makeTemplate(const std::string& root) {
+    const std::string club = templateIn(root);
+    fs::create_directories(root);
+    if (::mkdir(club.c_str(), 0700) != 0) return false;
+    const ClubSet older = olderSet();
+    if (club::createGame(club, "G", *older.game, older.random, {{0, "anna"}}) != club::CreateResult::Created)
+        return false;
+    club::SaveSet set;
+    set.game = older.game.get();
+    set.random = older.random;
+    set.due = &older.due;
+    set.player = &older.played[0];
+    return club::saveGame(club, "G", set);
+}
+
+bool prepareClub(const std::string& root) {
+    std::error_code error;
+    fs::remove_all(clubIn(root), error);
+    fs::copy(templateIn(root), clubIn(root), fs::copy_options::recursive, error);
+    return !error;
+}
+
+int clubChild(const std::string& root, long call, bool kill, bool withoutHardLinks) {
+    using Arm = void (*)(long, int, int);
+    using Disarm = long (*)(const char**);
+    const auto arm = reinterpret_cast<Arm>(::dlsym(RTLD_DEFAULT, "kfault_arm"));
+    const auto disarm = reinterpret_cast<Disarm>(::dlsym(RTLD_DEFAULT, "kfault_disarm"));
+    if (!arm || !disarm) {
+        std::fprintf(stderr, "the fault library is not preloaded\n");
+        return 2;
+    }
+    const std::string club = clubIn(root);
+    const ClubSet newer = newerSet();
+    // A save is made holding the game's lock, as a member's turn does.
+    club::GameLock lock;
+    if (club::takeLock(club, "G", newPlayer, lock) != club::LockTaken) {
+        std::fprintf(stderr, "the game's lock cannot be taken\n");
+        return 2;
+    }
+    club::SaveSet set;
+    set.game = newer.game.get();
+    set.random = newer.random;
+    set.due = &newer.due;
+    set.player = &newPlayer;
+    arm(call, kill ? 1 : 0, withoutHardLinks ? 1 : 0);
+    const bool saved = club::saveGame(club, "G", set);
+    const char* failed = "";
+    const long calls = disarm(&failed);
+    std::printf("%s %s %ld\n", saved ? "saved" : "refused", *failed ? failed : "-", calls);
+    return 0;
+}
+
+bool sameSet(const GameState& game, const Random& random, const std::string& due,
+             const std::vector<std::string>& played, const ClubSet& set) {
+    return std::memcmp(&game, set.game.get(), sizeof game) == 0 && random.state == set.random.state &&
+           random.draws == set.random.draws && due == set.due && played == set.played;
+}
+
+// The number of cases that failed.
+int parentOfClub(const char* self, const char* library) {
+    const std::string root = "/tmp/ksf-club-" + std::to_string(::getpid());
+    const ClubSet older = olderSet(), newer = newerSet();
+    const std::string club = clubIn(root), folder = club::gameFolder(club, "G");
+    const std::vector<std::string> expected = {"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"};
+    if (!makeTemplate(root)) {
+        std::fprintf(stderr, "cannot make the club with the older set in %s\n", templateIn(root).c_str());
+        return 1;
+    }
+    int failures = 0;
+    for (const Variant& v : variants) {
+        long cases = 0, becameNew = 0, stayedOld = 0;
+        for (long call = 1;; ++call) {
+            if (!prepareClub(root)) {
+                std::fprintf(stderr, "cannot copy the club with the older set to %s\n", club.c_str());
+                return failures + 1;
+            }
+            Result r;
+            if (!runChildWith(self, library,
+                              {"--club-child", root, std::to_string(call), v.kill ? "kill" : "fail",
+                               v.withoutHardLinks ? "nolinks" : "links"},
+                              r)) {
+                std::fprintf(stderr, "club game, %s, call %ld: the save's process did not end as it should\n", v.name,
+                             call);
+                ++failures;
+                break;
+            }
+            const bool faultless = !r.killed && r.failedCall == "-";
+            if (faultless && r.message != "saved") {
+                std::fprintf(stderr, "club game, %s: a save without a fault said \"%s\"\n", v.name, r.message.c_str());
+                ++failures;
+            }
+            const auto loaded = std::make_unique<GameState>();
+            Random random{0u, 0u};
+            const bool read = club::loadGame(club, "G", *loaded, &random);
+            const std::string due = club::readDue(club, "G");
+            const std::vector<std::string> played = club::readPlayed(club, "G");
+            const bool isNew = read && sameSet(*loaded, random, due, played, newer);
+            const bool isOld = read && sameSet(*loaded, random, due, played, older);
+            const std::string what = std::string("club game, ") + v.name + ", call " + std::to_string(call) + " (" +
+                                     (r.killed ? "killed" : r.failedCall) + ")";
+            if (!isNew && !isOld) {
+                std::string shown;
+                for (const std::string& p : played) shown += p + " ";
+                std::fprintf(stderr, "%s: the next load finds %s (year %d, generator %u/%llu, played: %s)\n",
+                             what.c_str(),
+                             read ? "a set that is neither the old nor the new one" : "no set it can load",
+                             read ? loaded->year : 0, random.state, static_cast<unsigned long long>(random.draws),
+                             shown.c_str());
+                ++failures;
+            } else if (!r.killed && (r.message == "saved") != isNew) {
+                std::fprintf(stderr, "%s: the save said \"%s\", but the %s set is on disk\n", what.c_str(),
+                             r.message.c_str(), isNew ? "new" : "old");
+                ++failures;
+            }
+            if (entries(folder) != expected) {
+                std::string names;
+                for (const std::string& n : entries(folder)) names += n + " ";
+                std::fprintf(stderr, "%s: after the load the game's folder holds %s\n", what.c_str(), names.c_str());
+                ++failures;
+            }
+            if (std::getenv("KORVALIS_FAULTS_VERBOSE"))
+                std::printf("%s: %s, the %s set\n", what.c_str(), r.killed ? "killed" : r.message.c_str(),
+                            isNew ? "new" : "old");
+            if (faultless) break;
+            ++cases;
+            (isNew ? becameNew : stayedOld) += 1;
+        }
+        std::printf("%-12s %-40s %3ld faults: %3ld left the new set, %3ld the old\n", "club game", v.name, cases,
+                    becameNew, stayedOld);
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return failures;
 }
 
 }  // namespace
@@ -255,9 +426,14 @@ int main(int argc, char** argv) {
         return child(argv[2], layout, std::atol(argv[4]), std::strcmp(argv[5], "kill") == 0,
                      std::strcmp(argv[6], "nolinks") == 0);
     }
+    if (argc == 6 && std::strcmp(argv[1], "--club-child") == 0)
+        return clubChild(argv[2], std::atol(argv[3]), std::strcmp(argv[4], "kill") == 0,
+                         std::strcmp(argv[5], "nolinks") == 0);
     if (argc != 2) {
         std::fprintf(stderr, "Usage: korvalis_save_faults FAULT-LIBRARY\n");
         return 2;
     }
-    return parent(argv[0], argv[1]);
+    const int failures = parentOfSlots(argv[0], argv[1]) + parentOfClub(argv[0], argv[1]);
+    if (failures) std::printf("%d cases failed\n", failures);
+    return failures ? 1 : 0;
 }
