@@ -681,7 +681,15 @@ bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet
     const std::string randomLine = randomText(set.random);
     std::string played;
     if (set.player) {
-        std::vector<std::string> names = readPlayed(clubDir, name);
+        // The players so far, read in the folder already open: a file that
+        // cannot be read fails the save rather than losing them.
+        std::string text;
+        errno = 0;
+        if (!readSmallAt(d.game.get(), PlayedFile, text, MaxSmallFile)) {
+            if (errno != ENOENT) return false;
+            text.clear();
+        }
+        std::vector<std::string> names = parseNames(text);
         if (std::find(names.begin(), names.end(), *set.player) == names.end()) names.push_back(*set.player);
         for (const std::string& n : names) played += n + "\n";
     }

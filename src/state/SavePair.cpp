@@ -262,16 +262,20 @@ bool rollBack(const Slot& s) {
 // Committed: the new set is the set. Renames what is not yet in place,
 // drops the old files' second names, and last the marker.
 bool rollForward(const Slot& s) {
+    // Written and flushed whole before the commit; a file of another kind or
+    // size is not one of ours, and then none is put in place: half a new set
+    // beside half an old one would be worse than either.
+    for (const Part& p : s.parts) {
+        struct stat st {};
+        if (statOf(s.at, p.fresh, st) &&
+            (!S_ISREG(st.st_mode) || (p.size != AnySize && static_cast<std::size_t>(st.st_size) != p.size)))
+            return false;
+    }
     bool ok = true;
     for (const Part& p : s.parts) {
         struct stat st {};
-        if (statOf(s.at, p.fresh, st)) {
-            // Written and flushed whole before the commit; a file of another
-            // size is not one of ours.
-            if (!S_ISREG(st.st_mode) || (p.size != AnySize && static_cast<std::size_t>(st.st_size) != p.size) ||
-                ::renameat(s.at.dir, p.fresh.c_str(), s.at.dir, p.target.c_str()) != 0)
-                ok = false;
-        }
+        if (statOf(s.at, p.fresh, st) && ::renameat(s.at.dir, p.fresh.c_str(), s.at.dir, p.target.c_str()) != 0)
+            ok = false;
     }
     if (!ok || !syncTargetDirectories(s)) return false;
     for (const Part& p : s.parts)
