@@ -20,6 +20,7 @@
 #include "Program.h"
 #include "state/Club.h"
 #include "state/ClubMembers.h"
+#include "state/WriteAll.h"
 
 namespace korvalis {
 
@@ -57,17 +58,6 @@ public:
 private:
     int fd_;
 };
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Reads from fd to its end, at most `limit` bytes (false beyond them).
 bool readAll(int fd, std::string& out, std::size_t limit) {

@@ -260,20 +260,12 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
     } else if (t.passed) {
         said = t.next == t.player->login ? say(w, "Du bist wieder am Zug.") : t.next + say(w, " ist am Zug.");
         result = ClubPlay::TurnPassed;
-    } else if (t.won && t.bound) {
-        if (!saveRunning(w, t, false, true)) {
-            said = say(w, saveFailed);
-            result = ClubPlay::Damaged;
-        } else {
-            said = say(w, "Das Spiel ist zu Ende.");
-            result = ClubPlay::GameOver;
-        }
-    } else if (t.bound && !t.quit && w.game.currentPlayer == GameOverPlayer + 1) {
-        // A game that can go on no more ends as by "Ende": in "Cpu vs Mensch"
-        // no human is left, or the calendar is full. For the club it is over
-        // for everyone, and it is kept as a finished game; broken off, the
-        // last human's turn would be played again and again.
-        w.game.currentPlayer = GameOverPlayer;
+    } else if (t.bound && (t.won || (!t.quit && w.game.currentPlayer == GameOverPlayer + 1))) {
+        // Won, or a game that can go on no more and ends as by "Ende": in
+        // "Cpu vs Mensch" no human is left, or the calendar is full. For the
+        // club it is over for everyone, and it is kept as a finished game;
+        // broken off, the last human's turn would be played again and again.
+        if (!t.won) w.game.currentPlayer = GameOverPlayer;
         if (!saveRunning(w, t, false, true)) {
             said = say(w, saveFailed);
             result = ClubPlay::Damaged;

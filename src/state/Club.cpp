@@ -18,6 +18,7 @@
 #include "state/ClubMembers.h"
 #include "state/SaveGame.h"
 #include "state/SavePair.h"
+#include "state/WriteAll.h"
 
 namespace korvalis::club {
 
@@ -136,24 +137,12 @@ bool readSmallAt(int dir, const char* name, std::string& out, std::size_t limit)
     return fd.ok() && readAll(fd.get(), out, limit);
 }
 
-bool writeAllTo(int fd, const void* data, std::size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A new file of the folder with these bytes, flushed; never an old one
 // opened, never a link followed.
 bool writeNewAt(int dir, const char* name, const void* data, std::size_t size) {
     const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, FileMode) == 0 && writeAllTo(fd, data, size) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, FileMode) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (!ok) ::unlinkat(dir, name, 0);
     return ok;
@@ -461,15 +450,15 @@ bool checkClubFolder(const std::string& dir, std::string& problem, bool create) 
     if (st.st_uid != ::geteuid()) {
         const passwd* pw = ::getpwuid(st.st_uid);
         const std::string owner = pw && pw->pw_name ? pw->pw_name : std::to_string(st.st_uid);
-        problem = "the club folder " + quotedPath(dir) + " belongs to the account " + owner +
-                  ": run this as that account";
+        problem =
+            "the club folder " + quotedPath(dir) + " belongs to the account " + owner + ": run this as that account";
         return false;
     }
     if ((st.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        problem = "the club folder " + quotedPath(dir) + " is open to other accounts (mode " + mode +
-                  "): chmod 700 " + quotedPath(dir);
+        problem = "the club folder " + quotedPath(dir) + " is open to other accounts (mode " + mode + "): chmod 700 " +
+                  quotedPath(dir);
         return false;
     }
     return true;
@@ -648,7 +637,8 @@ bool loadGame(const std::string& clubDir, const std::string& name, GameState& ou
     ClubUmask umask;
     if (!recoverAt(d.game.get())) return false;
     std::string one, two, randomLine;
-    if (!readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) || !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
+    if (!readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) ||
+        !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
         return false;
     Random r;
     if (readSmallAt(d.game.get(), RandomFile, randomLine, 64)) {
@@ -721,7 +711,8 @@ bool reportDue(const std::string& clubDir, const std::string& name, const GameSt
     GameDir d;
     std::string due, one, two;
     if (!openGameDir(clubDir, name, d) || !readSmallAt(d.game.get(), DueFile, due, MaxSmallFile) ||
-        !readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) || !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
+        !readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) ||
+        !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
         return false;
     const std::string line = pairLine(g, reinterpret_cast<const unsigned char*>(one.data()), one.size(),
                                       reinterpret_cast<const unsigned char*>(two.data()), two.size());
@@ -762,11 +753,11 @@ bool readTurnAt(int game, const std::vector<Seat>& seats, Turn& out) {
     int32_t year = 0, current = 0;
     int32_t control[MaxParticipants] = {};
     const auto field = [](std::size_t offset) { return static_cast<off_t>(offset - BlockASize); };
-    const bool ok = ::fstat(fd.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) == BlockBSize &&
-                    ::pread(fd.get(), &year, sizeof year, field(offsetof(GameState, year))) == sizeof year &&
-                    ::pread(fd.get(), &current, sizeof current, field(offsetof(GameState, currentPlayer))) ==
-                        sizeof current &&
-                    ::pread(fd.get(), control, sizeof control, field(offsetof(GameState, control))) == sizeof control;
+    const bool ok =
+        ::fstat(fd.get(), &st) == 0 && static_cast<std::size_t>(st.st_size) == BlockBSize &&
+        ::pread(fd.get(), &year, sizeof year, field(offsetof(GameState, year))) == sizeof year &&
+        ::pread(fd.get(), &current, sizeof current, field(offsetof(GameState, currentPlayer))) == sizeof current &&
+        ::pread(fd.get(), control, sizeof control, field(offsetof(GameState, control))) == sizeof control;
     if (!ok || year < FirstYear - 1 || year > 99999) return false;
     Turn turn;
     turn.year = year;
@@ -925,8 +916,8 @@ std::vector<GameEntry> listGames(const std::string& clubDir) {
             entry.problem = "no game folder";
         } else {
             std::string seatText;
-            entry.seatsKnown = readSmallAt(game.get(), SeatsFile, seatText, MaxSmallFile) &&
-                               parseSeats(seatText, entry.seats);
+            entry.seatsKnown =
+                readSmallAt(game.get(), SeatsFile, seatText, MaxSmallFile) && parseSeats(seatText, entry.seats);
             if (!filesSoundAt(game.get(), &entry.problem)) {
                 entry.damaged = true;
             } else if (!entry.seatsKnown) {

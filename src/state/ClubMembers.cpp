@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "state/Club.h"
+#include "state/WriteAll.h"
 
 namespace korvalis::club {
 
@@ -161,17 +162,6 @@ ReadResult readFileAt(int dirFd, const char* name, std::size_t limit, std::strin
     if (!ok) return ReadResult::Refused;
     out = std::move(text);
     return ReadResult::Read;
-}
-
-bool writeAll(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Replaces a file of the folder by `text` in one step: written whole under a

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "state/SaveGame.h"
+#include "state/WriteAll.h"
 
 namespace korvalis {
 
@@ -70,19 +71,6 @@ bool makeFolder(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0700) == 0) return true;
     struct stat st {};
     return errno == EEXIST && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* data = text.data();
-    std::size_t size = text.size();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Writes `text` under a second name, flushes it and renames it into place.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "state/WriteAll.h"
+
 namespace korvalis {
 
 namespace {
@@ -46,9 +48,7 @@ std::string baseOf(const std::string& path) {
 }
 
 // Flags every file of a shared folder is opened with.
-int openFlags(const Place& at, int flags) {
-    return at.strict ? flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : flags;
-}
+int openFlags(const Place& at, int flags) { return at.strict ? flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : flags; }
 
 bool statOf(const Place& at, const std::string& name, struct stat& st) {
     return ::fstatat(at.dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -82,20 +82,6 @@ std::string resolveLinks(const Place& at, const std::string& path) {
         current = std::move(next);
     }
     return current;
-}
-
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // A new file with these bytes, flushed to disk. On failure nothing of it is
