@@ -10,7 +10,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
-#include "console/KeyValue.h"
+#include "console/PagedNumber.h"
 #include "console/SelectionMenu.h"
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
@@ -216,7 +216,8 @@ void onClubMoment(World& w, GameMoment moment) {
         case GameMoment::HumanTurnStarts: break;
         case GameMoment::GameWon: t.won = true; break;
         case GameMoment::Quitting: t.quit = true; break;
-        case GameMoment::BeforeLoad: break;
+        case GameMoment::BeforeLoad:
+        case GameMoment::HumanTurnEnds: break;
     }
 }
 
@@ -373,42 +374,13 @@ void drawClubList(World& w, const std::vector<MyGame>& games, const ClubPlayer& 
 // the arrows turn the list's pages meanwhile. 0 or Esc: none.
 int askGameNumber(World& w, const std::vector<MyGame>& games, const ClubPlayer& player, int& page) {
     const int count = static_cast<int>(games.size());
-    std::string typed;
-    for (;;) {
-        useColour(w, SlotHeading);
-        moveCursor(w, 10, PromptRow);
-        clearToLineEnd(w);
-        writeText(w, "Welches Spiel (1-%d, 0=zurück): "_cp, count);
-        writeText(w, "%s", typed.c_str());
-        const KeyValue key = nextKey(w);
-        int turnTo = page;
-        switch (key.name) {
-            case KeyName::PageDown:
-            case KeyName::Down:
-            case KeyName::Right: turnTo = page + 1; break;
-            case KeyName::PageUp:
-            case KeyName::Up:
-            case KeyName::Left: turnTo = page - 1; break;
-            case KeyName::Escape: return 0;
-            case KeyName::Backspace:
-                if (!typed.empty()) typed.pop_back();
-                continue;
-            case KeyName::Enter: {
-                const int number = typed.empty() || typed.size() > 4 ? -1 : std::stoi(typed);
-                if (number >= 0 && number <= count) return number;
-                typed.clear();
-                continue;
-            }
-            default:
-                if (key.name == KeyName::Character && key.code >= '0' && key.code <= '9' && typed.size() < 4)
-                    typed += static_cast<char>(key.code);
-                continue;
-        }
-        if (turnTo >= 0 && turnTo < pageCount(games) && turnTo != page) {
-            page = turnTo;
-            drawClubList(w, games, player, page);
-        }
-    }
+    return readNumberPaged(
+        w, 10, PromptRow,
+        [&] {
+            useColour(w, SlotHeading);
+            writeText(w, "Welches Spiel (1-%d, 0=zurück): "_cp, count);
+        },
+        count, pageCount(games), page, [&](int shown) { drawClubList(w, games, player, shown); });
 }
 
 void playFromList(World& w, const std::string& dir, const std::vector<MyGame>& games, const ClubPlayer& player,

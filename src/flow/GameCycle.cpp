@@ -196,12 +196,17 @@ void runGame(World& w) {
         while (w.game.currentPlayer < participantCount(w.game)) {
             const bool humanTurn =
                 isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human;
-            if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
+            // A turn resumed from a safety point goes on where the point was
+            // taken: its moments have passed already.
+            const bool fromPoint = w.session.resumePhase != ResumeNone;
+            if (w.hooks.gameMoment && humanTurn && !fromPoint) w.hooks.gameMoment(w, GameMoment::HumanTurnComes);
             if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart || w.game.resumeState == HandedOver)
                 runYearEnd(w);
             w.game.resumeState = Fresh;
-            if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+            if (w.hooks.gameMoment && humanTurn && !fromPoint) w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
+            if (w.session.resumePhase == ResumeTurn) w.session.resumePhase = ResumeNone;
             playTurn(w, endFlag);
+            if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnEnds);
             if (isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human)
                 clearScreen(w);
             checkVictory(w, endFlag);

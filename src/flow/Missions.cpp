@@ -228,7 +228,9 @@ void playMissions(World& w) {
     }
     for (;;) {
         if (!resuming) resetDefaults(w);
-        w.game.resumeState = MissionStart;
+        // A mission resumed from a safety point goes on in the very turn the
+        // point was taken in; a mission save starts its year anew.
+        w.game.resumeState = resuming && w.session.resumePhase != ResumeNone ? Loaded : MissionStart;
         w.game.gameType = Mission;
         clearScreen(w);
         w.session.menuMode = MenuPlain;  // the code screen and the story have headers

@@ -1,5 +1,8 @@
 #include "flow/SafetyNet.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -7,6 +10,7 @@
 
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/PagedNumber.h"
 #include "flow/MainMenu.h"
 #include "state/Catalog.h"
 #include "state/Changes.h"
@@ -32,6 +36,59 @@ int humansAtTheKeyboard(const GameState& g) {
     return humans;
 }
 
+// A new game's id: from the clock and the process, never from the game's
+// generator, which decides nothing of this.
+std::string newGameId(const SafetyNet& net) {
+    static unsigned long long count = 0;
+    const unsigned long long seed = net.gameIdSource
+                                        ? static_cast<unsigned long long>(net.gameIdSource())
+                                        : (static_cast<unsigned long long>(std::time(nullptr)) << 20) ^
+                                              (static_cast<unsigned long long>(::getpid()) << 4) ^ ++count;
+    char id[20];
+    std::snprintf(id, sizeof id, "%llx", seed);
+    return id;
+}
+
+// A point of the running game with what decides how it goes on.
+bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase) {
+    if (net.folder.empty()) return false;
+    if (net.game.empty()) net.game = newGameId(net);
+    // The first turn of a new game starts before its first standings are
+    // worked out, and a record without places would not load. The point
+    // then gets them on a copy; the running game is left as it is.
+    const GameState* record = &w.game;
+    std::unique_ptr<World> withStandings;
+    if (!isValidRecord(w.game)) {
+        withStandings = std::make_unique<World>(w);
+        recomputeCostTable(*withStandings);
+        record = &withStandings->game;
+    }
+    PointPlay play;
+    play.exact = true;
+    play.game = net.game;
+    play.phase = phase;
+    play.random = w.random;
+    play.keptResearch = phase == ResumeOrders ? w.session.keptResearch : 0;
+    play.keptSpy = phase == ResumeOrders ? w.session.keptSpy : 0;
+    play.lang = net.lang;
+    play.handover = net.handover;
+    if (!takeSafetyPoint(net.folder, *record, reason, now(net), play)) {
+        net.pointFailed = true;
+        return false;
+    }
+    net.pointFailed = false;
+    net.lastPointYear = record->year;
+    net.unfinished = true;
+    return true;
+}
+
+// A point that could not be written is said once in a run; the game goes on.
+void takePointSaying(World& w, SafetyNet& net, const char* reason, int32_t phase) {
+    if (takePoint(w, net, reason, phase) || net.folder.empty() || net.failureSaid) return;
+    net.failureSaid = true;
+    showMessage(w, "Sicherungspunkt nicht geschrieben!");
+}
+
 void onGameMoment(World& w, GameMoment moment) {
     SafetyNet& net = netOf(w);
     switch (moment) {
@@ -41,17 +98,24 @@ void onGameMoment(World& w, GameMoment moment) {
             if (net.handover && humansAtTheKeyboard(w.game) >= 2) showHandoverPage(w, w.game.currentPlayer);
             break;
         case GameMoment::HumanTurnStarts:
+            if (!net.inGame) net.game.clear();  // a game begins: one of its own
             net.inGame = true;
-            takePointNow(w, net, ReasonTurn);
+            net.inOrders = true;
+            takePointSaying(w, net, ReasonTurn, ResumeTurn);
             break;
-        case GameMoment::BeforeLoad: takePointNow(w, net, ReasonLoad); break;
+        case GameMoment::HumanTurnEnds: net.inOrders = false; break;
+        // A save loaded in the middle of a game goes on as that game: its
+        // points stay together.
+        case GameMoment::BeforeLoad: takePointSaying(w, net, ReasonLoad, ResumeOrders); break;
         case GameMoment::Quitting:
-            takePointNow(w, net, ReasonQuit);
+            takePointSaying(w, net, ReasonQuit, ResumeOrders);
             net.inGame = false;
+            net.inOrders = false;
             break;
         case GameMoment::GameWon:
             net.unfinished = false;
             net.inGame = false;
+            net.inOrders = false;
             break;
     }
 }
@@ -82,11 +146,28 @@ bool onStart(World& w) {
     return true;
 }
 
-bool putIntoGame(World& w, const SafetyPoint& point) {
+// The point's game into the world, and with it what decides how it goes on:
+// the generator, the phase of the turn and its kept menu numbers, the game's
+// id. A point of an earlier version goes on as a loaded save does.
+bool putIntoGame(World& w, SafetyNet& net, const SafetyPoint& point) {
     const auto scratch = std::make_unique<GameState>();
     if (!readSafetyPoint(point, *scratch)) return false;
     std::memcpy(&w.game, scratch.get(), sizeof w.game);
     recordChanged(w);
+    net.inGame = true;
+    net.unfinished = true;
+    net.lastPointYear = point.year;
+    net.pointFailed = false;
+    if (!point.play.exact) {
+        net.game.clear();
+        return true;
+    }
+    w.random = point.play.random;
+    w.session.resumePhase = point.play.phase;
+    w.session.keptResearch = point.play.keptResearch;
+    w.session.keptSpy = point.play.keptSpy;
+    net.game = point.play.game;
+    net.inOrders = true;
     return true;
 }
 
@@ -110,36 +191,39 @@ void installSafetyNet(World& w, SafetyNet& net) {
 }
 
 bool takePointNow(World& w, SafetyNet& net, const char* reason) {
-    if (net.folder.empty()) return false;
-    // The first turn of a new game starts before its first standings are
-    // worked out, and a record without places would not load. The point
-    // then gets them on a copy; the running game is left as it is.
-    const GameState* record = &w.game;
-    std::unique_ptr<World> withStandings;
-    if (!isValidRecord(w.game)) {
-        withStandings = std::make_unique<World>(w);
-        recomputeCostTable(*withStandings);
-        record = &withStandings->game;
-    }
-    if (!takeSafetyPoint(net.folder, *record, reason, now(net))) return false;
-    net.unfinished = true;
-    return true;
+    return net.inOrders && takePoint(w, net, reason, ResumeOrders);
 }
 
 bool resumeNewestPoint(World& w, SafetyNet& net) {
     for (const SafetyPoint& point : listSafetyPoints(net.folder))
-        if (putIntoGame(w, point)) return true;
+        if (putIntoGame(w, net, point)) return true;
     showMessage(w, "Kein Sicherungspunkt vorhanden");
     return false;
 }
 
 bool choosePoint(World& w, SafetyNet& net) {
-    const std::vector<SafetyPoint> points = listSafetyPoints(net.folder);
+    const std::vector<SafetyPoint> points = listSafetyPoints(net.folder, true);
     if (points.empty()) {
         showMessage(w, "Kein Sicherungspunkt vorhanden");
         return false;
     }
-    for (;;) {
+    // The points game by game, the game played last first. With more than
+    // one game each begins with a line of its own.
+    struct Line {
+        int game = 0;    // a game's line: its number from 1
+        int point = -1;  // a point's line: its index
+    };
+    std::vector<Line> lines;
+    int games = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (i == 0 || points[i].play.game != points[i - 1].play.game) ++games;
+    for (std::size_t i = 0, game = 0; i < points.size(); ++i) {
+        if (games > 1 && (i == 0 || points[i].play.game != points[i - 1].play.game)) lines.push_back({static_cast<int>(++game), -1});
+        lines.push_back({0, static_cast<int>(i)});
+    }
+    constexpr int PageLines = 12;
+    const int pages = (static_cast<int>(lines.size()) + PageLines - 1) / PageLines;
+    const auto drawPage = [&](int page) {
         clearScreen(w);
         // The header as the game's pages have it; drawHeader keeps quiet
         // outside a human's turn, and the list comes before any game.
@@ -150,25 +234,44 @@ bool choosePoint(World& w, SafetyNet& net) {
         drawSeparator(w, 2);
         useColour(w, SlotHeading);
         writeAt(w, 4, 4, "Nr.  Jahr   Spieler              Zeit              Grund");
-        useColour(w, SlotListing);
         int row = 6;
-        for (std::size_t i = 0; i < points.size(); ++i, ++row) {
-            const SafetyPoint& p = points[i];
-            writeAt(w, 4, row, "%d", static_cast<int>(i + 1));
+        for (int l = page * PageLines; l < static_cast<int>(lines.size()) && l < (page + 1) * PageLines; ++l, ++row) {
+            if (lines[static_cast<std::size_t>(l)].point < 0) {
+                useColour(w, SlotHeading);
+                writeAt(w, 4, row, "Spiel %d", lines[static_cast<std::size_t>(l)].game);
+                continue;
+            }
+            const int i = lines[static_cast<std::size_t>(l)].point;
+            const SafetyPoint& p = points[static_cast<std::size_t>(i)];
+            useColour(w, SlotListing);
+            writeAt(w, 4, row, "%d", i + 1);
             writeAt(w, 9, row, "%d", p.year);
             writeAt(w, 16, row, "%s", p.player);
             writeAt(w, 37, row, "%s", timeText(p.time));
             writeAt(w, 55, row, "%s", text(w, p.reason.c_str()));
         }
-        useColour(w, SlotDetail);
+        if (pages > 1) {
+            useColour(w, SlotBody);
+            writeAt(w, 4, 18, "Seite %d/%d (Bild auf/ab, Pfeile)", page + 1, pages);
+        }
+    };
+    int page = 0;
+    for (;;) {
+        drawPage(page);
         for (;;) {
-            moveCursor(w, 4, 19);
-            clearToLineEnd(w);
-            writeText(w, "Welcher Punkt soll weitergespielt werden (0=zurück): "_cp);
-            const int64_t answer = readNumber(w);
+            const int answer = readNumberPaged(
+                w, 4, 19,
+                [&] {
+                    useColour(w, SlotDetail);
+                    writeText(w, "Welcher Punkt soll weitergespielt werden (0=zurück): "_cp);
+                },
+                static_cast<int>(points.size()), pages, page, drawPage);
             if (answer == 0) return false;
-            if (answer < 1 || answer > static_cast<int64_t>(points.size())) continue;
-            if (putIntoGame(w, points[static_cast<std::size_t>(answer - 1)])) return true;
+            const SafetyPoint& chosen = points[static_cast<std::size_t>(answer - 1)];
+            if (putIntoGame(w, net, chosen)) {
+                if (chosen.play.exact) net.handover = chosen.play.handover;
+                return true;
+            }
             // Damaged since it was listed: said, and asked again.
             showMessage(w, "Laden fehlgeschlagen");
             break;
@@ -188,5 +291,21 @@ void showHandoverPage(World& w, int player) {
 }
 
 const char* const continueLine = "Weiterspielen: korvalis%s --continue\n";
+const char* const continueBackLine = "Weiterspielen: korvalis%s --continue (zurück ins Jahr %d)\n";
+
+std::string continueOptions(const SafetyNet& net) {
+    std::string options;
+    if (!net.lang.empty()) options += " --lang " + net.lang;
+    if (net.handover) options += " --handover";
+    return options;
+}
+
+bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover) {
+    const std::vector<SafetyPoint> points = listSafetyPoints(folder);
+    if (points.empty() || !points.front().play.exact) return false;
+    lang = points.front().play.lang;
+    handover = points.front().play.handover;
+    return true;
+}
 
 }  // namespace korvalis

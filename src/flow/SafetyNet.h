@@ -21,9 +21,17 @@ struct SafetyNet {
     StartWith start = StartWith::Menu;
     long long (*clock)() = nullptr;  // seconds since 1970; the system clock when unset
 
+    std::string lang;        // "de" or "en" when --lang chose; "" when the locale did
+    long long (*gameIdSource)() = nullptr;  // a new game's id; the clock and the process when unset
+
     // Filled in as the game runs.
     bool unfinished = false;  // the newest point of this run is of a game not ended by victory
     bool inGame = false;      // a game's turns are being played
+    bool inOrders = false;    // a human's orders are being given: a point resumes there exactly
+    std::string game;         // the id of the game being played
+    bool pointFailed = false;  // the last point of this game could not be written
+    bool failureSaid = false;  // and the player was told so, once in this run
+    int32_t lastPointYear = -1;  // the year of this game's newest point written
     bool haveColours = false;
     int32_t colours[10] = {};
 };
@@ -32,8 +40,9 @@ struct SafetyNet {
 // games. Reads the kept colours.
 void installSafetyNet(World& w, SafetyNet& net);
 
-// Takes a safety point of the running game now; false when it could not be
-// written (the game goes on without it).
+// Takes a safety point of the running game now, when a human's orders are
+// being given (anywhere else no point could go on exactly from there); false
+// when none was taken or it could not be written (the game goes on without it).
 bool takePointNow(World& w, SafetyNet& net, const char* reason);
 
 // The reasons a point names.
@@ -54,7 +63,18 @@ bool resumeNewestPoint(World& w, SafetyNet& net);
 void showHandoverPage(World& w, int player);
 
 // The line the shell gets when the program ends with a game unfinished, in
-// the player's language; %s takes the --dir part.
+// the player's language; %s takes the options (--dir, --lang, --handover).
+// When the last point of the game could not be written, the second line
+// names the year --continue goes back to (%s the options, %d the year).
 extern const char* const continueLine;
+extern const char* const continueBackLine;
+
+// The options of the shell line after --dir: --lang (when given) and
+// --handover.
+std::string continueOptions(const SafetyNet& net);
+
+// The newest point's options, for a --continue or --restore that names none:
+// its language and the handover page. False when there is no exact point.
+bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover);
 
 }  // namespace korvalis

@@ -201,6 +201,11 @@ KORVALIS_BT(planetCount, 0x4D14);
 #undef KORVALIS_AT
 #undef KORVALIS_BT
 
+// Where a game resumed from a safety point goes on: from the start of the
+// turn, when the year report was already shown (the event still to come),
+// or in the orders menu of a turn already begun.
+enum ResumePhase : int32_t { ResumeNone = 0, ResumeTurn = 1, ResumeOrders = 2 };
+
 // Companions of the record that are rebuilt or belong to the running program;
 // none of this is saved.
 struct Session {
@@ -228,6 +233,12 @@ struct Session {
     // Set by the order that ends a participant's turn; the turn's loop reads
     // it after each pass of the orders menu.
     int32_t turnEnded;
+    // Where the first turn of a game resumed from a safety point goes on
+    // (ResumePhase), and the running human turn's kept menu numbers, which
+    // such a point keeps.
+    int32_t resumePhase;
+    int32_t keptResearch;
+    int32_t keptSpy;
     // A computer's progress line as it stood at the end of its year, drawn
     // when anybody could see it (it is put off until then).
     struct ProgressLine {

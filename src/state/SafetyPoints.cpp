@@ -20,7 +20,9 @@ namespace korvalis {
 
 namespace {
 
+// Points of an earlier version name only year, player, time and reason.
 constexpr char FirstLine[] = "korvalis safety point 1";
+constexpr char FirstLinePlay[] = "korvalis safety point 2";
 constexpr std::size_t NumberDigits = 8;
 constexpr long LargestNumber = 99999999;
 
@@ -157,6 +159,11 @@ bool wholeNumber(const std::string& text, long long lowest, long long highest, l
     return true;
 }
 
+bool isGameId(const std::string& id) {
+    if (id.empty() || id.size() > 32) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 // The text file of point `number`; false when it is not one of ours.
 bool parsePoint(const std::string& text, SafetyPoint& p) {
     std::vector<std::string> lines;
@@ -167,11 +174,13 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.size() != 5 || lines[0] != FirstLine) return false;
-    const char* keys[4] = {"year ", "player ", "time ", "reason "};
-    std::string values[4];
-    for (int k = 0; k < 4; ++k) {
-        const std::string& line = lines[1 + static_cast<std::size_t>(k)];
+    const bool play = !lines.empty() && lines[0] == FirstLinePlay;
+    if (lines.size() != (play ? 11u : 5u) || (!play && lines[0] != FirstLine)) return false;
+    const char* keys[10] = {"year ", "player ", "time ", "reason ", "game ",
+                            "phase ", "random ", "kept ", "lang ", "handover "};
+    std::string values[10];
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+        const std::string& line = lines[1 + k];
         if (line.compare(0, std::strlen(keys[k]), keys[k]) != 0) return false;
         values[k] = line.substr(std::strlen(keys[k]));
     }
@@ -180,20 +189,88 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
         return false;
     if (values[1].size() >= sizeof(GameState::playerName[0]) || values[3].empty() || values[3].size() > 40)
         return false;
+    PointPlay kept;
+    if (play) {
+        long long phase = 0, state = 0, draws = 0, research = 0, spy = 0, handover = 0;
+        const std::size_t r = values[6].find(' '), k = values[7].find(' ');
+        if (!isGameId(values[4]) || !wholeNumber(values[5], ResumeTurn, ResumeOrders, phase) ||
+            r == std::string::npos || !wholeNumber(values[6].substr(0, r), 0, UINT32_MAX, state) ||
+            !wholeNumber(values[6].substr(r + 1), 0, INT64_MAX, draws) || k == std::string::npos ||
+            !wholeNumber(values[7].substr(0, k), 0, 30, research) ||
+            !wholeNumber(values[7].substr(k + 1), 0, 30, spy) ||
+            (values[8] != "" && values[8] != "de" && values[8] != "en") || !wholeNumber(values[9], 0, 1, handover))
+            return false;
+        kept.exact = true;
+        kept.game = values[4];
+        kept.phase = static_cast<int32_t>(phase);
+        kept.random.state = static_cast<uint32_t>(state);
+        kept.random.draws = static_cast<uint64_t>(draws);
+        kept.keptResearch = static_cast<int32_t>(research);
+        kept.keptSpy = static_cast<int32_t>(spy);
+        kept.lang = values[8];
+        kept.handover = handover == 1;
+    }
     p.year = static_cast<int32_t>(year);
     p.player = values[1];
     p.time = time;
     p.reason = values[3];
+    p.play = kept;
     return true;
+}
+
+// The points of the folder that are ours and whole, newest first, as far as
+// their text files tell (their pairs are not read).
+std::vector<SafetyPoint> pointsIn(const std::string& folder, const std::set<long>& finished) {
+    std::vector<SafetyPoint> points;
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+        SafetyPoint p;
+        std::string text;
+        if (!readSmallFile(pathOf(folder, *it, ".txt"), text) || !parsePoint(text, p)) continue;
+        p.number = *it;
+        p.file1 = pathOf(folder, *it, "-1.dat");
+        p.file2 = pathOf(folder, *it, "-2.dat");
+        points.push_back(std::move(p));
+    }
+    return points;
+}
+
+// Of points newest first: those kept, the newest MaxSafetyPoints of each of
+// the MaxSafetyGames games with the newest points (the points of an earlier
+// version count as one game).
+std::vector<SafetyPoint> keptOf(const std::vector<SafetyPoint>& points) {
+    std::vector<std::string> games;
+    std::vector<int> counts;
+    std::vector<SafetyPoint> kept;
+    for (const SafetyPoint& p : points) {
+        const auto at = std::find(games.begin(), games.end(), p.play.game);
+        std::size_t g = static_cast<std::size_t>(at - games.begin());
+        if (at == games.end()) {
+            if (static_cast<int>(games.size()) == MaxSafetyGames) continue;
+            games.push_back(p.play.game);
+            counts.push_back(0);
+        }
+        if (counts[g] == MaxSafetyPoints) continue;
+        ++counts[g];
+        kept.push_back(p);
+    }
+    return kept;
 }
 
 }  // namespace
 
-bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::string& reason, long long time) {
+bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::string& reason, long long time,
+                     const PointPlay& play) {
     if (!makeFolder(folder)) return false;
     std::set<long> finished, any;
     numbersIn(folder, finished, any);
-    const long number = any.empty() ? 1 : *any.rbegin() + 1;
+    const std::vector<SafetyPoint> before = pointsIn(folder, finished);
+    // After the newest point of ours or the newest leftover of one; a file
+    // that is no point of ours is passed over, whatever its number.
+    long number = before.empty() ? 0 : before.front().number;
+    for (long n : any)
+        if (!finished.count(n)) number = std::max(number, n);
+    do ++number;
+    while (number <= LargestNumber && (finished.count(number) || any.count(number)));
     if (number > LargestNumber) return false;
 
     const std::string file1 = pathOf(folder, number, "-1.dat"), file2 = pathOf(folder, number, "-2.dat");
@@ -201,42 +278,52 @@ bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::s
         dropPoint(folder, number);
         return false;
     }
-    const std::string text = std::string(FirstLine) + "\nyear " + std::to_string(g.year) + "\nplayer " + nameOf(g) +
-                             "\ntime " + std::to_string(time) + "\nreason " + reason + "\n";
+    std::string text = std::string(play.exact ? FirstLinePlay : FirstLine) + "\nyear " + std::to_string(g.year) +
+                       "\nplayer " + nameOf(g) + "\ntime " + std::to_string(time) + "\nreason " + reason + "\n";
+    if (play.exact)
+        text += "game " + play.game + "\nphase " + std::to_string(play.phase) + "\nrandom " +
+                std::to_string(play.random.state) + " " + std::to_string(play.random.draws) + "\nkept " +
+                std::to_string(play.keptResearch) + " " + std::to_string(play.keptSpy) + "\nlang " + play.lang +
+                "\nhandover " + (play.handover ? "1" : "0") + "\n";
     if (!replaceWhole(pathOf(folder, number, ".txt"), text)) {
         dropPoint(folder, number);
         return false;
     }
     syncFolder(folder);
 
-    // The oldest beyond the limit go, and so do the leftovers of points that
-    // were never finished.
-    finished.insert(number);
+    // What is beyond the points kept goes, and so do the leftovers of points
+    // that were never finished.
     for (long n : any)
-        if (!finished.count(n)) dropPoint(folder, n);
-    while (static_cast<int>(finished.size()) > MaxSafetyPoints) {
-        dropPoint(folder, *finished.begin());
-        finished.erase(finished.begin());
-    }
+        if (!finished.count(n) && n != number) dropPoint(folder, n);
+    SafetyPoint added;
+    added.number = number;
+    added.play = play;
+    std::vector<SafetyPoint> all = {added};
+    all.insert(all.end(), before.begin(), before.end());
+    const std::vector<SafetyPoint> kept = keptOf(all);
+    for (const SafetyPoint& p : all)
+        if (std::none_of(kept.begin(), kept.end(), [&](const SafetyPoint& k) { return k.number == p.number; }))
+            dropPoint(folder, p.number);
     return true;
 }
 
-std::vector<SafetyPoint> listSafetyPoints(const std::string& folder) {
+std::vector<SafetyPoint> listSafetyPoints(const std::string& folder, bool grouped) {
     std::set<long> finished, any;
     numbersIn(folder, finished, any);
     std::vector<SafetyPoint> points;
     const auto scratch = std::make_unique<GameState>();
-    // A program ended between finishing a point and dropping the oldest
-    // leaves one too many: the newest ten are the ones kept.
-    for (auto it = finished.rbegin(); it != finished.rend() && points.size() < MaxSafetyPoints; ++it) {
-        SafetyPoint p;
-        std::string text;
-        if (!readSmallFile(pathOf(folder, *it, ".txt"), text) || !parsePoint(text, p)) continue;
-        p.number = *it;
-        p.file1 = pathOf(folder, *it, "-1.dat");
-        p.file2 = pathOf(folder, *it, "-2.dat");
-        if (!readSaveFiles(p.file1.c_str(), p.file2.c_str(), *scratch)) continue;
-        points.push_back(std::move(p));
+    // A program ended between finishing a point and dropping those beyond
+    // leaves too many: the ones kept are the newest.
+    for (SafetyPoint& p : keptOf(pointsIn(folder, finished)))
+        if (readSaveFiles(p.file1.c_str(), p.file2.c_str(), *scratch)) points.push_back(std::move(p));
+    if (grouped) {
+        // Each game where its newest point stands, its points after it.
+        std::vector<std::string> games;
+        for (const SafetyPoint& p : points)
+            if (std::find(games.begin(), games.end(), p.play.game) == games.end()) games.push_back(p.play.game);
+        const auto rank = [&](const SafetyPoint& p) { return std::find(games.begin(), games.end(), p.play.game); };
+        std::stable_sort(points.begin(), points.end(),
+                         [&](const SafetyPoint& a, const SafetyPoint& b) { return rank(a) < rank(b); });
     }
     return points;
 }

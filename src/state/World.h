@@ -17,8 +17,9 @@ struct World;
 // Moments of a running game that the interactive program keeps safety points
 // at, and the end of a game by victory.
 // HumanTurnComes: a human's turn is next, before its year report shows;
-// HumanTurnStarts: the report is done and the orders follow.
-enum class GameMoment { HumanTurnComes, HumanTurnStarts, BeforeLoad, Quitting, GameWon };
+// HumanTurnStarts: the report is done and the orders follow;
+// HumanTurnEnds: the human's orders are over.
+enum class GameMoment { HumanTurnComes, HumanTurnStarts, BeforeLoad, Quitting, GameWon, HumanTurnEnds };
 
 // The few calls that go from a lower layer back up into the game, installed
 // at start-up by the programs: the keys every menu answers, the alliance

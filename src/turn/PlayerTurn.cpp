@@ -11,6 +11,7 @@
 #include "actions/Views.h"
 #include "console/Console.h"
 #include "console/Draw.h"
+#include "console/Help.h"
 #include "console/SelectionMenu.h"
 #include "state/Catalog.h"
 #include "state/CostTable.h"
@@ -221,6 +222,7 @@ bool confirmQuit(World& w) {
     setMenuText(w, 0, "Ende");
     setMenuText(w, 1, "Ja");
     setMenuText(w, 2, "Nein");
+    const HelpTopicScope help(w, HelpTopic::Quit);
     return runSelectionMenu(w, 2, 1) == 1;
 }
 
@@ -237,13 +239,21 @@ void refuseEarlyAttack(World& w) {
 }  // namespace
 
 void playTurn(World& w, int& endFlag) {
-    for (int& a : w.game.attackedThisTurn) a = 0;
-    w.game.attacksThisTurn = 0;
-    w.game.spiesThisTurn = 0;
-    if (w.game.eventChance > 0) drawRandomEvent(w);
+    // A turn resumed in its orders menu from a safety point has begun
+    // already: its counters and its event stand as the point kept them.
+    KeptItems kept;
+    if (w.session.resumePhase == ResumeOrders) {
+        w.session.resumePhase = ResumeNone;
+        kept.research = w.session.keptResearch;
+        kept.spy = w.session.keptSpy;
+    } else {
+        for (int& a : w.game.attackedThisTurn) a = 0;
+        w.game.attacksThisTurn = 0;
+        w.game.spiesThisTurn = 0;
+        if (w.game.eventChance > 0) drawRandomEvent(w);
+    }
 
     int turnRound = 0;
-    KeptItems kept;
     for (;;) {
         const int cur = w.game.currentPlayer;
         if (cur < 0 || cur >= MaxParticipants) return;
@@ -264,6 +274,8 @@ void playTurn(World& w, int& endFlag) {
         const OrdersMenu menu = buildOrdersMenu(w, cur, human);
         if (menu.research) kept.research = menu.research;
         if (menu.spy) kept.spy = menu.spy;
+        w.session.keptResearch = kept.research;
+        w.session.keptSpy = kept.spy;
         w.session.menuMode = MenuOrders;
         int choice = human ? runSelectionMenu(w, menu.itemCount, -1) : computerChoice(w, turnRound);
         w.session.menuMode = MenuNone;
