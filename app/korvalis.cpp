@@ -309,8 +309,25 @@ int main(int argc, char** argv) {
         // Everything a club game writes is the club account's, nobody else's.
         umask(077);
     }
+    // A game resumed from its newest safety point goes on with the options it
+    // was played with, unless the command line names them anew.
+    if (!club && net.start != StartWith::Menu) {
+        const std::string data =
+            dirGiven ? dirOption : xdgDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
+        std::string pointLang;
+        bool pointHandover = false;
+        if (!data.empty() && newestPointOptions(data + "/safety", pointLang, pointHandover)) {
+            if (!langGiven && !pointLang.empty()) {
+                langOption = pointLang;
+                langGiven = true;
+            }
+            net.handover = net.handover || pointHandover;
+        }
+    }
     // The language of every text: --lang, else the locale.
     const LanguageChoice language = chooseLanguage(langGiven ? langOption.c_str() : nullptr);
+    // The shell line's --lang: the language asked for, as the game went on.
+    if (langGiven) net.lang = langOption == "en" ? "en" : "de";
     if (!language.error.empty()) {
         if (language.usage) return usageError(language.error);
         std::fprintf(stderr, "korvalis: %s\n", language.error.c_str());
@@ -432,10 +449,15 @@ int main(int argc, char** argv) {
     // The game's texts are code page 850; the shell gets them as UTF-8.
     if (!said.empty()) std::printf("%s\n", toUtf8(said).c_str());
     if (net.unfinished) {
-        // The folder's name goes in as the file system has it.
-        std::string line = toUtf8(text(language.catalog.get(), continueLine));
+        // The folder's name goes in as the file system has it, and so do the
+        // options the game was played with. When the last point could not be
+        // written, the line says how far --continue goes back.
+        const bool back = net.pointFailed && net.lastPointYear >= 0;
+        std::string line = toUtf8(text(language.catalog.get(), back ? continueBackLine : continueLine));
         if (const std::size_t at = line.find("%s"); at != std::string::npos)
-            line.replace(at, 2, dirGiven ? " --dir " + shellWord(dirOption) : std::string());
+            line.replace(at, 2, (dirGiven ? " --dir " + shellWord(dirOption) : std::string()) + continueOptions(net));
+        if (const std::size_t at = line.find("%d"); back && at != std::string::npos)
+            line.replace(at, 2, std::to_string(net.lastPointYear));
         std::fputs(line.c_str(), stdout);
     }
     // A record that did not reach its file is no record: said once the
