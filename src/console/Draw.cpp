@@ -57,6 +57,29 @@ void writeFitting(World& w, const char* text, int lastColumn) {
 }
 void clearMessageArea(World& w) { clearRows(w, 3, 16, 2); }
 
+std::string pathTail(const char* path, std::size_t room) {
+    constexpr std::size_t dots = 3;
+    const std::size_t length = std::strlen(path);
+    if (length <= room) return path;
+    if (room < dots) return std::string(path + length - room);
+    return std::string(dots, '.') + (path + length - (room - dots));
+}
+
+void writeNamingPath(World& w, int x, int y, const char* format, const char* path) {
+    // The characters of the text besides the path, as the language words it.
+    int around = 0;
+    for (const char* f = text(w, format); *f; ++f) {
+        if (f[0] == '%' && f[1] == 's') {
+            ++f;  // the path's place
+            continue;
+        }
+        if (f[0] == '%' && f[1] == '%') ++f;  // one percent sign
+        ++around;
+    }
+    const int room = ScreenWidth - (x - 1) - around;
+    writeAt(w, x, y, format, pathTail(path, room > 0 ? static_cast<std::size_t>(room) : 0));
+}
+
 void drawSeparator(World& w, int row) {
     useColour(w, SlotBody);
     moveCursor(w, 1, row);

@@ -1,6 +1,9 @@
 // Shared drawing operations: number text, frames and separators in the chosen
 // frame style, the header, the MessageBox and the progress bar.
 #pragma once
+#include <cstddef>
+#include <string>
+
 #include "state/World.h"
 
 namespace korvalis {
@@ -25,6 +28,13 @@ void clearToLineEnd(World& w);
 // Writes text at the cursor as far as it fits up to column lastColumn: a long
 // name stops there instead of running over the frame into the next row.
 void writeFitting(World& w, const char* text, int lastColumn);
+// A path in at most `room` characters: a longer one gives up its start to
+// "..." (code page 850 has no ellipsis), so the file's own name stays.
+std::string pathTail(const char* path, std::size_t room);
+// writeAt for a text whose one field is a %s that names a path: the path
+// gives way at its start, so the text keeps to row y whole, in the words of
+// the world's language, however long the path is.
+void writeNamingPath(World& w, int x, int y, const char* format, const char* path);
 void clearListArea(World& w);
 void clearMessageArea(World& w);
 void drawSeparator(World& w, int row);

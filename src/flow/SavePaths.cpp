@@ -1,5 +1,10 @@
 #include "flow/SavePaths.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "state/Cp850.h"
@@ -29,16 +34,27 @@ void applySavePrefixes(World& w, const std::string& gamePrefix, const std::strin
     }
 }
 
+std::string shownSavePath(const char* path, const std::string& dataDir) {
+    // In the root every path would lose its leading slash and nothing more.
+    if (dataDir.empty() || dataDir == "/") return path;
+    const std::string inside = dataDir + "/";
+    if (std::strncmp(path, inside.c_str(), inside.size()) != 0 || path[inside.size()] == 0) return path;
+    return path + inside.size();
+}
+
 void savePathScreen(World& w) {
+    char dir[PATH_MAX];
+    const std::string dataDir = getcwd(dir, sizeof dir) ? dir : "";
     clearScreen(w);
     useColour(w, SlotBody);
     writeAt(w, 10, 5, "Gib einen Laufwerbuchstaben ein, wo die Dateien direkt");
     writeAt(w, 10, 7, "hin gespeichert(geladen) werden (0=zurück)."_cp);
     useColour(w, SlotAlert);
-    writeAt(w, 15, 10, "Spiel:    %s", w.session.savePath[0]);
-    writeAt(w, 15, 11, "          %s", w.session.savePath[1]);
-    writeAt(w, 15, 13, "Misionen: %s", w.session.savePath[2]);
-    writeAt(w, 15, 14, "          %s", w.session.savePath[3]);
+    const auto shown = [&](int i) { return shownSavePath(w.session.savePath[i], dataDir); };
+    writeNamingPath(w, 15, 10, "Spiel:    %s", shown(0).c_str());
+    writeNamingPath(w, 15, 11, "          %s", shown(1).c_str());
+    writeNamingPath(w, 15, 13, "Misionen: %s", shown(2).c_str());
+    writeNamingPath(w, 15, 14, "          %s", shown(3).c_str());
 
     useColour(w, SlotDetail);
     writeAt(w, 10, 17, "Pfad für Spiel(ohne .dat): "_cp);

@@ -20,8 +20,14 @@ bool fitsSavePrefix(const std::string& prefix);
 // Game prefix G and mission prefix M give G1.dat, G2.dat, M1.dat, M2.dat.
 void applySavePrefixes(World& w, const std::string& gamePrefix, const std::string& missionPrefix);
 
+// A save path as the screen shows it: one inside the data directory
+// `dataDir` relative to it ("KV1.dat"), one anywhere else whole. The path
+// itself is not changed: the game writes the same files either way.
+std::string shownSavePath(const char* path, const std::string& dataDir);
+
 // Shows the four paths and asks for the new prefixes; "0" for either keeps
-// all four as they are.
+// all four as they are. The data directory is the working directory the
+// game plays in.
 void savePathScreen(World& w);
 
 }  // namespace korvalis

@@ -18,8 +18,9 @@ void saveGame(World& w) {
     }
     clearMessageArea(w);
     useColour(w, SlotBody);
-    writeAt(w, 15, 12, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot]);
-    writeAt(w, 15, 14, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot + 1]);
+    // A deep folder shortens the path, never the confirmation.
+    writeNamingPath(w, 15, 12, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot]);
+    writeNamingPath(w, 15, 14, "\"%s\" erfolgreich gespeichert!", w.session.savePath[2 * slot + 1]);
     waitForKey(w);
 }
 
@@ -29,8 +30,7 @@ bool loadFromOrdersMenu(World& w) {
         // A safety point of the running game is kept only when the load is
         // going to replace it.
         const auto incoming = std::make_unique<GameState>();
-        if (readSlot(w, slot, *incoming))
-            w.hooks.gameMoment(w, GameMoment::BeforeLoad);
+        if (readSlot(w, slot, *incoming)) w.hooks.gameMoment(w, GameMoment::BeforeLoad);
     }
     if (loadGame(w, slot)) return true;
     showMessage(w, "Laden fehlgeschlagen");

@@ -1226,11 +1226,18 @@ headless_saves_and_loads_a_game() {
     [ "$(size_of "$dir/KV2.dat")" = 19384 ] || fail "KV2.dat has $(size_of "$dir/KV2.dat") bytes, expected 19384"
     [ ! -e "$dir/KV1m.dat" ] && [ ! -e "$dir/KV2m.dat" ] || fail "a free game wrote the mission slot"
     [ "$(ls "$dir" | wc -l)" = 2 ] || fail "more than the two files in the folder: $(ls "$dir")"
-    # A long path runs on into the next row: rows 12 and 13, and 14 and 15, read as one.
-    rows_joined "$WORK/roundtrip" 12 | grep -qF "\"$dir/KV1.dat\" erfolgreich gespeichert!" ||
-        fail "roundtrip: file 1 was not confirmed at row 12" || return 1
-    rows_joined "$WORK/roundtrip" 14 | grep -qF "\"$dir/KV2.dat\" erfolgreich gespeichert!" ||
-        fail "roundtrip: file 2 was not confirmed at row 14" || return 1
+    # Each file is confirmed on its own row, rows 12 and 14, with the rows
+    # below them empty: a path longer than the 39 columns the message leaves
+    # it gives up its start to "...".
+    local confirmed path shown
+    for confirmed in 12:KV1.dat 14:KV2.dat; do
+        path=$(cd "$dir" && pwd -P)/${confirmed#*:}
+        shown=$path
+        [ ${#path} -gt 39 ] && shown=...${path: -36}
+        rows_joined "$WORK/roundtrip" "${confirmed%%:*}" |
+            grep -qxF -- "$(printf '%-80s' "              \"$shown\" erfolgreich gespeichert!")" ||
+            fail "roundtrip: ${confirmed#*:} was not confirmed alone on row ${confirmed%%:*}" || return 1
+    done
     local before asked after
     before=$(first_key_after "$WORK/roundtrip" 1 'Jahr 2201')
     asked=$(first_key_after "$WORK/roundtrip" 1 'Was laden (0=Spiel,1=Mission):')
@@ -1269,7 +1276,9 @@ headless_save_failures_keep_the_old_pair() {
     # "Speichern / Laden" (item 4), both prefixes, then back up to "Neues spiel"
     in_dir "$dir" 7 "x<Down><Down><Down><Enter>$dir/fehlt/G<Enter>$dir/fehlt/M<Enter><Up><Up><Up>${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" \
         missing || return 1
-    shows missing "Spiel:    $dir/KV1.dat" || return 1
+    # The files of the folder the game plays in are shown by their names.
+    shows missing "Spiel:    KV1.dat" || return 1
+    shows missing "Misionen: KV1m.dat" || return 1
     shows missing '> Speicherung fehlgeschlagen <' || return 1
     [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat)" = "$sum" ] || fail "the save into a missing folder changed the old pair"
     [ ! -e "$dir/fehlt" ] || fail "the missing folder was made"
