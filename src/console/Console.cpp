@@ -136,7 +136,6 @@ void deferDrawing(World& w, void (*draw)(World& w, int arg), int arg, int key, i
 void setBackend(World& w, Backend* b) {
     drawDeferred(w);
     w.console->backend = b;
-    w.console->pendingScan = -1;
 }
 Backend* currentBackend(World& w) {
     drawDeferred(w);
@@ -267,37 +266,14 @@ void writeFormatted(World& w, const char* f, const FormatArg* args, int count) {
 }
 }  // namespace detail
 
-namespace {
-// The keys as the game has always counted them: an ordinary key is its code,
-// an extended key a 0 and then its scan code. Nothing outside this file reads
-// at this level; it is here so that a wait for any key can take half a key.
-int nextCode(World& w) {
+KeyValue nextKey(World& w) {
     drawDeferred(w);
-    if (w.console->pendingScan >= 0) {
-        int s = w.console->pendingScan;
-        w.console->pendingScan = -1;
-        return s;
-    }
     if (!w.console->backend) throw ScriptExhausted();
     w.console->lastPresent = std::chrono::steady_clock::now();
-    Key k = w.console->backend->readKey(w.console->model);
-    if (k.extended) {
-        w.console->pendingScan = k.code;
-        return 0;
-    }
-    return k.code;
-}
-}  // namespace
-
-KeyValue nextKey(World& w) {
-    const int code = nextCode(w);
-    // A 0 starts an extended key, whatever brought it: the next code is read
-    // as its scan code.
-    if (code == 0) return keyValueFor({nextCode(w), true});
-    return keyValueFor({code, false});
+    return keyValueFor(w.console->backend->readKey(w.console->model));
 }
 
-void waitForKey(World& w) { (void)nextCode(w); }
+void waitForKey(World& w) { (void)nextKey(w); }
 
 std::string readLine(World& w) {
     drawDeferred(w);

@@ -22,9 +22,6 @@ struct Console {
     int fgColour = 7;
     int bgColour = 0;
     int pauseMs = 1;
-    // The scan code of an extended key whose first half a wait for any key
-    // took (see waitForKey); the next read gets it.
-    int pendingScan = -1;
     // The model reaches the terminal at most about 30 times a second between
     // key reads and pauses, so a long computer stretch never waits on it.
     unsigned writesSinceCheck = 0;
@@ -132,11 +129,9 @@ void writeAt(World& w, int x, int y, const char* format, const Args&... args) {
 // Waits for a key without echo and hands it out whole: one value per key
 // press, an arrow as much as a letter.
 KeyValue nextKey(World& w);
-// Waits for any key and takes it. A wait for any key has always taken only
-// the first half of an extended key: the scan code stays behind, and the
-// next read gets it as the character of that number (an arrow pressed at a
-// "weiter" leaves 'H', 'P', 'K' or 'M' behind). It stays that way, so a
-// recorded game plays again key for key.
+// Waits for any key and takes it whole, an arrow or an F-key as much as a
+// letter: nothing of the key that closes a message, a notice, a report page
+// or a confirmation reaches the prompt or the menu after it.
 void waitForKey(World& w);
 // Reads one line with echo at the cursor; Backspace takes back a character.
 // The echo stays on the cursor's row and stops before the last column; the

@@ -82,52 +82,33 @@ TEST(KeyValues, EveryCommandButNoneHasExactlyOneKey) {
 
 class KeyQuirks : public HeadlessTest {};
 
-// A wait for any key takes only the first half of an extended key; its scan
-// code comes to the next read as the character of that number.
-TEST_F(KeyQuirks, AWaitForAnyKeyLeavesTheScanCodeOfAnExtendedKeyAsACharacter) {
-    struct Case {
-        const char* key;
-        char left;
-    };
-    const Case cases[] = {{"<Up>", 'H'},   {"<Down>", 'P'}, {"<Left>", 'K'}, {"<Right>", 'M'}, {"<PgUp>", 'I'},
-                          {"<PgDn>", 'Q'}, {"<F1>", ';'},   {"<F2>", '<'},   {"<F3>", '='},    {"<F5>", '?'}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        type(std::string(c.key) + "x");
+// A wait for any key takes the whole key, whatever it is: the next read gets
+// the key after it, and a line read next holds only what was typed for it.
+TEST_F(KeyQuirks, AWaitForAnyKeyTakesTheWholeKey) {
+    std::vector<Key> closing;
+    for (bool extended : {false, true})
+        for (int code = 0; code <= 255; ++code)
+            if (!keyScriptText({code, extended}).empty()) closing.push_back({code, extended});
+    // Extended keys the notation has no name for: F4, and scan codes that are
+    // the codes of 0, Enter and '1'.
+    for (int scan : {62, 0, KeyEnter, int{'1'}}) closing.push_back(ext(scan));
+    ASSERT_GT(closing.size(), 200u);
+    for (const Key& k : closing) {
+        SCOPED_TRACE(std::to_string(k.code) + (k.extended ? " extended" : ""));
+        keys.addKey(k);
+        type("x");
         waitForKey(w);
-        EXPECT_EQ(nextKey(w), characterKey(c.left));
         EXPECT_EQ(nextKey(w), characterKey('x'));
+
+        keys.addKey(k);
+        type("ab<Enter>");
+        waitForKey(w);
+        moveCursor(w, 10, 5);
+        EXPECT_EQ(readLine(w), "ab");
+        EXPECT_EQ(at(10, 5, 3), "ab ");
+        clearScreen(w);
         EXPECT_EQ(keys.keysLeft(), 0u);
     }
-    // An ordinary key is taken whole.
-    type("ab");
-    waitForKey(w);
-    EXPECT_EQ(nextKey(w), characterKey('b'));
-}
-
-TEST_F(KeyQuirks, TheLeftHalfIsTypedIntoTheNextLine) {
-    type("<Right>ab<Enter>");
-    waitForKey(w);
-    moveCursor(w, 10, 5);
-    EXPECT_EQ(readLine(w), "Mab");
-    EXPECT_EQ(at(10, 5, 3), "Mab");
-}
-
-// A scan code 0 left behind starts an extended key of its own: the key
-// after it is read as its scan code.
-TEST_F(KeyQuirks, ALeftScanCodeZeroSwallowsTheNextKey) {
-    keys.addKey(ext(0));
-    type("a<Enter>");
-    waitForKey(w);
-    EXPECT_EQ(nextKey(w), (KeyValue{KeyName::OtherExtended, 'a'}));
-    EXPECT_EQ(nextKey(w), namedKey(KeyName::Enter));
-
-    keys.addKey(ext(0));
-    type("<Down>b");
-    waitForKey(w);
-    EXPECT_EQ(nextKey(w), (KeyValue{KeyName::OtherExtended, 0}));
-    EXPECT_EQ(nextKey(w), characterKey('P'));
-    EXPECT_EQ(nextKey(w), characterKey('b'));
 }
 
 // Counts the pauses a menu makes, to see which keys it takes a breath after.

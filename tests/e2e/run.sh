@@ -821,6 +821,54 @@ a_long_name_stays_on_its_row() {
     same_rows 17 25 "$before" "$SCREEN"
 }
 
+keys_that_close_a_message_are_taken_whole() {
+    # An arrow or an F-key closing a message, the title's "weiter", a report
+    # page or the save confirmation is used up there: nothing of it is typed
+    # into the next prompt or opens anything in the next menu. Sequences the
+    # game has no key for (Home, F4 three ways, a bracketed paste's start) are
+    # no key at all, there as anywhere.
+    local s=keys_that_close_a_message_are_taken_whole
+    start_program $s "$GAME" || return 1
+    wait_screen $s '^ +weiter$' || return 1
+    tm send-keys -t $s F5
+    wait_row $s 25 '^ {35}Neues spiel$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Voreinstellungen' || return 1
+    tm send-keys -t $s Right Down Down Down Down
+    wait_row $s 25 '^ {38}start$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l Abcdefghijklmnopqrst
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s '> Name oder Planetname zu Lange!\(max 20 Zeichen\) <' || return 1
+    tm send-keys -t $s -H 1b 5b 48 1b 5b 31 34 7e 1b 4f 53 1b 5b 5b 44 1b 5b 32 30 30 7e
+    tm send-keys -t $s Up
+    wait_screen $s 'Spieler-Name  \(0\): *$' || return 1
+    tm send-keys -t $s -l Anna
+    wait_row $s 5 '^ {9}Spieler-Name  \(0\): Anna$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'Planet-Name \(0\): *$' || return 1
+    tm send-keys -t $s -l Erde
+    tm send-keys -t $s Enter
+    wait_screen $s 'Jahresbericht von Spieler Anna \( Erde \)' || return 1
+    wait_screen $s '- weiter -' || return 1
+    # F5 at the report, then five steps down to "Spiel speichern": a help
+    # page opened by what was left of the F5 would take the first of them.
+    tm send-keys -t $s F5
+    wait_row $s 25 '^ {33}Gebäude kaufen$' || return 1
+    tm send-keys -t $s Down Down Down Down Down
+    wait_row $s 25 '^ +Spiel speichern$' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'gespeichert!$' || return 1
+    # F5 at the confirmation, then F5 in the menu: the colours.
+    tm send-keys -t $s F5 F5
+    wait_screen $s 'Farben-Einstellung' || return 1
+    wait_row $s 9 'Hintergrund \(0-7\): *$'
+}
+
 a_recorded_game_replays_in_headless() {
     # korvalis --record writes the keys it reads; korvalis-headless plays the
     # record (with the seed its first line names) to the same screen.
@@ -1724,6 +1772,7 @@ CASES=(
     an_english_game_in_the_terminal
     load_then_restore
     a_long_name_stays_on_its_row
+    keys_that_close_a_message_are_taken_whole
     a_recorded_game_replays_in_headless
     seed_option_plays_the_seeded_game
     typing_outside_utf8_drops_only_what_it_cannot_read
