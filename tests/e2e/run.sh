@@ -301,7 +301,17 @@ an_english_game_in_the_terminal() {
     new_game_in_shell $s "$home" '--lang en' en || return 1
     wait_row $s 25 '^ +Buy buildings$' || return 1
     quit_to_shell $s en || return 1
-    wait_screen $s '^To go on: korvalis --continue$' || return 1
+    wait_screen $s '^To go on: korvalis --lang en --continue$' || return 1
+    expect_restored $s 0 || return 1
+    # The line as printed goes on in English, in the orders menu it was left in.
+    run_in_shell $s "HOME=$home $GAME --lang en --continue"
+    wait_row $s 25 '^ +Buy buildings$' || return 1
+    # And so does --continue alone: the point keeps the language it was played in.
+    quit_to_shell $s en || return 1
+    expect_restored $s 0 || return 1
+    run_in_shell $s "HOME=$home $GAME --continue"
+    wait_row $s 25 '^ +Buy buildings$' || return 1
+    quit_to_shell $s en || return 1
     expect_restored $s 0 || return 1
 }
 
