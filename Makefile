@@ -91,6 +91,8 @@ deps-test:
 deps-fuzz:
 	$(call ensure_packages,$(RUN_PACKAGES) $(FUZZ_PACKAGES),$(OPTIONAL_PACKAGES))
 
+# The programs bring their message catalogs along into $(RUN_DIR)/locale,
+# where the game looks first (CMakeLists.txt; tests/cli/run-build.sh checks).
 build-run: deps-run
 	$(call configure,$(RUN_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DKORVALIS_TESTS=OFF -DKORVALIS_WERROR=$(WERROR)

@@ -22,6 +22,7 @@
 #include "platform/HeadlessBackend.h"
 #include "state/Catalog.h"
 #include "state/Club.h"
+#include "state/Cp850.h"
 #include "state/DataDirs.h"
 #include "state/Random.h"
 #include "state/SaveGame.h"
@@ -369,10 +370,20 @@ int main(int argc, char** argv) {
         }
     } else {
         const std::string data = xdgDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
-        if (data.empty())
-            notice = "korvalis: HOME ist nicht gesetzt; Spielstände liegen im Arbeitsverzeichnis.\n";
-        else if (!makeDirectories(data) || chdir(data.c_str()) != 0)
-            notice = "korvalis: " + data + " lässt sich nicht anlegen; Spielstände liegen im Arbeitsverzeichnis.\n";
+        // In the player's language; the folder's name goes in as the file
+        // system has it.
+        if (data.empty()) {
+            notice = "korvalis: " +
+                     toUtf8(text(language.catalog.get(),
+                                 "HOME ist nicht gesetzt; Spielstände liegen im Arbeitsverzeichnis."_cp)) +
+                     "\n";
+        } else if (!makeDirectories(data) || chdir(data.c_str()) != 0) {
+            notice = "korvalis: " +
+                     toUtf8(text(language.catalog.get(),
+                                 "%s lässt sich nicht anlegen; Spielstände liegen im Arbeitsverzeichnis."_cp)) +
+                     "\n";
+            if (const std::size_t at = notice.find("%s"); at != std::string::npos) notice.replace(at, 2, data);
+        }
     }
     // A club game keeps no safety points: its folder holds the game as it
     // was at the start of the turn.
@@ -387,7 +398,7 @@ int main(int argc, char** argv) {
     int status = 0;
     Record record;
     try {
-        CursesBackend terminal;
+        CursesBackend terminal(language.catalog.get());
         // Only now that the terminal is there is the record created: a game
         // that cannot start leaves the file as it was.
         if (!recordFile.empty()) {
@@ -440,7 +451,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvalis: %s\n", e.what());
         status = 1;
     } catch (...) {
-        std::fprintf(stderr, "korvalis: unbekannter Fehler\n");
+        std::fprintf(stderr, "korvalis: %s\n", toUtf8(text(language.catalog.get(), "unbekannter Fehler"_cp)).c_str());
         status = 1;
     }
     // One line on how to go on with a game left unfinished, and where the

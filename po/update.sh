@@ -25,6 +25,12 @@ printf '%s\n' src/state/CostTable.cpp src/state/Defaults.cpp src/platform/Termin
 xgettext --from-code=UTF-8 --language=C++ --extract-all --no-wrap --sort-by-file \
     --package-name=korvalis --msgid-bugs-address=post@korvalis-spiel.example \
     --exclude-file=po/not-texts.pot --files-from="$work/files" -o "$work/all.pot" 2>/dev/null
+# The programs of app/ speak English on their command lines; only the texts
+# they pass through the door, text(catalog, "..."), are the game's.
+xgettext --from-code=UTF-8 --language=C++ --keyword= --keyword=text:2 --no-wrap --sort-by-file \
+    --package-name=korvalis --msgid-bugs-address=post@korvalis-spiel.example \
+    app/*.cpp -o "$work/app.pot" 2>/dev/null
+[ -f "$work/app.pot" ] && msgcat --no-wrap --use-first "$work/all.pot" "$work/app.pot" -o "$work/all.pot"
 # A text has at least one letter.
 msggrep --no-wrap -K -E -e '[A-Za-zÄÖÜäöüß]' "$work/all.pot" -o "$work/korvalis.pot"
 if [ "$check" = yes ]; then

@@ -36,6 +36,8 @@
 #include "platform/KeyDecode.h"
 #include "platform/TerminalSignals.h"
 #include "platform/TerminalText.h"
+#include "state/Catalog.h"
+#include "state/Cp850.h"
 
 namespace korvalis {
 
@@ -44,9 +46,21 @@ long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Why the terminal cannot be had, in the player's language, as UTF-8 for
+// standard error (the program prints what() once the terminal is back).
+std::runtime_error failure(const Catalog* texts, const char* german) {
+    std::string utf8;
+    for (const char* c = text(texts, german); *c; ++c) {
+        char bytes[4];
+        utf8.append(bytes, static_cast<std::size_t>(cp850ToUtf8(static_cast<unsigned char>(*c), bytes)));
+    }
+    return std::runtime_error(utf8);
+}
 }  // namespace
 
 struct CursesBackend::Impl {
+    const Catalog* texts = nullptr;  // the language of the notice (none: German)
     SCREEN* screen = nullptr;
     bool utf8 = false;
     bool ended = false;
@@ -79,7 +93,7 @@ struct CursesBackend::Impl {
         while (view.tooSmall()) {
             checkQuit();
             if (LINES != noticeRows || COLS != noticeCols) {
-                view.showNotice(utf8);
+                view.showNotice(utf8, texts);
                 noticeRows = LINES;
                 noticeCols = COLS;
             }
@@ -118,9 +132,10 @@ struct CursesBackend::Impl {
     }
 };
 
-CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
+CursesBackend::CursesBackend(const Catalog* texts) : impl_(std::make_unique<Impl>()) {
+    impl_->texts = texts;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        throw std::runtime_error("Korvalis braucht ein Terminal (Ein- und Ausgabe).");
+        throw failure(texts, "Korvalis braucht ein Terminal (Ein- und Ausgabe)."_cp);
 
     // The locale first: it decides how curses reads and writes characters.
     std::setlocale(LC_ALL, "");
@@ -136,7 +151,7 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     m.screen = newterm(nullptr, stdout, stdin);
     if (!m.screen) {
         m.signalHandlers.restore();
-        throw std::runtime_error("Das Terminal lässt sich nicht einrichten (TERM prüfen).");
+        throw failure(texts, "Das Terminal lässt sich nicht einrichten (TERM prüfen)."_cp);
     }
     set_term(m.screen);
     noteTerminalTaken();
@@ -145,7 +160,7 @@ CursesBackend::CursesBackend() : impl_(std::make_unique<Impl>()) {
     char* cup = tigetstr(const_cast<char*>("cup"));
     if (!cup || cup == reinterpret_cast<char*>(-1)) {
         shutdown();
-        throw std::runtime_error("Dieses Terminal kann den Cursor nicht setzen (TERM prüfen).");
+        throw failure(texts, "Dieses Terminal kann den Cursor nicht setzen (TERM prüfen)."_cp);
     }
 
     installExitHooks();

@@ -10,11 +10,15 @@
 
 namespace korvalis {
 
+class Catalog;
+
 class CursesBackend : public Backend {
 public:
     // Takes over the terminal on standard input and output. Throws
-    // std::runtime_error if there is no usable terminal.
-    CursesBackend();
+    // std::runtime_error if there is no usable terminal. What the backend
+    // says itself (the notice of a too small window, why it cannot start)
+    // is in the language of `texts` (none: German).
+    explicit CursesBackend(const Catalog* texts = nullptr);
     ~CursesBackend() override;
     CursesBackend(const CursesBackend&) = delete;
     CursesBackend& operator=(const CursesBackend&) = delete;

@@ -29,10 +29,10 @@ void CursesScreen::setCursor(int state) {
 
 bool CursesScreen::tooSmall() const { return LINES < ScreenHeight || COLS < ScreenWidth; }
 
-void CursesScreen::showNotice(bool utf8) {
+void CursesScreen::showNotice(bool utf8, const Catalog* texts) {
     werase(stdscr);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    auto lines = smallTerminalNotice(COLS, LINES, COLS, utf8);
+    auto lines = smallTerminalNotice(COLS, LINES, COLS, utf8, texts);
     int top = (LINES - static_cast<int>(lines.size())) / 2;
     if (top < 0) top = 0;
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {

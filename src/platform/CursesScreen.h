@@ -9,6 +9,8 @@
 
 namespace korvalis {
 
+class Catalog;
+
 class CursesScreen {
 public:
     // The characters to send, from terminalGlyphs().
@@ -21,8 +23,9 @@ public:
     bool tooSmall() const;
     // The terminal no longer shows the last model: the next draw sends every cell.
     void forget() { shownValid_ = false; }
-    // The notice of a too small window, centred on what there is.
-    void showNotice(bool utf8);
+    // The notice of a too small window, centred on what there is, in the
+    // language of `texts` (none: German).
+    void showNotice(bool utf8, const Catalog* texts);
     // Sends the cells of the model that differ from what the terminal shows,
     // and places the cursor; with keyWait it shows where typing goes.
     void draw(const ScreenModel& model, bool keyWait);

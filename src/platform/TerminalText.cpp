@@ -1,9 +1,12 @@
 #include "platform/TerminalText.h"
 
 #include <climits>
+#include <cstdio>
 #include <cwchar>
 #include <utility>
 
+#include "platform/Backend.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 
 namespace korvalis {
@@ -93,15 +96,66 @@ int colourPairNumber(int fg, int bg, bool sixteenColours) {
 }
 
 namespace {
-// Breaks one line of text into lines of at most `width` characters, at blanks.
-void wrapInto(std::vector<std::string>& out, const std::string& text, int width, bool utf8) {
-    auto length = [utf8](const std::string& s) {
-        if (!utf8) return static_cast<int>(s.size());
-        int n = 0;
-        for (unsigned char c : s)
-            if ((c & 0xC0) != 0x80) ++n;
-        return n;
+// Code page 850's no-break space: a blank at which no line breaks.
+constexpr char Glue = static_cast<char>(0xFF);
+
+// The sizes a notice names ("80 x 25", in whatever language) are kept whole:
+// the blanks around an x (or X, or ×) between two digits are glued.
+void glueSizes(std::string& text) {
+    auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    for (std::size_t i = 1; i + 3 < text.size(); ++i) {
+        const auto x = static_cast<unsigned char>(text[i + 1]);
+        if (digit(i - 1) && text[i] == ' ' && (x == 'x' || x == 'X' || x == 0x9E) && text[i + 2] == ' ' && digit(i + 3))
+            text[i] = text[i + 2] = Glue;
+    }
+}
+
+// A text (code page 850) for a terminal without UTF-8: an umlaut spelled as
+// German spells it without one (vergrößern: vergroessern), every other
+// character its ASCII stand-in; the glue stays.
+std::string asciiSpelling(const std::string& cp850) {
+    // Letters, not strings: po/update.sh takes every string for a text.
+    struct Spelled {
+        char32_t letter;
+        char first, second;
     };
+    static constexpr Spelled umlauts[] = {{U'ä', 'a', 'e'}, {U'ö', 'o', 'e'}, {U'ü', 'u', 'e'}, {U'Ä', 'A', 'e'},
+                                          {U'Ö', 'O', 'e'}, {U'Ü', 'U', 'e'}, {U'ß', 's', 's'}};
+    std::string out;
+    for (const char byte : cp850) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (byte == Glue) {
+            out += Glue;
+            continue;
+        }
+        bool spelled = false;
+        for (const Spelled& u : umlauts) {
+            if (cp850ToUnicode[b] != u.letter) continue;
+            out += u.first;
+            out += u.second;
+            spelled = true;
+        }
+        if (!spelled) out += asciiStandIn(b);
+    }
+    return out;
+}
+
+// A text of the game in the language of `texts`, with two numbers put in:
+// the catalog gives only translations with the German text's %-fields.
+std::string formatted(const Catalog* texts, const char* german, int a, int b) {
+    const char* format = text(texts, german);
+    const int n = std::snprintf(nullptr, 0, format, a, b);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format, a, b);
+    out.pop_back();
+    return out;
+}
+
+// Breaks one line of text (code page 850, a byte a character) into lines of
+// at most `width` characters, at blanks.
+void wrapInto(std::vector<std::string>& out, const std::string& text, int width) {
+    const std::size_t most = static_cast<std::size_t>(width);
     std::string line;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -110,49 +164,44 @@ void wrapInto(std::vector<std::string>& out, const std::string& text, int width,
         std::string word = text.substr(pos, end - pos);
         pos = end + 1;
         std::string candidate = line.empty() ? word : line + " " + word;
-        if (length(candidate) <= width || line.empty()) {
+        if (candidate.size() <= most || line.empty()) {
             line = candidate;
         } else {
             out.push_back(line);
             line = word;
         }
         // A word longer than the whole width is cut where the width ends.
-        while (length(line) > width) {
-            std::size_t cut = 0;
-            for (int chars = 0; cut < line.size() && chars < width; ++chars) {
-                ++cut;
-                while (utf8 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) ++cut;
-            }
-            out.push_back(line.substr(0, cut));
-            line.erase(0, cut);
+        while (line.size() > most) {
+            out.push_back(line.substr(0, most));
+            line.erase(0, most);
         }
     }
     if (!line.empty()) out.push_back(line);
 }
 }  // namespace
 
-std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, bool utf8) {
+std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, bool utf8, const Catalog* texts) {
     if (width < 1) width = 1;
-    // The sizes are kept whole: "80 x 25" never breaks inside.
-    const std::string need = utf8 ? "Bitte das Fenster auf mindestens 80\u00a0x\u00a025 Zeichen vergrößern"
-                                  : "Bitte das Fenster auf mindestens 80\x01x\x01"
-                                    "25 Zeichen vergroessern";
-    const std::string now =
-        "(jetzt " + std::to_string(columns) + (utf8 ? "\u00a0x\u00a0" : "\x01x\x01") + std::to_string(rows) + ").";
+    std::string need =
+        formatted(texts, "Bitte das Fenster auf mindestens %d x %d Zeichen vergrößern"_cp, ScreenWidth, ScreenHeight);
+    std::string now = formatted(texts, "(jetzt %d x %d)."_cp, columns, rows);
     std::vector<std::string> wrapped;
-    wrapInto(wrapped, need, width, utf8);
-    wrapInto(wrapped, now, width, utf8);
+    for (std::string* part : {&need, &now}) {
+        glueSizes(*part);
+        wrapInto(wrapped, utf8 ? *part : asciiSpelling(*part), width);
+    }
     // Once the lines are broken, the glue shows as an ordinary blank.
-    const std::string glue = utf8 ? "\u00a0" : "\x01";
     std::vector<std::string> lines;
     for (const std::string& w : wrapped) {
         std::string line;
-        for (std::size_t i = 0; i < w.size();) {
-            if (w.compare(i, glue.size(), glue) == 0) {
+        for (const char c : w) {
+            if (c == Glue) {
                 line += ' ';
-                i += glue.size();
+            } else if (utf8) {
+                char bytes[4];
+                line.append(bytes, static_cast<std::size_t>(cp850ToUtf8(static_cast<unsigned char>(c), bytes)));
             } else {
-                line += w[i++];
+                line += c;
             }
         }
         lines.push_back(std::move(line));

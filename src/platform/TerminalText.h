@@ -8,6 +8,8 @@
 
 namespace korvalis {
 
+class Catalog;
+
 // True when a locale's codeset (nl_langinfo(CODESET)) is UTF-8 under any of
 // its spellings ("UTF-8", "utf8", ...).
 bool isUtf8Codeset(const char* codeset);
@@ -33,8 +35,11 @@ int terminalColour(int paletteColour);
 // adds bold); grey on black is pair 0, the terminal's default pair.
 int colourPairNumber(int fg, int bg, bool sixteenColours);
 
-// The notice shown while the terminal is smaller than the screen, broken into
-// lines of at most `width` characters (UTF-8, or ASCII without UTF-8).
-std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, bool utf8);
+// The notice shown while the terminal is smaller than the screen, in the
+// language of `texts` (none: German), broken into lines of at most `width`
+// characters (UTF-8, or ASCII without UTF-8); a size ("80 x 25") is never
+// broken inside.
+std::vector<std::string> smallTerminalNotice(int columns, int rows, int width, bool utf8,
+                                             const Catalog* texts = nullptr);
 
 }  // namespace korvalis

@@ -70,6 +70,14 @@ if command -v appstreamcli >/dev/null; then
     out=$(appstreamcli validate --no-net --pedantic "$ROOT/share/metainfo/io.github.korvalis.korvalis.metainfo.xml" 2>&1) ||
         fail "appstreamcli validate: $out"
 fi
+# The AppStream data names the game's languages, German and one for each
+# catalog of po/, and the project's page.
+for lang in de $(cd "$SOURCE/po" && ls -- *.po | sed 's/\.po$//'); do
+    grep -q "<lang>$lang</lang>" "$ROOT/share/metainfo/io.github.korvalis.korvalis.metainfo.xml" ||
+        fail "the AppStream data does not list the language $lang"
+done
+grep -q '<url type="homepage">https://' "$ROOT/share/metainfo/io.github.korvalis.korvalis.metainfo.xml" ||
+    fail "the AppStream data names no homepage"
 
 # The installed game plays: the banner, the main menu, Esc and the farewell.
 if [ -x "$ROOT/bin/korvalis-headless" ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages: groff formats each without a single warning, each has the
-# sections a reader looks for, and the options each page explains are the
-# options its program's --help lists.
+# sections a reader looks for, the options each page explains are the
+# options its program's --help lists, and each names all the others under
+# SEE ALSO.
 #
 #   tests/cli/manpages.sh MAN_DIR PROGRAM...
 set -u
@@ -48,6 +49,17 @@ for program in "$@"; do
     [ -s "$WORK/help" ] || fail "$name --help lists no options"
     diff "$WORK/help" "$WORK/page" >"$WORK/diff" ||
         fail "$name: --help (<) and the manual page (>) list different options: $(grep '^[<>]' "$WORK/diff" | tr '\n' ' ')"
+done
+
+# Each page leads to every other page of the game under SEE ALSO.
+for page in "$MAN_DIR"/*.6; do
+    name=$(basename "$page" .6)
+    awk '/^\.SH /{on = ($0 ~ /^\.SH "?SEE ALSO"?$/)} on' "$page" | sed 's/\\-/-/g' >"$WORK/see-also"
+    for other in "$MAN_DIR"/*.6; do
+        other=$(basename "$other" .6)
+        [ "$other" = "$name" ] && continue
+        grep -qE "^\.BR $other \(6\)" "$WORK/see-also" || fail "$name.6: SEE ALSO does not name $other(6)"
+    done
 done
 
 verdict

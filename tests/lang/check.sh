@@ -8,7 +8,10 @@
 #    stops at, nor the colour page;
 #  - played with --lang de, every one of those screens is exactly the screen
 #    the game shows without the option in a German-speaking locale;
-#  - the same keys save byte-identical files in both languages.
+#  - the same keys save byte-identical files in both languages;
+#  - the real game in a window too small for it (tmux), asked for English
+#    by --lang en and by an English locale, shows its notice in English, and
+#    says in English that it cannot make its data directory.
 # How each English text fits its field is a unit test (Language.*).
 #
 #   tests/lang/check.sh BUILD-DIR
@@ -20,13 +23,18 @@ fi
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "$1" && pwd) || exit 2
 HEADLESS=$BUILD/korvalis-headless
+GAME=$BUILD/korvalis
 [ -x "$HEADLESS" ] || { echo "no korvalis-headless in $BUILD" >&2; exit 2; }
+[ -x "$GAME" ] || { echo "no korvalis in $BUILD" >&2; exit 2; }
 export LC_ALL=C.UTF-8
 unset LANGUAGE LANG LC_MESSAGES
 # A script without a seed line plays the same game every time.
 export KORVALIS_SEED=1
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvalis-lang.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# A private tmux server for the notice of a small window (5.).
+SOCKET=korvalis-lang-$$
+tm() { tmux -L "$SOCKET" -f "$work/tmux.conf" "$@"; }
+trap 'tm kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
 failed=0
 say() { printf '%s\n' "$*"; }
 
@@ -119,4 +127,64 @@ for f in KV1.dat KV2.dat; do
 done
 [ "$failed" = 0 ] && say "the saves of both languages are byte for byte the same"
 [ "$screens" -gt 100 ] || { say "too few screens played"; failed=1; }
+
+# 5. The notice of a window smaller than 80 x 25, which only the real
+# terminal shows: in English with --lang en, and with an English locale
+# (LC_MESSAGES; whether the machine has that locale or not).
+if ! command -v tmux >/dev/null; then
+    say "tmux is missing (apt-get install tmux): the small window's notice is not checked"
+    failed=1
+else
+    # shellcheck source=../e2e/shared.sh
+    source "$ROOT/tests/e2e/shared.sh"
+    write_tmux_conf "$work/tmux.conf"
+    mkdir -p "$work/home"
+    notice=0 before=$failed
+    for asked in "--lang en|LANG=C.UTF-8" "|LANG=C.UTF-8 LC_MESSAGES=en_GB.UTF-8"; do
+        option=${asked%%|*}
+        locale=${asked#*|}
+        session=notice-$notice
+        notice=$((notice + 1))
+        tm new-session -d -s "$session" -x 70 -y 20 -c "$work" \
+            "env -u LC_ALL -u LANGUAGE HOME=$work/home XDG_DATA_HOME= XDG_CONFIG_HOME= $locale KORVALIS_PAUSE_MS=0 $GAME $option"
+        shown=""
+        for _ in $(seq 1 200); do
+            shown=$(tm capture-pane -p -t "$session" 2>/dev/null | tr -s ' \n' '  ')
+            [[ $shown == *"(now 70 x 20)."* ]] && break
+            sleep 0.05
+        done
+        if [[ $shown != *"Please enlarge the window to at least 80 x 25 characters (now 70 x 20)."* ]]; then
+            say "korvalis $option ($locale) in a 70 x 20 window shows no English notice:"
+            say "  $shown"
+            failed=1
+        elif grep -qwE 'Bitte|Fenster|mindestens|Zeichen|jetzt' <<<"$shown"; then
+            say "korvalis $option ($locale): German words in the notice: $shown"
+            failed=1
+        fi
+        tm kill-session -t "$session" >/dev/null 2>&1
+    done
+    [ "$failed" = "$before" ] && say "the small window's notice is English with --lang en and in an English locale"
+
+    # And the line on standard error when the data directory cannot be made.
+    : >"$work/no-folder"
+    tm new-session -d -s data-dir -x 80 -y 25 -c "$work" \
+        "env -u LANGUAGE LC_ALL=C.UTF-8 HOME=$work/home XDG_DATA_HOME=$work/no-folder XDG_CONFIG_HOME= KORVALIS_PAUSE_MS=0 $GAME --lang en"
+    shown=""
+    for step in $(seq 1 200); do
+        # With the history, and wrapped lines joined: the line is longer
+        # than the window, and the terminal given back scrolls it.
+        shown=$(tm capture-pane -p -J -S - -t data-dir 2>/dev/null)
+        [ "$(tm display-message -p -t data-dir '#{pane_dead}' 2>/dev/null)" = 1 ] && break
+        # Past the banner, out of the main menu, past the farewell.
+        case $((step % 10)) in 1) tm send-keys -t data-dir x ;; 5) tm send-keys -t data-dir Escape ;; esac
+        sleep 0.05
+    done
+    if ! grep -qF "$work/no-folder/korvalis cannot be created; the saves are kept in the working directory." \
+        <<<"$shown"; then
+        say "korvalis --lang en with a data directory it cannot make says no English line of it:"
+        grep -v '^$' <<<"$shown" | tail -3 | sed 's/^/  /'
+        failed=1
+    fi
+    tm kill-session -t data-dir >/dev/null 2>&1
+fi
 exit $failed

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/TerminalText.h"
+#include "state/Catalog.h"
 #include "state/Cp850.h"
 #include "support/ScreenText.h"
 
@@ -132,29 +134,63 @@ TEST(SmallTerminalNotice, NamesTheNeededAndTheCurrentSize) {
     for (unsigned char c : joined(ascii)) EXPECT_LT(c, 0x80);
 }
 
+std::unique_ptr<const Catalog> englishTexts() {
+    std::string error;
+    auto c = Catalog::fromFile(std::string(KORVALIS_CATALOG_DIR) + "/en/LC_MESSAGES/korvalis.mo", &error);
+    EXPECT_TRUE(c) << error;
+    return c;
+}
+
+TEST(SmallTerminalNotice, SpeaksTheLanguageOfTheGame) {
+    const auto english = englishTexts();
+    ASSERT_TRUE(english);
+    auto lines = smallTerminalNotice(70, 20, 70, true, english.get());
+    EXPECT_EQ(joined(lines), "Please enlarge the window to at least 80 x 25 characters (now 70 x 20).");
+    auto ascii = smallTerminalNotice(41, 9, 80, false, english.get());
+    EXPECT_EQ(joined(ascii), "Please enlarge the window to at least 80 x 25 characters (now 41 x 9).");
+    // No word of the German notice is left, however narrow the window.
+    for (int width = 1; width <= 80; ++width)
+        for (const auto& l : smallTerminalNotice(12, 3, width, true, english.get()))
+            for (const char* german : {"Bitte", "Fenster", "mindestens", "Zeichen", "jetzt"})
+                EXPECT_EQ(l.find(german), std::string::npos) << width << ": " << l;
+}
+
 TEST(SmallTerminalNotice, FitsEveryWidthAndNeverBreaksASize) {
-    for (int width = 1; width <= 80; ++width) {
-        SCOPED_TRACE(width);
-        auto lines = smallTerminalNotice(12, 3, width, true);
-        ASSERT_FALSE(lines.empty());
-        std::string all;
-        for (const auto& l : lines) {
-            EXPECT_LE(characters(l), static_cast<std::size_t>(width)) << l;
-            EXPECT_FALSE(l.empty());
-            all += l;
-        }
-        // Nothing is lost: the characters without blanks are those of the sentence.
-        std::string compact;
-        for (char c : std::string("Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern (jetzt 12 x 3)."))
-            if (c != ' ') compact += c;
-        std::string got;
-        for (char c : all)
-            if (c != ' ') got += c;
-        EXPECT_EQ(got, compact);
-        if (width >= 7) {
-            bool whole = false;
-            for (const auto& l : lines) whole = whole || l.find("80 x 25") != std::string::npos;
-            EXPECT_TRUE(whole);
+    const auto english = englishTexts();
+    ASSERT_TRUE(english);
+    const struct {
+        const Catalog* texts;
+        const char* sentence;
+    } languages[] = {{nullptr, "Bitte das Fenster auf mindestens 80 x 25 Zeichen vergrößern (jetzt 12 x 3)."},
+                     {english.get(), "Please enlarge the window to at least 80 x 25 characters (now 12 x 3)."}};
+    for (const auto& language : languages) {
+        for (int width = 1; width <= 80; ++width) {
+            SCOPED_TRACE(std::to_string(width) + " " + language.sentence);
+            auto lines = smallTerminalNotice(12, 3, width, true, language.texts);
+            ASSERT_FALSE(lines.empty());
+            std::string all;
+            for (const auto& l : lines) {
+                EXPECT_LE(characters(l), static_cast<std::size_t>(width)) << l;
+                EXPECT_FALSE(l.empty());
+                all += l;
+            }
+            // Nothing is lost: the characters without blanks are those of the sentence.
+            std::string compact;
+            for (char c : std::string(language.sentence))
+                if (c != ' ') compact += c;
+            std::string got;
+            for (char c : all)
+                if (c != ' ') got += c;
+            EXPECT_EQ(got, compact);
+            if (width >= 7) {
+                bool whole = false, now = false;
+                for (const auto& l : lines) {
+                    whole = whole || l.find("80 x 25") != std::string::npos;
+                    now = now || l.find("12 x 3") != std::string::npos;
+                }
+                EXPECT_TRUE(whole);
+                EXPECT_TRUE(now);
+            }
         }
     }
 }
