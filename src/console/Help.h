@@ -4,8 +4,10 @@
 // draws nothing from the generator and changes nothing in the record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "console/KeyValue.h"
 #include "state/World.h"
 
 namespace korvalis {
@@ -26,8 +28,27 @@ enum class HelpTopic : int32_t {
     AttackList,
     Attack,  // the attack's own menus: confirmation, victory, outcome
     AllianceList,
+    Quit,  // "Wirklich beenen?"
     Count
 };
+
+// A line of a page's keys: its text and the keys it names. Keys named
+// together (F1, F2, F3) count only pressed one after the other; the others
+// each on their own. The first empty key ends the list.
+struct HelpKeyLine {
+    const char* text = nullptr;
+    std::array<KeyValue, 4> keys{};
+    bool oneAfterTheOther = false;
+};
+
+// The key lines of a page, as many as it has room for; a line without text
+// is not shown.
+constexpr int HelpKeyLineCount = 7;
+using HelpKeyLines = std::array<HelpKeyLine, HelpKeyLineCount>;
+
+// The key lines the page of `topic` shows in the game at hand: a list's own
+// keys, or the keys of its selection menu as far as that menu answers them.
+HelpKeyLines helpKeyLines(const World& w, HelpTopic topic);
 
 // The page a selection menu shows: the topic its caller set, or the one its
 // menu mode stands for.

@@ -135,6 +135,12 @@ const ScreenCase screenCases[] = {
     {"AttackConfirmation", annasGame, attackPlanet, "<Down><Enter>", "<Down><Enter>", "Hilfe: Angriff"},
     {"AllianceList", annasAllianceGame, [](World& w) { (void)joinAlliance(w); }, "<Down>", "<Esc>",
      "Hilfe: Alli beitreten"},
+    {"QuitDialog", annasGame,
+     [](World& w) {
+         int endFlag = 0;
+         playTurn(w, endFlag);
+     },
+     "<Esc>", "<Down><Enter><Esc><Enter>", "Hilfe: Ende"},
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
