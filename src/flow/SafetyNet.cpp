@@ -40,17 +40,36 @@ int humansAtTheKeyboard(const GameState& g) {
 // generator, which decides nothing of this.
 std::string newGameId(const SafetyNet& net) {
     static unsigned long long count = 0;
-    const unsigned long long seed = net.gameIdSource
-                                        ? static_cast<unsigned long long>(net.gameIdSource())
-                                        : (static_cast<unsigned long long>(std::time(nullptr)) << 20) ^
-                                              (static_cast<unsigned long long>(::getpid()) << 4) ^ ++count;
+    const unsigned long long seed = net.gameIdSource ? static_cast<unsigned long long>(net.gameIdSource())
+                                                     : (static_cast<unsigned long long>(std::time(nullptr)) << 20) ^
+                                                           (static_cast<unsigned long long>(::getpid()) << 4) ^ ++count;
     char id[20];
     std::snprintf(id, sizeof id, "%llx", seed);
     return id;
 }
 
-// A point of the running game with what decides how it goes on.
-bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase) {
+// The generator one draw back. A draw takes the state x to a·x + 1 modulo
+// 2^32; a is odd and so has an inverse there, which Newton's steps find: a
+// is its own inverse in the lowest three bits, and each step doubles the
+// bits that are right.
+constexpr uint32_t inverseOf(uint32_t a) {
+    uint32_t inverse = a;
+    for (int i = 0; i < 4; ++i) inverse *= 2u - a * inverse;
+    return inverse;
+}
+static_assert(RandomMultiplier * inverseOf(RandomMultiplier) == 1u);
+
+Random oneDrawBack(Random r) {
+    if (r.draws == 0) return r;
+    r.state = (r.state - 1u) * inverseOf(RandomMultiplier);
+    --r.draws;
+    return r;
+}
+
+// A point of the running game with what decides how it goes on. atMenu: the
+// point is taken at the orders menu, whose pass has drawn the year's yield
+// for the status screen; the resume makes that pass again.
+bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase, bool atMenu = false) {
     if (net.folder.empty()) return false;
     if (net.game.empty()) net.game = newGameId(net);
     // The first turn of a new game starts before its first standings are
@@ -67,7 +86,9 @@ bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase) {
     play.exact = true;
     play.game = net.game;
     play.phase = phase;
-    play.random = w.random;
+    // The pass made again draws the yield again: the generator as it stood
+    // before, so that the draw and everything after it come out the same.
+    play.random = atMenu ? oneDrawBack(w.random) : w.random;
     play.keptResearch = phase == ResumeOrders ? w.session.keptResearch : 0;
     play.keptSpy = phase == ResumeOrders ? w.session.keptSpy : 0;
     play.lang = net.lang;
@@ -83,8 +104,8 @@ bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase) {
 }
 
 // A point that could not be written is said once in a run; the game goes on.
-void takePointSaying(World& w, SafetyNet& net, const char* reason, int32_t phase) {
-    if (takePoint(w, net, reason, phase) || net.folder.empty() || net.failureSaid) return;
+void takePointSaying(World& w, SafetyNet& net, const char* reason, int32_t phase, bool atMenu = false) {
+    if (takePoint(w, net, reason, phase, atMenu) || net.folder.empty() || net.failureSaid) return;
     net.failureSaid = true;
     showMessage(w, "Sicherungspunkt nicht geschrieben!");
 }
@@ -105,10 +126,11 @@ void onGameMoment(World& w, GameMoment moment) {
             break;
         case GameMoment::HumanTurnEnds: net.inOrders = false; break;
         // A save loaded in the middle of a game goes on as that game: its
-        // points stay together.
-        case GameMoment::BeforeLoad: takePointSaying(w, net, ReasonLoad, ResumeOrders); break;
+        // points stay together. Both come straight from a choice in the
+        // orders menu.
+        case GameMoment::BeforeLoad: takePointSaying(w, net, ReasonLoad, ResumeOrders, true); break;
         case GameMoment::Quitting:
-            takePointSaying(w, net, ReasonQuit, ResumeOrders);
+            takePointSaying(w, net, ReasonQuit, ResumeOrders, true);
             net.inGame = false;
             net.inOrders = false;
             break;
@@ -191,7 +213,9 @@ void installSafetyNet(World& w, SafetyNet& net) {
 }
 
 bool takePointNow(World& w, SafetyNet& net, const char* reason) {
-    return net.inOrders && takePoint(w, net, reason, ResumeOrders);
+    // Within an order's own screens the next pass draws anew, as it would
+    // have after the order.
+    return net.inOrders && takePoint(w, net, reason, ResumeOrders, w.session.menuMode == MenuOrders);
 }
 
 bool resumeNewestPoint(World& w, SafetyNet& net) {
@@ -218,7 +242,8 @@ bool choosePoint(World& w, SafetyNet& net) {
     for (std::size_t i = 0; i < points.size(); ++i)
         if (i == 0 || points[i].play.game != points[i - 1].play.game) ++games;
     for (std::size_t i = 0, game = 0; i < points.size(); ++i) {
-        if (games > 1 && (i == 0 || points[i].play.game != points[i - 1].play.game)) lines.push_back({static_cast<int>(++game), -1});
+        if (games > 1 && (i == 0 || points[i].play.game != points[i - 1].play.game))
+            lines.push_back({static_cast<int>(++game), -1});
         lines.push_back({0, static_cast<int>(i)});
     }
     constexpr int PageLines = 12;
@@ -291,7 +316,8 @@ void showHandoverPage(World& w, int player) {
 }
 
 const char* const continueLine = "Weiterspielen: korvalis%s --continue\n";
-const char* const continueBackLine = "Weiterspielen: korvalis%s --continue (zurück ins Jahr %d)\n";
+// Code page 850, as every text of the game.
+const char* const continueBackLine = "Weiterspielen: korvalis%s --continue (zurück ins Jahr %d)\n"_cp;
 
 std::string continueOptions(const SafetyNet& net) {
     std::string options;

@@ -48,6 +48,37 @@ long numberOfName(const char* name, const char* end) {
     return number;
 }
 
+// Whether `end`, what follows the number of a name, is that of a point's
+// file or of one its writing passes through: the text file and its second
+// name, the pair and the names the pair's writing gives beside it (see
+// SavePair.cpp), and those an earlier writer gave, "<file>.<digits>.tmp" and
+// ".old". A name like a point's with any other end is not ours.
+bool isPointFileEnd(const char* end) {
+    static const char* const ends[] = {
+        ".txt",       ".txt.new",   "-1.dat",          "-2.dat",          "-1.dat.new",    "-2.dat.new",
+        "-1.dat.old", "-2.dat.old", "-1.dat.old.part", "-2.dat.old.part", "-1.dat.commit", "-1.dat.commit.new"};
+    for (const char* e : ends)
+        if (std::strcmp(end, e) == 0) return true;
+    for (const char* file : {"-1.dat.", "-2.dat."}) {
+        const std::size_t length = std::strlen(file);
+        if (std::strncmp(end, file, length) != 0) continue;
+        const char* digits = end + length;
+        const char* past = digits;
+        while (*past >= '0' && *past <= '9') ++past;
+        if (past > digits && (std::strcmp(past, ".tmp") == 0 || std::strcmp(past, ".old") == 0)) return true;
+    }
+    return false;
+}
+
+// The number of a point's file or of one on its way, or -1.
+long numberOfPointFile(const char* name) {
+    if (std::strlen(name) <= NumberDigits || !isPointFileEnd(name + NumberDigits)) return -1;
+    char digits[NumberDigits + 1];
+    std::memcpy(digits, name, NumberDigits);
+    digits[NumberDigits] = '\0';
+    return numberOfName(digits, "");
+}
+
 // The numbers in the folder that have a text file (`finished`) and those
 // that have any file of a point at all.
 void numbersIn(const std::string& folder, std::set<long>& finished, std::set<long>& any) {
@@ -56,15 +87,8 @@ void numbersIn(const std::string& folder, std::set<long>& finished, std::set<lon
     while (const dirent* e = ::readdir(d)) {
         const long text = numberOfName(e->d_name, ".txt");
         if (text >= 0) finished.insert(text);
-        // Any name "NNNNNNNN-..." or "NNNNNNNN.txt..." belongs to a point.
-        if (std::strlen(e->d_name) > NumberDigits &&
-            (e->d_name[NumberDigits] == '-' || e->d_name[NumberDigits] == '.')) {
-            char digits[NumberDigits + 1];
-            std::memcpy(digits, e->d_name, NumberDigits);
-            digits[NumberDigits] = '\0';
-            const long n = numberOfName(digits, "");
-            if (n >= 0) any.insert(n);
-        }
+        const long n = numberOfPointFile(e->d_name);
+        if (n >= 0) any.insert(n);
     }
     ::closedir(d);
 }
@@ -114,14 +138,11 @@ void dropPoint(const std::string& folder, long number) {
     const std::string text = pathOf(folder, number, ".txt");
     ::unlink(text.c_str());
     syncFolder(folder);
-    const std::string prefix = numberText(number);
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d))
-        if (std::strncmp(e->d_name, prefix.c_str(), NumberDigits) == 0 &&
-            (e->d_name[NumberDigits] == '-' || e->d_name[NumberDigits] == '.'))
-            names.push_back(folder + "/" + e->d_name);
+        if (numberOfPointFile(e->d_name) == number) names.push_back(folder + "/" + e->d_name);
     ::closedir(d);
     for (const std::string& name : names) ::unlink(name.c_str());
 }
@@ -176,8 +197,8 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
     }
     const bool play = !lines.empty() && lines[0] == FirstLinePlay;
     if (lines.size() != (play ? 11u : 5u) || (!play && lines[0] != FirstLine)) return false;
-    const char* keys[10] = {"year ", "player ", "time ", "reason ", "game ",
-                            "phase ", "random ", "kept ", "lang ", "handover "};
+    const char* keys[10] = {"year ",  "player ", "time ", "reason ", "game ",
+                            "phase ", "random ", "kept ", "lang ",   "handover "};
     std::string values[10];
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
         const std::string& line = lines[1 + k];

@@ -1,5 +1,3 @@
-#include "state/SafetyPoints.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "state/GameState.h"
+#include "state/SafetyPoints.h"
 #include "support/Records.h"
 #include "support/SaveFiles.h"
 
@@ -44,8 +43,7 @@ TEST(SafetyPoints, TheNewestTenAreKeptAndTheOldestGo) {
     for (int32_t year = 2200; year < 2213; ++year)
         ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(year), "Zugbeginn", 1000 + year));
     const std::vector<SafetyPoint> points = listSafetyPoints(folder);
-    EXPECT_EQ(yearsOf(points),
-              (std::vector<int32_t>{2212, 2211, 2210, 2209, 2208, 2207, 2206, 2205, 2204, 2203}));
+    EXPECT_EQ(yearsOf(points), (std::vector<int32_t>{2212, 2211, 2210, 2209, 2208, 2207, 2206, 2205, 2204, 2203}));
     // Three files a point, nothing else left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}), 30);
     // Each point holds its own record.
@@ -79,6 +77,18 @@ TEST(SafetyPoints, PlayerSlotsAreNeverTouched) {
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.dat", "KV1m.dat", "KV2.dat", "KV2m.dat", "safety"}));
 }
 
+// The text file of a whole point of this version with one line, named by its
+// start, replaced by `line`.
+std::string pointText(const std::string& line) {
+    std::string text;
+    for (const std::string& l :
+         {std::string("korvalis safety point 2"), std::string("year 2201"), std::string("player Spieler 0"),
+          std::string("time 1"), std::string("reason a"), std::string("game 1"), std::string("phase 2"),
+          std::string("random 7 9"), std::string("kept 0 0"), std::string("lang en"), std::string("handover 1")})
+        text += (l.substr(0, l.find(' ')) == line.substr(0, line.find(' ')) ? line : l) + "\n";
+    return text;
+}
+
 struct Damage {
     const char* what;
     const char* file;  // of the middle point, "-1.dat", "-2.dat" or ".txt"
@@ -97,7 +107,32 @@ TEST(SafetyPoints, ADamagedOrForeignPointIsLeftOut) {
         {"first file gone", "-1.dat", {}},
         {"second file cut short", "-2.dat", Bytes(100, 0)},
         {"second file of zeros", "-2.dat", Bytes(BlockASize, 0)},
+        {"game id with a capital", ".txt", text(pointText("game 0A"))},
+        {"game id too long", ".txt", text(pointText("game " + std::string(33, 'a')))},
+        {"game id empty", ".txt", text(pointText("game "))},
+        {"phase past the last", ".txt", text(pointText("phase 3"))},
+        {"phase none", ".txt", text(pointText("phase 0"))},
+        {"generator without its draws", ".txt", text(pointText("random 5"))},
+        {"generator beyond 32 bits", ".txt", text(pointText("random 4294967296 1"))},
+        {"kept number past 30", ".txt", text(pointText("kept 31 0"))},
+        {"another language", ".txt", text(pointText("lang fr"))},
+        {"handover neither 0 nor 1", ".txt", text(pointText("handover 2"))},
+        {"a line more", ".txt", text(pointText("game 1") + "more 1\n")},
     };
+    // The lines of a whole point of this version are taken, so each damage
+    // above is what leaves its point out.
+    {
+        ScratchDir dir("safety-whole");
+        const std::string folder = dir.file("safety");
+        ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2200), "a", 1));
+        writeBytes(folder + "/00000001.txt", text(pointText("game 1")));
+        const std::vector<SafetyPoint> whole = listSafetyPoints(folder);
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_TRUE(whole[0].play.exact);
+        EXPECT_EQ(whole[0].play.phase, ResumeOrders);
+        EXPECT_EQ(whole[0].play.random.draws, 9u);
+        EXPECT_EQ(whole[0].play.lang, "en");
+    }
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         ScratchDir dir("safety-damage");
@@ -194,6 +229,166 @@ TEST(SafetyPoints, AKillWhileAPointIsWrittenLeavesTheOlderOnesReadable) {
     }
     // Some kill must have hit a write half done, or the test tested nothing.
     EXPECT_GT(killedWhileWriting, 0);
+}
+
+PointPlay playOf(const std::string& game) {
+    PointPlay play;
+    play.exact = true;
+    play.game = game;
+    return play;
+}
+
+// Of each game's points, newest first: the years, game by game.
+std::vector<std::pair<std::string, std::vector<int32_t>>> yearsByGame(const std::vector<SafetyPoint>& grouped) {
+    std::vector<std::pair<std::string, std::vector<int32_t>>> games;
+    for (const SafetyPoint& p : grouped) {
+        if (games.empty() || games.back().first != p.play.game) games.push_back({p.play.game, {}});
+        games.back().second.push_back(p.year);
+    }
+    return games;
+}
+
+std::vector<int32_t> yearsFrom(int32_t newest, int32_t oldest) {
+    std::vector<int32_t> years;
+    for (int32_t y = newest; y >= oldest; --y) years.push_back(y);
+    return years;
+}
+
+std::size_t filesIn(const std::string& folder) {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}));
+}
+
+// Five games take their points in turns, twelve each: each keeps its ten
+// newest. A sixth game then drops the game whose newest point is the oldest,
+// all of it.
+TEST(SafetyPoints, EachOfTheFiveLatestGamesKeepsItsTenNewest) {
+    ScratchDir dir("safety-games");
+    const std::string folder = dir.file("safety");
+    const std::vector<std::string> games = {"a1", "b2", "c3", "d4", "e5"};
+    // Game g in round r: the year 2200 + 100 g + r.
+    for (int32_t round = 0; round < 12; ++round)
+        for (std::size_t g = 0; g < games.size(); ++g)
+            ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2200 + 100 * static_cast<int32_t>(g) + round), "Zugbeginn",
+                                        round, playOf(games[g])));
+    std::vector<std::pair<std::string, std::vector<int32_t>>> expected;
+    for (std::size_t g = games.size(); g-- > 0;) {
+        const int32_t base = 2200 + 100 * static_cast<int32_t>(g);
+        expected.push_back({games[g], yearsFrom(base + 11, base + 2)});
+    }
+    EXPECT_EQ(yearsByGame(listSafetyPoints(folder, true)), expected);
+    EXPECT_EQ(listSafetyPoints(folder).size(), 50u);
+    EXPECT_EQ(filesIn(folder), 150u);
+
+    ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2900), "x", 99, playOf("f6")));
+    expected.pop_back();  // a1, whose newest point is the oldest of the newest
+    expected.insert(expected.begin(), {"f6", {2900}});
+    EXPECT_EQ(yearsByGame(listSafetyPoints(folder, true)), expected);
+    EXPECT_EQ(filesIn(folder), 3u * 41u);
+    // Ungrouped, the newest first whatever their game.
+    const std::vector<SafetyPoint> all = listSafetyPoints(folder);
+    ASSERT_EQ(all.size(), 41u);
+    EXPECT_EQ(all[0].year, 2900);
+    EXPECT_EQ(all[1].year, 2611);
+    EXPECT_EQ(all[2].year, 2511);
+}
+
+// A game played again after others were: its points stand together, first,
+// however their numbers lie among the others'.
+TEST(SafetyPoints, TheGroupedListPutsTheGamePlayedLastFirst) {
+    ScratchDir dir("safety-grouped");
+    const std::string folder = dir.file("safety");
+    const struct {
+        const char* game;
+        int32_t year;
+    } taken[] = {{"a", 2201}, {"a", 2202}, {"b", 2301}, {"c", 2401}, {"b", 2302}, {"a", 2203}};
+    for (const auto& t : taken) ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(t.year), "x", 1, playOf(t.game)));
+    EXPECT_EQ(yearsOf(listSafetyPoints(folder)), (std::vector<int32_t>{2203, 2302, 2401, 2301, 2202, 2201}));
+    EXPECT_EQ(yearsByGame(listSafetyPoints(folder, true)),
+              (std::vector<std::pair<std::string, std::vector<int32_t>>>{
+                  {"a", {2203, 2202, 2201}}, {"b", {2302, 2301}}, {"c", {2401}}}));
+}
+
+// What a point keeps beside the record comes back as it was written.
+TEST(SafetyPoints, WhatAPointKeepsBesideTheRecordComesBack) {
+    ScratchDir dir("safety-play");
+    const std::string folder = dir.file("safety");
+    PointPlay play;
+    play.exact = true;
+    play.game = "0123456789abcdef0123456789abcdef";
+    play.phase = ResumeOrders;
+    play.random = {4000000000u, 123456789012ull};
+    play.keptResearch = 5;
+    play.keptSpy = 6;
+    play.lang = "en";
+    play.handover = true;
+    ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2250), "beim Beenden", 5, play));
+    PointPlay other;
+    other.exact = true;
+    other.game = "7";
+    other.phase = ResumeTurn;
+    other.random = {1u, 0u};
+    ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2251), "Zugbeginn", 6, other));
+    const std::vector<SafetyPoint> points = listSafetyPoints(folder);
+    ASSERT_EQ(points.size(), 2u);
+    for (const auto& [p, want] : {std::pair{points[1].play, play}, std::pair{points[0].play, other}}) {
+        SCOPED_TRACE(want.game);
+        EXPECT_TRUE(p.exact);
+        EXPECT_EQ(p.game, want.game);
+        EXPECT_EQ(p.phase, want.phase);
+        EXPECT_EQ(p.random.state, want.random.state);
+        EXPECT_EQ(p.random.draws, want.random.draws);
+        EXPECT_EQ(p.keptResearch, want.keptResearch);
+        EXPECT_EQ(p.keptSpy, want.keptSpy);
+        EXPECT_EQ(p.lang, want.lang);
+        EXPECT_EQ(p.handover, want.handover);
+    }
+    // A point of an earlier version keeps none of it.
+    ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2252), "Zugbeginn", 7));
+    const SafetyPoint old = listSafetyPoints(folder).front();
+    EXPECT_EQ(old.year, 2252);
+    EXPECT_FALSE(old.play.exact);
+    EXPECT_EQ(old.play.game, "");
+}
+
+// Files of the folder that are no point of ours, whatever their names, are
+// left as they are and stop no point from being taken.
+TEST(SafetyPoints, FilesThatAreNoPointOfOursAreLeftAloneAndStopNothing) {
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } junk[] = {
+        {"99999999.txt", text("nicht von uns\n")},
+        {"00000001.txt", text("korvalis safety point 2\nyear 1\n")},
+        {"notes.txt", text("meine Notizen\n")},
+        {"README", text("x")},
+        {"1234567.txt", text("x")},
+        {"123456789.txt", text("x")},
+        {"0000000a.txt", text("x")},
+        {"20240101-notes.txt", text("Tagebuch\n")},
+        {"99999990-alt", text("x")},
+        {"00000004-1.dat.bak", text("x")},
+        {"00000002.txt.orig", text("x")},
+    };
+    // What a point killed while it was written leaves behind is ours: it goes
+    // with the next point.
+    const char* const leftovers[] = {"00000005-1.dat",          "00000005-2.dat.new",     "00000005-1.dat.old",
+                                     "00000005-2.dat.old.part", "00000005-1.dat.commit",  "00000005-1.dat.commit.new",
+                                     "00000005.txt.new",        "00000006-2.dat.4711.tmp"};
+    ScratchDir dir("safety-junk");
+    const std::string folder = dir.file("safety");
+    std::filesystem::create_directories(folder);
+    for (const auto& j : junk) writeBytes(folder + "/" + j.name, j.bytes);
+    for (const char* name : leftovers) writeBytes(folder + "/" + name, text("x"));
+    std::filesystem::create_directories(folder + "/00000003.txt");  // a folder, not a file
+    for (int32_t year = 2200; year < 2213; ++year)
+        ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(year), "Zugbeginn", 1, playOf("a"))) << year;
+    EXPECT_EQ(yearsOf(listSafetyPoints(folder)), yearsFrom(2212, 2203));
+    for (const auto& j : junk) EXPECT_EQ(readBytes(folder + "/" + j.name), j.bytes) << j.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/00000003.txt"));
+    for (const char* name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder + "/" + name)) << name;
+    EXPECT_EQ(filesIn(folder), 30u + std::size(junk) + 1u);
 }
 
 }  // namespace
