@@ -378,6 +378,44 @@ load_then_restore() {
     wait_screen $s 'Jahr 2203' || return 1
 }
 
+a_point_not_written_is_said_once() {
+    # The safety folder turns into a plain file during the game: the next
+    # point is said once not to be written, the game goes on without a word
+    # more, and the shell line says --continue goes back to the last point
+    # written, which it does once the folder is back.
+    local s=a_point_not_written_is_said_once home=$WORK/home-unwritten
+    local data=$WORK/home-unwritten/.local/share/korvalis
+    mkdir -p "$home"
+    start_shell $s || return 1
+    new_game_in_shell $s "$home" || return 1
+    [ -d "$data/safety" ] || fail "no safety folder after the first turn's point" || return 1
+    mv "$data/safety" "$data/safety-kept" && echo 'kein Ordner' >"$data/safety"
+    pick_item $s 'Jahr beenden' || return 1
+    tm send-keys -t $s Enter
+    wait_screen $s 'im Jahr 2200 / 2201' 20 || return 1
+    tm send-keys -t $s x
+    wait_screen $s '> Sicherungspunkt nicht geschrieben! <' || return 1
+    tm send-keys -t $s x
+    wait_screen $s 'Jahr 2201' || return 1
+    # No word of the next point, nor of the one at the quit.
+    end_year $s 2201 || return 1
+    quit_to_shell $s || return 1
+    wait_screen $s '^Weiterspielen: korvalis --continue \(zurück ins Jahr 2200\)$' || return 1
+    expect_restored $s 0 || return 1
+    [ "$(cat "$data/safety")" = 'kein Ordner' ] || fail "the file in the folder's place was changed" || return 1
+    rm "$data/safety" && mv "$data/safety-kept" "$data/safety"
+    tm send-keys -t $s -l clear
+    tm send-keys -t $s Enter
+    run_in_shell $s "HOME=$home $GAME --continue"
+    wait_screen $s 'Hauptmenü' || return 1
+    wait_screen $s 'Jahr 2200' || return 1
+    wait_screen $s 'Stein: +552 \(\+52\)' || return 1
+    # Its points are written again: the plain line.
+    quit_to_shell $s || return 1
+    wait_screen $s '^Weiterspielen: korvalis --continue$' || return 1
+    expect_restored $s 0
+}
+
 MENU_ROWS=(
     '^ {9}Neues spiel( |$)'
     '^ {9}spiel laden( |$)'
@@ -1781,6 +1819,7 @@ CASES=(
     quit_then_continue
     an_english_game_in_the_terminal
     load_then_restore
+    a_point_not_written_is_said_once
     a_long_name_stays_on_its_row
     keys_that_close_a_message_are_taken_whole
     a_recorded_game_replays_in_headless

@@ -10,6 +10,7 @@
 #include "flow/MainMenu.h"
 #include "flow/SafetyNet.h"
 #include "flow/Settings.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/DataDirs.h"
@@ -768,6 +769,12 @@ TEST(SafetyNetOptions, TheShellLineNamesTheLanguageAndTheHandover) {
     // as UTF-8.
     EXPECT_EQ(toUtf8(continueLine), "Weiterspielen: korvalis%s --continue\n");
     EXPECT_EQ(toUtf8(continueBackLine), "Weiterspielen: korvalis%s --continue (zurück ins Jahr %d)\n");
+    // And the catalog finds them.
+    std::string error;
+    const auto english = Catalog::fromFile(std::string(KORVALIS_CATALOG_DIR) + "/en/LC_MESSAGES/korvalis.mo", &error);
+    ASSERT_TRUE(english) << error;
+    EXPECT_STREQ(text(english.get(), continueLine), "To go on: korvalis%s --continue\n");
+    EXPECT_STREQ(text(english.get(), continueBackLine), "To go on: korvalis%s --continue (back to the year %d)\n");
 }
 
 // --continue and --restore without options take them from the newest point:
