@@ -27,6 +27,7 @@
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 #include "support/Screens.h"
+#include "support/ThreePlanets.h"
 #include "turn/PlayerTurn.h"
 
 namespace korvalis {
@@ -38,27 +39,10 @@ namespace {
 // shops, in two columns where a shop has that many, and with the stock to
 // buy them; two computers beside her.
 void annasGame(World& w) {
+    test::annaBrunoCleo(w, 900000);
     GameState& g = w.game;
-    g.humanCount = 1;
-    g.cpuCount = 2;
-    const char* names[] = {"Anna", "Bruno", "Cleo"};
-    for (int p = 0; p < 3; ++p) {
-        g.control[p] = p == 0 ? Human : Computer;
-        copyText(g.playerName[p], names[p]);
-        copyText(g.planetName[p], p == 0 ? "Erde" : "Mars");
-        g.ruler[p] = p;
-        g.alliance[p] = -1;
-        g.rankPlace[p] = p + 1;
-        g.planetCount[p] = 1;
-        g.buildingLevel[p][MainHouse] = 3;
-        for (int r = 0; r < ResourceCount; ++r) g.resources[p][r] = 900000;
-    }
     for (int b : {MainHouse, Spaceport, TrainingCamp, TechCenter, BattleStation}) g.buildingLevel[0][b] = 40;
     g.buildingLevel[0][SpyCenter] = 8;
-    g.unitCount[0][0] = 12;
-    g.year = 2210;
-    g.attackLockYear = 2200;
-    g.currentPlayer = 0;
 }
 
 // The same as an alliance game: Anna in the first of three alliances.

@@ -24,6 +24,7 @@
 #include "support/Headless.h"
 #include "support/SaveFiles.h"
 #include "support/Screens.h"
+#include "support/ThreePlanets.h"
 #include "turn/PlayerTurn.h"
 
 namespace korvalis {
@@ -64,26 +65,8 @@ std::string pageText(const ScreenModel& m) { return test::screenText(m); }
 // Anna at the keyboard with every building far enough for all her orders,
 // two computers beside her, the attack lock long over.
 void annasGame(World& w) {
-    GameState& g = w.game;
-    g.humanCount = 1;
-    g.cpuCount = 2;
-    const char* names[] = {"Anna", "Bruno", "Cleo"};
-    for (int p = 0; p < 3; ++p) {
-        g.control[p] = p == 0 ? Human : Computer;
-        copyText(g.playerName[p], names[p]);
-        copyText(g.planetName[p], p == 0 ? "Erde" : "Mars");
-        g.ruler[p] = p;
-        g.alliance[p] = -1;
-        g.rankPlace[p] = p + 1;
-        g.planetCount[p] = 1;
-        g.buildingLevel[p][MainHouse] = 3;
-        for (int r = 0; r < ResourceCount; ++r) g.resources[p][r] = 50000;
-    }
-    for (int b : {Spaceport, TrainingCamp, TechCenter, SpyCenter, BattleStation}) g.buildingLevel[0][b] = 8;
-    g.unitCount[0][0] = 12;
-    g.year = 2210;
-    g.attackLockYear = 2200;
-    g.currentPlayer = 0;
+    test::annaBrunoCleo(w, 50000);
+    for (int b : {Spaceport, TrainingCamp, TechCenter, SpyCenter, BattleStation}) w.game.buildingLevel[0][b] = 8;
 }
 
 void annasAllianceGame(World& w) {
