@@ -38,11 +38,11 @@ int humansAtTheKeyboard(const GameState& g) {
 
 // A new game's id: from the clock and the process, never from the game's
 // generator, which decides nothing of this.
-std::string newGameId(const SafetyNet& net) {
-    static unsigned long long count = 0;
-    const unsigned long long seed = net.gameIdSource ? static_cast<unsigned long long>(net.gameIdSource())
-                                                     : (static_cast<unsigned long long>(std::time(nullptr)) << 20) ^
-                                                           (static_cast<unsigned long long>(::getpid()) << 4) ^ ++count;
+std::string newGameId(SafetyNet& net) {
+    const unsigned long long seed = net.gameIdSource
+                                        ? static_cast<unsigned long long>(net.gameIdSource())
+                                        : (static_cast<unsigned long long>(std::time(nullptr)) << 20) ^
+                                              (static_cast<unsigned long long>(::getpid()) << 4) ^ ++net.gamesBegun;
     char id[20];
     std::snprintf(id, sizeof id, "%llx", seed);
     return id;

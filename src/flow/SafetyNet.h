@@ -21,16 +21,17 @@ struct SafetyNet {
     StartWith start = StartWith::Menu;
     long long (*clock)() = nullptr;  // seconds since 1970; the system clock when unset
 
-    std::string lang;        // "de" or "en" when --lang chose; "" when the locale did
+    std::string lang;                       // "de" or "en" when --lang chose; "" when the locale did
     long long (*gameIdSource)() = nullptr;  // a new game's id; the clock and the process when unset
 
     // Filled in as the game runs.
-    bool unfinished = false;  // the newest point of this run is of a game not ended by victory
-    bool inGame = false;      // a game's turns are being played
-    bool inOrders = false;    // a human's orders are being given: a point resumes there exactly
-    std::string game;         // the id of the game being played
-    bool pointFailed = false;  // the last point of this game could not be written
-    bool failureSaid = false;  // and the player was told so, once in this run
+    bool unfinished = false;     // the newest point of this run is of a game not ended by victory
+    bool inGame = false;         // a game's turns are being played
+    bool inOrders = false;       // a human's orders are being given: a point resumes there exactly
+    std::string game;            // the id of the game being played
+    unsigned gamesBegun = 0;     // games given an id in this run, for the next id
+    bool pointFailed = false;    // the last point of this game could not be written
+    bool failureSaid = false;    // and the player was told so, once in this run
     int32_t lastPointYear = -1;  // the year of this game's newest point written
     bool haveColours = false;
     int32_t colours[10] = {};

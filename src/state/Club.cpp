@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "state/ClubMembers.h"
+#include "state/Lines.h"
 #include "state/SaveGame.h"
 #include "state/SavePair.h"
 #include "state/WriteAll.h"
@@ -185,12 +186,13 @@ constexpr std::size_t SetSize = sizeof SetFiles / sizeof SetFiles[0];
 constexpr const char* GameFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile, SeatsFile, LockFile};
 constexpr const char* RequiredFiles[] = {SaveFile1, SaveFile2, SeatsFile, LockFile};
 
-std::vector<std::string> saveNames() {
-    std::vector<std::string> names = {std::string(SaveFile1) + ".commit", std::string(SaveFile1) + ".commit.new"};
-    for (const char* f : SetFiles)
-        for (const char* suffix : {".new", ".old", ".old.part"}) names.push_back(std::string(f) + suffix);
-    return names;
-}
+// The names a save of the set passes through: each file's new copy and the
+// second names of the old one, and the commit marker.
+constexpr const char* PassingNames[] = {
+    "KV1.dat.commit", "KV1.dat.commit.new", "KV1.dat.new", "KV1.dat.old", "KV1.dat.old.part", "KV2.dat.new",
+    "KV2.dat.old",    "KV2.dat.old.part",   "random.new",  "random.old",  "random.old.part",  "due.new",
+    "due.old",        "due.old.part",       "played.new",  "played.old",  "played.old.part"};
+static_assert(sizeof PassingNames / sizeof PassingNames[0] == 2 + 3 * SetSize, "three passing names a set file");
 
 bool filesSoundAt(int game, std::string* problem) {
     for (const char* name : GameFiles) {
@@ -207,11 +209,10 @@ bool filesSoundAt(int game, std::string* problem) {
             return false;
         }
     }
-    static const std::vector<std::string> passing = saveNames();
-    for (const std::string& name : passing) {
+    for (const char* name : PassingNames) {
         struct stat st {};
-        if (::fstatat(game, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-            if (problem) *problem = name + " is a folder";
+        if (::fstatat(game, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            if (problem) *problem = std::string(name) + " is a folder";
             return false;
         }
     }
@@ -514,12 +515,9 @@ std::string formatSeats(const std::vector<Seat>& seats) {
 bool parseSeats(std::string_view text, std::vector<Seat>& out) {
     std::vector<Seat> seats;
     bool taken[MaxParticipants] = {};
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) return false;  // every line ends with its newline
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    std::vector<std::string_view> lines;
+    if (!wholeLines(text, lines)) return false;
+    for (const std::string_view line : lines) {
         const std::size_t space = line.find(' ');
         if (space == std::string_view::npos || space == 0 || space > 2) return false;
         int participant = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "state/Club.h"
+#include "state/Lines.h"
 #include "state/WriteAll.h"
 
 namespace korvalis::club {
@@ -169,12 +170,12 @@ ReadResult readFileAt(int dirFd, const char* name, std::size_t limit, std::strin
 // errno) when the old file still stands.
 bool replaceFileAt(int dirFd, const char* name, std::string_view text) {
     const std::string temp = std::string(name) + ".new-" + std::to_string(::getpid());
-    int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, MemberFileMode);
+    int fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OpenFlags, MemberFileMode);
     if (fd < 0 && errno == EEXIST) {
         // Left by a process that had our number and died mid-write: no
         // living process but this one writes under this name.
         ::unlinkat(dirFd, temp.c_str(), 0);
-        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | OpenFlags, MemberFileMode);
+        fd = ::openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OpenFlags, MemberFileMode);
     }
     if (fd < 0) return false;
     // The umask may have taken bits away; none is ever added.
@@ -206,12 +207,9 @@ std::string formatMembers(const std::vector<MemberKey>& keys) {
 
 bool parseMembers(std::string_view text, std::vector<MemberKey>& out) {
     std::vector<MemberKey> keys;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) return false;  // every line ends with its newline
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
+    std::vector<std::string_view> lines;
+    if (!wholeLines(text, lines)) return false;
+    for (const std::string_view line : lines) {
         const std::size_t a = line.find(' ');
         if (a == std::string_view::npos) return false;
         const std::size_t b = line.find(' ', a + 1);

@@ -239,36 +239,70 @@ TEST_F(ClubGame, TheLockShowsItsHolderAndRefusesASecondPlayer) {
     EXPECT_TRUE(again.held());
 }
 
-TEST_F(ClubGame, ALockOfAKilledProcessIsFreeAgain) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+// A child process that takes hold of something with `take` (in the child)
+// and keeps it until it is ended, as a member's process at their turn does.
+class ChildHolding {
+public:
+    explicit ChildHolding(const std::function<bool()>& take) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            const char answer = take() ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
         ::close(ready[0]);
-        club::GameLock lock;
-        const char answer = club::takeLock(dir, "G", me, lock) == club::LockTaken ? 'y' : 'n';
-        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-        for (;;) ::pause();
     }
-    ::close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    ~ChildHolding() { end(); }
+    ChildHolding(const ChildHolding&) = delete;
+    ChildHolding& operator=(const ChildHolding&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    // Kills the child; true when it died of that.
+    bool end() {
+        if (pid_ <= 0) return false;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        const bool killed = ::waitpid(pid_, &status, 0) == pid_ && WIFSIGNALED(status);
+        pid_ = -1;
+        return killed;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
+
+// A child process that holds the play lock of a game.
+struct LockHolder : ChildHolding {
+    LockHolder(const std::string& dir, const std::string& name, const std::string& login)
+        : ChildHolding([&] {
+              // The child's until it is killed: it never returns to free it.
+              auto* lock = new club::GameLock;
+              return club::takeLock(dir, name, login, *lock) == club::LockTaken;
+          }) {}
+};
+
+TEST_F(ClubGame, ALockOfAKilledProcessIsFreeAgain) {
+    LockHolder child(dir, "G", me);
+    ASSERT_TRUE(child.held());
+    const pid_t pid = child.pid();
 
     const auto holder = club::whoPlays(dir, "G");
     ASSERT_TRUE(holder);
-    EXPECT_EQ(holder->pid, child);
+    EXPECT_EQ(holder->pid, pid);
     club::GameLock mine;
     club::Holder seen;
     EXPECT_EQ(club::takeLock(dir, "G", me, mine, &seen), club::LockBusy);
-    EXPECT_EQ(seen.pid, child);
+    EXPECT_EQ(seen.pid, pid);
 
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(child.end());
 
     EXPECT_FALSE(club::whoPlays(dir, "G")) << "a record left by a dead holder shows nobody";
     EXPECT_EQ(club::takeLock(dir, "G", me, mine, &seen), club::LockTaken);
@@ -443,45 +477,6 @@ std::string fileText(const std::string& path) {
 }
 
 bool sameRandom(const Random& a, const Random& b) { return a.state == b.state && a.draws == b.draws; }
-
-// A child process that holds the play lock of a game until it goes, as a
-// member at their turn does.
-class LockHolder {
-public:
-    LockHolder(const std::string& dir, const std::string& name, const std::string& login) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            club::GameLock lock;
-            const char answer = club::takeLock(dir, name, login, lock) == club::LockTaken ? 'y' : 'n';
-            if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-            for (;;) ::pause();
-        }
-        ::close(ready[1]);
-        char answer = 0;
-        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-    }
-    ~LockHolder() { end(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool held() const { return held_; }
-    pid_t pid() const { return pid_; }
-    void end() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool held_ = false;
-};
 
 // ---- what is planted in a game's folder ---------------------------------------------
 
@@ -1147,26 +1142,13 @@ TEST_F(ClubGame, AHalfBuiltGameIsRemovedOnlyWhenItsMakerIsGone) {
 
     // One being built right now by a member's process, holding it.
     const std::string held = ".new-Held-1";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t maker = ::fork();
-    ASSERT_GE(maker, 0);
-    if (maker == 0) {
-        ::close(ready[0]);
-        char answer = 'n';
-        if (::mkdir((games + "/" + held).c_str(), 0700) == 0) {
-            const int fd = ::open((games + "/" + held).c_str(), O_RDONLY | O_DIRECTORY);
-            std::ofstream(games + "/" + held + "/seats") << "0 anna\n";
-            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) answer = 'y';
-        }
-        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(answer, 'y');
+    ChildHolding maker([&] {
+        if (::mkdir((games + "/" + held).c_str(), 0700) != 0) return false;
+        const int fd = ::open((games + "/" + held).c_str(), O_RDONLY | O_DIRECTORY);
+        std::ofstream(games + "/" + held + "/seats") << "0 anna\n";
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+    ASSERT_TRUE(maker.held());
 
     struct Left {
         const char* name;
@@ -1211,9 +1193,7 @@ TEST_F(ClubGame, AHalfBuiltGameIsRemovedOnlyWhenItsMakerIsGone) {
     EXPECT_EQ(listed, (std::vector<std::string>{"G", "H"})) << "a game being built is not shown";
     check("after the list");
 
-    ::kill(maker, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(maker, &status, 0), maker);
+    ASSERT_TRUE(maker.end());
     club::listGames(dir);
     EXPECT_FALSE(std::filesystem::exists(games + "/" + held)) << "its maker is gone: the list removes it";
 }
