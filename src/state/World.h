@@ -5,13 +5,14 @@
 #pragma once
 
 #include "state/CostCaches.h"
+#include "state/GameLog.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 
 namespace korvalis {
 
 struct Console;  // the screen and keys a world is played with (src/console)
-class Catalog;  // the texts in the player's language (state/Catalog.h)
+class Catalog;   // the texts in the player's language (state/Catalog.h)
 struct World;
 
 // Moments of a running game that the interactive program keeps safety points
@@ -59,6 +60,12 @@ struct World {
     uint32_t seed = 0;
     // What the program that plays this world keeps beside it, for its hooks.
     void* host = nullptr;
+    // The news of every human and the chronicle of the game, saved beside
+    // the record; and whether a human's turn opens with its news and the
+    // orders screen counts them (--news, and always in the club). The news
+    // is noted either way: the page behind `n` is there in every game.
+    GameLog log;
+    bool newsShown = false;
     // The texts in the player's language; none: the game's own German.
     // Owned by the program, shared by every world it plays.
     const Catalog* texts = nullptr;
