@@ -153,6 +153,9 @@ void runGame(World& w) {
     // Whoever set this record up (a new game, a load, a mission) may have
     // written it wholesale: nothing kept from before is trusted.
     recordChanged(w);
+    // A new game or a mission begins with no news and no chronicle; a loaded
+    // or handed-over game brought its own along.
+    if (w.game.resumeState == Fresh || w.game.resumeState == MissionStart) w.log.clear();
     if (w.game.resumeState == Fresh) nameHumans(w);
 
     int endFlag = 0;
@@ -213,6 +216,8 @@ void runGame(World& w) {
             if (w.hooks.afterTurn) w.hooks.afterTurn(w);
             ++w.game.currentPlayer;
         }
+        // The year is over (or the game): its row of the chronicle.
+        w.log.chronicle.note(w.game);
         // Every year past this point begins as a new one: whatever a record
         // loaded in the last turn brought along, a state that kept the year
         // from counting on would leave nobody to play it and nothing to end.
