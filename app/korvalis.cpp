@@ -48,7 +48,7 @@ int pauseUnitFromEnvironment() {
 
 const char* const usageText =
     "Usage: korvalis [--seed N] [--record FILE] [--dir DIR] [--handover]\n"
-    "                [--continue | --restore] [--lang de|en]\n"
+    "                [--news] [--continue | --restore] [--lang de|en]\n"
     "       korvalis --club DIR [--seat NAME] [--play NAME] [--lang de|en]\n"
     "       korvalis --help | --version\n"
     "\n"
@@ -68,6 +68,10 @@ const char* const usageText =
     "  --restore      list the safety points and go on with the one chosen\n"
     "  --handover     with two or more humans, a page naming the next player\n"
     "                 before each human turn\n"
+    "  --news         a human's turn opens with its news since its last turn\n"
+    "                 (what befell its planets and alliances), and the orders\n"
+    "                 screen counts them; the news is behind the key n in\n"
+    "                 every game, and a club game always shows it\n"
     "  --club DIR     the club screen of the club folder DIR (see\n"
     "                 korvalis-club(6)): your games, their turns, and new\n"
     "                 games with seats bound to the club's members\n"
@@ -200,6 +204,7 @@ int main(int argc, char** argv) {
     std::string seatName;
     std::string langOption;
     bool langGiven = false;
+    bool news = false;
     SafetyNet net;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -245,6 +250,8 @@ int main(int argc, char** argv) {
             if (!club::isLogin(seatName)) return usageError("--seat takes a member's name, not " + quoted(seatName));
         } else if (arg == "--handover") {
             net.handover = true;
+        } else if (arg == "--news") {
+            news = true;
         } else if (arg == "--lang" || arg.rfind("--lang=", 0) == 0) {
             if (!value("--lang", langOption) || langOption.empty()) return usageError("--lang needs de or en");
             langGiven = true;
@@ -297,8 +304,9 @@ int main(int argc, char** argv) {
             }
             if (turn.over || !turn.human || turn.login != login) {
                 std::fprintf(stderr, "korvalis: it is not your turn in %s (%s)\n", quoted(playName).c_str(),
-                             turn.over ? "the game is over" : turn.human ? (turn.login + "'s turn").c_str()
-                                                                         : "a computer's turn");
+                             turn.over    ? "the game is over"
+                             : turn.human ? (turn.login + "'s turn").c_str()
+                                          : "a computer's turn");
                 return 1;
             }
             if (const auto holder = club::whoPlays(clubDir, playName)) {
@@ -418,6 +426,7 @@ int main(int argc, char** argv) {
         Console console;
         w.console = &console;
         w.texts = language.catalog.get();
+        w.newsShown = news;
         setBackend(w, record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
         setPauseUnitMs(w, pauseUnitFromEnvironment());
         installSafetyNet(w, net);

@@ -34,7 +34,7 @@ constexpr int ExitKeysRanOut = 3;
 
 const char* const usageText =
     "Usage: korvalis-headless [--seed N] [--keys FILE] [--screens] [--check]\n"
-    "                         [--interactive] [--lang de|en]\n"
+    "                         [--interactive] [--news] [--lang de|en]\n"
     "       korvalis-headless --help | --version\n"
     "\n"
     "Runs the whole game without a terminal. Keys come from FILE, or from\n"
@@ -58,6 +58,8 @@ const char* const usageText =
     "               input; the end of standard input ends the run as running\n"
     "               out of keys does. Control characters on the screen show\n"
     "               as '?'. The last screen follows '--- end ---'\n"
+    "  --news       a human's turn opens with its news since its last turn,\n"
+    "               and the orders screen counts them, as korvalis --news\n"
     "  --lang de|en the language of the game's texts (German, the game's own,\n"
     "               or English); without it the locale chooses\n"
     "  --help       show this text\n"
@@ -189,6 +191,7 @@ int main(int argc, char** argv) {
     bool check = false;
     bool interactive = false;
     bool keysGiven = false;
+    bool news = false;
     std::string langOption;
     bool langGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -215,6 +218,8 @@ int main(int argc, char** argv) {
             check = true;
         } else if (arg == "--interactive") {
             interactive = true;
+        } else if (arg == "--news") {
+            news = true;
         } else if (arg == "--seed" || arg.rfind("--seed=", 0) == 0) {
             if (!value("--seed", seed)) return usageError("--seed needs a number");
             uint32_t parsed = 0;
@@ -275,6 +280,7 @@ int main(int argc, char** argv) {
     Console console;
     w.console = &console;
     w.texts = language.catalog.get();
+    w.newsShown = news;
     HeadlessBackend keys(script);
     if (screens) {
         keys.onKeyAwaited([&w](const ScreenModel&, std::size_t read) {

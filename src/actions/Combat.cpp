@@ -6,14 +6,15 @@
 #include <string>
 
 #include "actions/CombatRules.h"
+#include "actions/NewsRules.h"
 #include "actions/Orders.h"
 #include "actions/Spying.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "console/Help.h"
 #include "console/SelectionMenu.h"
-#include "state/Catalog.h"
 #include "state/Amounts.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -252,6 +253,8 @@ void attackRepelled(World& w, int a, int t, bool human, const UnitStats& defende
     if (human) drawDefeat(w);
     int32_t survivors[UnitKindCount];
     sweepSurvivors(w.game.unitCount[t], defenderStats, defenderLife, survivors);
+    static constexpr int32_t none[UnitKindCount] = {};
+    noteBattle(w, a, t, true, w.game.unitCount[t], survivors, w.game.unitCount[a], none);
     std::memcpy(w.game.unitCount[t], survivors, sizeof survivors);
     std::memset(w.game.unitCount[a], 0, sizeof w.game.unitCount[a]);
     if (human) runAttackMenu(w, {"weiter"}, [&w] { drawDefeat(w); });
@@ -267,6 +270,8 @@ void attackWon(World& w, int a, int t, bool human, const UnitStats& attackerStat
     std::memcpy(fleets.attackerBefore, w.game.unitCount[a], sizeof fleets.attackerBefore);
     std::memcpy(fleets.defenderBefore, w.game.unitCount[t], sizeof fleets.defenderBefore);
     sweepSurvivors(w.game.unitCount[a], attackerStats, attackerLife, fleets.attackerAfter);
+    static constexpr int32_t none[UnitKindCount] = {};
+    noteBattle(w, a, t, false, fleets.defenderBefore, none, fleets.attackerBefore, fleets.attackerAfter);
     if (human) drawVictory(w, a, t, fleets);
     std::memcpy(w.game.unitCount[a], fleets.attackerAfter, sizeof fleets.attackerAfter);
     std::memset(w.game.unitCount[t], 0, sizeof w.game.unitCount[t]);

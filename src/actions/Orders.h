@@ -13,6 +13,7 @@
 #include "actions/Alliances.h"
 #include "actions/BuildingRules.h"
 #include "actions/CombatRules.h"
+#include "actions/NewsRules.h"
 #include "actions/ResearchRules.h"
 #include "actions/UnitRules.h"
 #include "state/Amounts.h"
@@ -333,18 +334,28 @@ inline OrderResult checkAttack(World& w, int p, int t) {
         case OrderKind::DevelopUnit:
         case OrderKind::Research: break;
         case OrderKind::Spy: raiseByOne(w.game.spiesThisTurn); return {};
-        case OrderKind::JoinAlliance:
+        // The other humans of the alliances left and entered hear of it.
+        case OrderKind::JoinAlliance: {
+            const int32_t from = w.game.alliance[p];
             setRulerAlliance(w.game, p, i);
             alliancesChanged(w);
+            noteAllianceMove(w, p, from, i, false);
             return {};
-        case OrderKind::LeaveAlliance:
+        }
+        case OrderKind::LeaveAlliance: {
+            const int32_t from = w.game.alliance[p];
             leaveAlliance(w.game, p);
             alliancesChanged(w);
+            noteAllianceMove(w, p, from, NoAlliance, false);
             return {};
-        case OrderKind::FoundAlliance:
+        }
+        case OrderKind::FoundAlliance: {
+            const int32_t from = w.game.alliance[p];
             foundAlliance(w.game, p);
             alliancesChanged(w);
+            noteAllianceMove(w, p, from, w.game.alliance[p], true);
             return {};
+        }
         case OrderKind::Attack:
             w.game.attacksThisTurn = w.game.attacksThisTurn < INT32_MAX ? w.game.attacksThisTurn + 1 : INT32_MAX;
             w.game.attackedThisTurn[i] = 1;
@@ -355,25 +366,39 @@ inline OrderResult checkAttack(World& w, int p, int t) {
             return {};
         case OrderKind::Save:
             return writeGameToSlot(w, slotOf(w.game)) ? OrderResult{} : OrderResult{Refusal::SaveFailed};
-        case OrderKind::Plunder:
+        // Each follow-up completes the battle's news of the planet's owner,
+        // who is found before the follow-up takes the planet or wipes it out.
+        case OrderKind::Plunder: {
             w.session.followUpPlanet = 0;
+            const int told = newsRecipient(w.game, i, p);
             plunderPlanet(w.game, p, i);
+            noteFollowUp(w, told, p, i, NewsFollowUp::Plundered);
             return {};
+        }
         case OrderKind::Colonize: {
             w.session.followUpPlanet = 0;
+            const int told = newsRecipient(w.game, i, p);
             const ColonyAttempt colony = tryColony(w, p, i);
             if (colony == ColonyAttempt::Settled) {
                 w.session.colonyToSettle = i + 1;
+                noteFollowUp(w, told, p, i, NewsFollowUp::Colonized);
                 return {};
             }
+            noteFollowUp(w, told, p, i, NewsFollowUp::ColonyFailed);
             return {Refusal::None, Refusal::None,
                     colony == ColonyAttempt::TooPoor ? Attempt::TooPoor : Attempt::Failed};
         }
-        case OrderKind::Exterminate:
+        case OrderKind::Exterminate: {
             w.session.followUpPlanet = 0;
-            return tryExtermination(w, p, i) ? OrderResult{}
-                                             : OrderResult{Refusal::None, Refusal::None, Attempt::Failed};
-        case OrderKind::Spare: w.session.followUpPlanet = 0; return {};
+            const int told = newsRecipient(w.game, i, p);
+            const bool wiped = tryExtermination(w, p, i);
+            noteFollowUp(w, told, p, i, wiped ? NewsFollowUp::Exterminated : NewsFollowUp::ExterminationFailed);
+            return wiped ? OrderResult{} : OrderResult{Refusal::None, Refusal::None, Attempt::Failed};
+        }
+        case OrderKind::Spare:
+            w.session.followUpPlanet = 0;
+            noteFollowUp(w, newsRecipient(w.game, i, p), p, i, NewsFollowUp::Spared);
+            return {};
         case OrderKind::Settle:
             w.session.colonyToSettle = 0;
             settleColony(w, p, i, order.amount, order.name);

@@ -50,9 +50,16 @@ constexpr HelpKeyLine menuKeyLines[] = {
     {"F5              die Farben einstellen", {namedKey(KeyName::F5)}},
     {"?               diese Hilfe", {help}},
 };
+// The orders menu answers n and c besides; to leave room for them its page
+// names F5 and ? on one line.
+constexpr HelpKeyLine coloursAndHelpLine{"F5 / ?          die Farben einstellen / diese Hilfe",
+                                         {namedKey(KeyName::F5), help}};
+constexpr HelpKeyLine newsKeyLine{"n / c           deine Neuigkeiten / die Chronik aller Punkte",
+                                  {characterKey('n'), characterKey('c')}};
 constexpr HelpKeyLine allianceKeyLine{"1 / 2           Allianz beitreten oder austreten / neue Allianz gründen"_cp,
                                       {characterKey('1'), characterKey('2')}};
 static_assert(1 + sizeof menuKeyLines / sizeof menuKeyLines[0] + 1 <= KeyLines);
+static_assert(1 + sizeof menuKeyLines / sizeof menuKeyLines[0] - 1 + 1 + 1 <= KeyLines);
 
 // What Esc does in the menus: the same as one of their items.
 constexpr const char* escapeToOrders = "Esc             wie \"zurück\": wieder zu den Befehlen"_cp;
@@ -274,7 +281,8 @@ constexpr bool pagesFit() {
     }
     for (const HelpKeyLine& line : menuKeyLines)
         if (!fits(line.text)) return false;
-    return fits(upDownLine.text) && fits(arrowsLine.text) && fits(allianceKeyLine.text);
+    return fits(upDownLine.text) && fits(arrowsLine.text) && fits(allianceKeyLine.text) &&
+           fits(coloursAndHelpLine.text) && fits(newsKeyLine.text);
 }
 // With the address sanitizer the compiler will not look into the texts while
 // compiling, so the check is left to the ordinary builds.
@@ -381,7 +389,16 @@ HelpKeyLines helpKeyLines(const World& w, HelpTopic topic) {
     int n = 0;
     if (page.arrows == Arrows::UpDown) lines[n++] = upDownLine;
     if (page.arrows == Arrows::All) lines[n++] = arrowsLine;
-    for (const HelpKeyLine& line : menuKeyLines) lines[n++] = line.text ? line : HelpKeyLine{page.escapeLine, {escape}};
+    const bool orders = topic == HelpTopic::Orders;
+    for (const HelpKeyLine& line : menuKeyLines) {
+        if (orders && line.keys[0] == namedKey(KeyName::F5)) {
+            lines[n++] = coloursAndHelpLine;
+            lines[n++] = newsKeyLine;
+            continue;
+        }
+        if (orders && line.keys[0] == help) continue;
+        lines[n++] = line.text ? line : HelpKeyLine{page.escapeLine, {escape}};
+    }
     if (answersAllianceKeys(w)) lines[n++] = allianceKeyLine;
     return lines;
 }

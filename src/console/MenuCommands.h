@@ -27,6 +27,8 @@ enum class MenuCommand : uint8_t {
     AllianceOne,  // in an alliance game: join or leave
     AllianceTwo,  // in an alliance game: found a new alliance
     Help,         // the help page of the screen at hand
+    News,         // in a human's orders menu: the participant's news
+    Chronicle,    // in a human's orders menu: the chronicle of the game
 };
 
 struct KeyBinding {
@@ -34,7 +36,7 @@ struct KeyBinding {
     MenuCommand command;
 };
 
-constexpr std::array<KeyBinding, 15> menuKeyBindings{{
+constexpr std::array<KeyBinding, 17> menuKeyBindings{{
     {namedKey(KeyName::Up), MenuCommand::Up},
     {namedKey(KeyName::Down), MenuCommand::Down},
     {namedKey(KeyName::Left), MenuCommand::Left},
@@ -50,6 +52,8 @@ constexpr std::array<KeyBinding, 15> menuKeyBindings{{
     {characterKey('1'), MenuCommand::AllianceOne},
     {characterKey('2'), MenuCommand::AllianceTwo},
     {characterKey('?'), MenuCommand::Help},
+    {characterKey('n'), MenuCommand::News},
+    {characterKey('c'), MenuCommand::Chronicle},
 }};
 
 // The command a key is bound to, None for a key without one.

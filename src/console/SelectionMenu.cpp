@@ -178,7 +178,13 @@ int runSelectionMenu(World& w, int count, int selection) {
         if (w.game.gameType == Alliances && p >= 0 &&
             (command == MenuCommand::AllianceOne || command == MenuCommand::AllianceTwo)) {
             if (w.hooks.allianceKey) w.hooks.allianceKey(w, command == MenuCommand::AllianceOne ? '1' : '2');
-            result = count + 1;
+            result = count + LeftToRedraw;
+            break;
+        }
+        // The news and the chronicle are pages of the turn, behind its menu only.
+        if (mode == MenuOrders && isHumanTurn(w.game) &&
+            (command == MenuCommand::News || command == MenuCommand::Chronicle)) {
+            result = count + (command == MenuCommand::News ? LeftForNews : LeftForChronicle);
             break;
         }
 
@@ -201,7 +207,7 @@ int runSelectionMenu(World& w, int count, int selection) {
             case MenuCommand::ColourSettings:
                 editColourScheme(w);
                 if (w.hooks.coloursChosen) w.hooks.coloursChosen(w);
-                result = count + 1;
+                result = count + LeftToRedraw;
                 break;
             case MenuCommand::Down: s = moveDown(s, count); break;
             case MenuCommand::Up: s = moveUp(s, count); break;

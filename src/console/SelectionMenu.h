@@ -1,7 +1,8 @@
 // The selection menu: the one widget through which the player picks anything
 // from a list. Also answers the game-wide keys: F1 F2 F3 (cheat pages), F5
-// (colour settings), '?' (the help page of the menu, console/Help.h) and, in
-// an alliance game, 1 and 2 (alliances).
+// (colour settings), '?' (the help page of the menu, console/Help.h), in an
+// alliance game 1 and 2 (alliances), and in a human's orders menu n and c
+// (the news and the chronicle).
 #pragma once
 #include "state/World.h"
 
@@ -11,9 +12,12 @@ namespace korvalis {
 void setMenuText(World& w, int index, const char* text);
 
 // Runs the menu with count items (1..29), highlighting `selection` first.
-// Returns 1..count on Enter, 0 on Esc, count + 1 when left through an
-// alliance key or F5.
+// Returns 1..count on Enter, 0 on Esc, count + LeftToRedraw when left through
+// an alliance key or F5, and in a human's orders menu count + LeftForNews for
+// n and count + LeftForChronicle for c: the caller shows that page and then
+// its own screen again.
 int runSelectionMenu(World& w, int count, int selection);
+enum MenuLeftBy : int { LeftToRedraw = 1, LeftForNews = 2, LeftForChronicle = 3 };
 
 // Where the arrow keys take the highlight from item s (1..count) of a menu
 // laid out six items a column.

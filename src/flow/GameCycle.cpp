@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "actions/ChronicleView.h"
+#include "actions/NewsRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
 #include "flow/NameCheats.h"
@@ -55,7 +57,7 @@ void nameHumans(World& w) {
     nameComputerParticipants(w);
 }
 
-void announceRuler(World& w, int winner, int opponents) {
+void drawRuler(World& w, int winner, int opponents) {
     clearScreen(w);
     useColour(w, SlotAlert);
     moveCursor(w, 15, 5);
@@ -68,8 +70,18 @@ void announceRuler(World& w, int winner, int opponents) {
     writeText(w, "Im Jahre %d", w.game.year);
     moveCursor(w, 20, 10);
     writeText(w, "Er besiegte %d Gegner", opponents);
+}
+
+// The winner's page; c shows the chronicle up to this very turn and comes
+// back to the page, any other key goes on.
+void announceRuler(World& w, int winner, int opponents) {
+    drawRuler(w, winner, opponents);
     noticePause(w, 20);
-    waitForKey(w);
+    while (nextKey(w).isCharacter('c')) {
+        w.log.chronicle.note(w.game);
+        showChronicle(w, winner);
+        drawRuler(w, winner, opponents);
+    }
 }
 
 // Asks whether the winning alliance is dissolved; true for "ja".
@@ -126,12 +138,14 @@ void dissolveAlliances(GameState& g) {
 void checkVictory(World& w, int& endFlag) {
     const Victory v = victoryOf(w.game);
     if (v.kind == VictoryKind::None) return;
+    noteVictory(w, v.winner, v.alliance);
     if (v.kind == VictoryKind::Ruler) {
         announceRuler(w, v.winner, participantCount(w.game) - 1);
     } else if (w.game.gameType == Mission) {
         // The missions show the outcome themselves.
         w.session.missionResult = w.game.control[0] == Human ? 1 : 0;
     } else if (askDissolve(w, v.alliance)) {
+        noteAllianceDissolved(w, w.game.currentPlayer, v.alliance);
         dissolveAlliances(w.game);
         alliancesChanged(w);
         return;
@@ -209,6 +223,8 @@ void runGame(World& w) {
             if (w.hooks.gameMoment && humanTurn && !fromPoint) w.hooks.gameMoment(w, GameMoment::HumanTurnStarts);
             if (w.session.resumePhase == ResumeTurn) w.session.resumePhase = ResumeNone;
             playTurn(w, endFlag);
+            // What the human was told is seen now, before its turn is kept.
+            if (humanTurn) w.log.news.markSeen(newsReader(w.game, w.game.currentPlayer));
             if (w.hooks.gameMoment && humanTurn) w.hooks.gameMoment(w, GameMoment::HumanTurnEnds);
             if (isParticipant(w.game, w.game.currentPlayer) && w.game.control[w.game.currentPlayer] == Human)
                 clearScreen(w);

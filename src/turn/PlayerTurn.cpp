@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "actions/Buildings.h"
+#include "actions/ChronicleView.h"
 #include "actions/Combat.h"
+#include "actions/NewsRules.h"
 #include "actions/Orders.h"
 #include "actions/Research.h"
 #include "actions/Spying.h"
@@ -18,6 +20,7 @@
 #include "state/Cp850.h"
 #include "state/GameState.h"
 #include "turn/ComputerTurn.h"
+#include "turn/NewsPage.h"
 #include "turn/RandomEvents.h"
 #include "turn/SaveScreens.h"
 #include "turn/YearEnd.h"
@@ -204,6 +207,13 @@ void drawStatusScreen(World& w, int cur) {
         if (l.b == DefenceShield) writeText(w, " (Stufe %d)", w.game.researchLevel[cur][MorePower]);
     }
 
+    // Between the alliance's lines and the menu's third column, which the
+    // orders menu never fills.
+    if (w.newsShown) {
+        useColour(w, SlotHeading);
+        writeAt(w, 50, 21, "Neuigkeiten: %d (Taste n)", w.log.news.unread(newsReader(w.game, cur)));
+    }
+
     useColour(w, SlotDeveloped);
     writeAt(w, 55, 14, "Schwierigkeit:  %d", w.game.difficulty);
     writeAt(w, 55, 15, "Agresivität:    %d%"_cp, percentOfDivisor(w.game.aggressiveness));
@@ -250,6 +260,12 @@ void playTurn(World& w, int& endFlag) {
         for (int& a : w.game.attackedThisTurn) a = 0;
         w.game.attacksThisTurn = 0;
         w.game.spiesThisTurn = 0;
+        // With the news shown, a human's turn opens with what befell it since
+        // its last turn.
+        if (w.newsShown && isHumanTurn(w.game)) {
+            const int reader = newsReader(w.game, w.game.currentPlayer);
+            if (w.log.news.unread(reader) > 0) showNews(w, reader);
+        }
         if (w.game.eventChance > 0) drawRandomEvent(w);
     }
 
@@ -279,6 +295,15 @@ void playTurn(World& w, int& endFlag) {
         w.session.menuMode = MenuOrders;
         int choice = human ? runSelectionMenu(w, menu.itemCount, -1) : computerChoice(w, turnRound);
         w.session.menuMode = MenuNone;
+        // The pages behind n and c; the next pass shows the orders again.
+        if (human && choice == menu.itemCount + LeftForNews) {
+            showNews(w, newsReader(w.game, cur));
+            continue;
+        }
+        if (human && choice == menu.itemCount + LeftForChronicle) {
+            showChronicle(w, cur);
+            continue;
+        }
         // A computer never reaches the items behind "Jahr beenden"; should its
         // pass count ever overtake them, the turn simply ends.
         if (!human && choice > menu.endYear) choice = menu.endYear;

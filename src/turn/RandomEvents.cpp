@@ -3,10 +3,11 @@
 #include <array>
 #include <cstring>
 
+#include "actions/NewsRules.h"
 #include "console/Console.h"
 #include "console/Draw.h"
-#include "state/Catalog.h"
 #include "state/Amounts.h"
+#include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
@@ -60,7 +61,7 @@ constexpr std::array<EventText, EventCount> events = {{
 }};
 static_assert(events.size() == EventCount);
 
-constexpr int VanishingUnits = 11;
+constexpr int VanishingUnits = VanishingUnitsEvent;
 
 // Counter values that lift or forbid attacks and spying for the rest of the turn.
 constexpr int32_t Unlimited = -1000;
@@ -93,6 +94,14 @@ void showEventMessage(World& w, int i, const EventResult& result) {
 }
 
 }  // namespace
+
+const char* eventHeadline(int i) {
+    return i >= 0 && i < EventCount ? events[static_cast<std::size_t>(i)].headline : "";
+}
+const char* eventLine(int i) { return i >= 0 && i < EventCount ? events[static_cast<std::size_t>(i)].line : ""; }
+EventKind eventKindOf(int i) {
+    return i >= 0 && i < EventCount ? events[static_cast<std::size_t>(i)].kind : EventKind::None;
+}
 
 int32_t eventPercentOf(int32_t fewerEvents, int32_t eventChance) {
     if (eventChance <= 0) return 0;
@@ -193,6 +202,7 @@ void drawRandomEvent(World& w) {
     const int i = randomBelow(w.random, d);
     if (i >= EventCount) return;
     const EventResult result = applyEvent(w, i);
+    if (result.kind != EventKind::None) noteEvent(w, cur, i, result.unitKind);
     if (w.game.control[cur] == Human && result.kind != EventKind::None) showEventMessage(w, i, result);
 }
 

@@ -29,6 +29,14 @@ struct EventResult {
     int32_t unitKind = -1;  // event 11: the kind of unit that vanished
 };
 
+// Event i's message as the game's own German has it: its headline, and its
+// line (event 11's names the vanished unit kind with a %s); "" outside the
+// table. Whether the event is a loss or a gain.
+const char* eventHeadline(int i);
+const char* eventLine(int i);
+EventKind eventKindOf(int i);
+constexpr int VanishingUnitsEvent = 11;
+
 // Applies event i (0..29) to currentPlayer, with the extra draws the event
 // makes (event 11 one, event 24 thirteen, event 26 four). Nothing is shown.
 EventResult applyEvent(World& w, int i);
