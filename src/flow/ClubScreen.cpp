@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/Console.h"
@@ -88,6 +89,7 @@ bool saveRunning(World& w, const ClubTurn& t, bool due, bool played) {
     club::SaveSet set;
     set.game = record;
     set.random = w.random;
+    set.log = &w.log;
     set.due = due ? &line : nullptr;
     set.player = played ? &t.player->login : nullptr;
     return club::saveGame(t.dir, t.name, set);
@@ -101,13 +103,14 @@ bool saveToClub(World& w, int slot) {
     club::SaveSet set;
     set.game = &w.game;
     set.random = w.random;
+    set.log = &w.log;
     return club::saveGame(t.dir, t.name, set);
 }
 
-bool readFromClub(World& w, int slot, GameState& out, Random* random) {
+bool readFromClub(World& w, int slot, GameState& out, Random* random, GameLog* log) {
     const ClubTurn& t = turnOf(w);
     if (slot != FreeGameSlot || !t.bound) return false;
-    return club::loadGame(t.dir, t.name, out, random);
+    return club::loadGame(t.dir, t.name, out, random, log);
 }
 
 // The save paths the save messages name: the game's folder, relative to it,
@@ -172,7 +175,7 @@ void bindNewGame(World& w, ClubTurn& t) {
     t.seats = askSeats(w, t);
     const auto copy = std::make_unique<World>(w);
     if (!isValidRecord(copy->game)) recomputeCostTable(*copy);
-    if (club::createGame(t.dir, t.name, copy->game, w.random, t.seats) != club::CreateResult::Created ||
+    if (club::createGame(t.dir, t.name, copy->game, w.random, t.seats, &w.log) != club::CreateResult::Created ||
         club::takeLock(t.dir, t.name, t.player->login, t.lock) != club::LockTaken) {
         t.createFailed = true;
         throw TurnPassedSignal{};
@@ -186,6 +189,7 @@ void bindNewGame(World& w, ClubTurn& t) {
         club::SaveSet set;
         set.game = &copy->game;
         set.random = w.random;
+        set.log = &w.log;
         set.due = &line;
         if (!club::saveGame(t.dir, t.name, set)) {
             t.saveFailed = true;
@@ -222,11 +226,13 @@ void onClubMoment(World& w, GameMoment moment) {
 }
 
 // Puts the club's hooks and save paths in for one sitting, and everything
-// back afterwards, whichever way the sitting ends.
+// back afterwards, whichever way the sitting ends. In the club every turn
+// opens with the player's news: what the others did meanwhile.
 class Sitting {
 public:
-    Sitting(World& w, ClubTurn& t) : w_(w), hooks_(w.hooks), host_(w.host) {
+    Sitting(World& w, ClubTurn& t) : w_(w), hooks_(w.hooks), host_(w.host), newsShown_(w.newsShown) {
         std::memcpy(paths_, w.session.savePath, sizeof paths_);
+        w.newsShown = true;
         w.hooks.gameMoment = &onClubMoment;
         w.hooks.saveSlot = &saveToClub;
         w.hooks.readSlot = &readFromClub;
@@ -235,6 +241,7 @@ public:
     ~Sitting() {
         w_.hooks = hooks_;
         w_.host = host_;
+        w_.newsShown = newsShown_;
         std::memcpy(w_.session.savePath, paths_, sizeof paths_);
     }
     Sitting(const Sitting&) = delete;
@@ -244,6 +251,7 @@ private:
     World& w_;
     WorldHooks hooks_;
     void* host_;
+    bool newsShown_;
     char paths_[4][80];
 };
 
@@ -477,7 +485,8 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
     // draws exactly as the first time.
     const auto record = std::make_unique<GameState>();
     Random random;
-    if (!club::loadGame(dir, name, *record, &random) || !club::readSeats(dir, name, t.seats)) {
+    GameLog log;
+    if (!club::loadGame(dir, name, *record, &random, &log) || !club::readSeats(dir, name, t.seats)) {
         said = say(w, "Das Spiel ") + name + say(w, " ist beschädigt."_cp);
         return ClubPlay::Damaged;
     }
@@ -491,6 +500,7 @@ ClubPlay playClubGame(World& w, const std::string& dir, const std::string& name,
     const bool due = club::reportDue(dir, name, *record);
     std::memcpy(&w.game, record.get(), sizeof w.game);
     w.random = random;
+    w.log = std::move(log);
     recordChanged(w);
     t.bound = true;
     t.year = w.game.year;

@@ -30,6 +30,8 @@ constexpr const char* SaveFile2 = "KV2.dat";
 constexpr const char* RandomFile = "random";
 constexpr const char* DueFile = "due";
 constexpr const char* PlayedFile = "played";
+constexpr const char* NewsFile = "news";
+constexpr const char* ChronicleFile = "chronicle";
 constexpr const char* SeatsFile = "seats";
 constexpr const char* LockFile = "lock";
 constexpr const char* SettingsFile = "settings";
@@ -40,6 +42,8 @@ constexpr std::size_t MaxNameLength = 32;
 // A seat file, a due file or a holder record longer than this is no file
 // the club wrote.
 constexpr std::size_t MaxSmallFile = 65536;
+// A log file longer than this is none the game wrote (see SaveGame.cpp).
+constexpr std::size_t MaxLogFile = std::size_t{64} << 20;
 
 bool isWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -181,17 +185,19 @@ bool openGameDir(const std::string& clubDir, const std::string& name, GameDir& o
 // them are the save's own: whatever else stands there is removed by the next
 // save or recovery without being followed, and only a folder, which cannot
 // be, makes the game damaged.
-constexpr const char* SetFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile};
+constexpr const char* SetFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile, NewsFile, ChronicleFile};
 constexpr std::size_t SetSize = sizeof SetFiles / sizeof SetFiles[0];
-constexpr const char* GameFiles[] = {SaveFile1, SaveFile2, RandomFile, DueFile, PlayedFile, SeatsFile, LockFile};
+constexpr const char* GameFiles[] = {SaveFile1, SaveFile2,     RandomFile, DueFile, PlayedFile,
+                                     NewsFile,  ChronicleFile, SeatsFile,  LockFile};
 constexpr const char* RequiredFiles[] = {SaveFile1, SaveFile2, SeatsFile, LockFile};
 
 // The names a save of the set passes through: each file's new copy and the
 // second names of the old one, and the commit marker.
 constexpr const char* PassingNames[] = {
-    "KV1.dat.commit", "KV1.dat.commit.new", "KV1.dat.new", "KV1.dat.old", "KV1.dat.old.part", "KV2.dat.new",
-    "KV2.dat.old",    "KV2.dat.old.part",   "random.new",  "random.old",  "random.old.part",  "due.new",
-    "due.old",        "due.old.part",       "played.new",  "played.old",  "played.old.part"};
+    "KV1.dat.commit", "KV1.dat.commit.new", "KV1.dat.new",   "KV1.dat.old",   "KV1.dat.old.part",  "KV2.dat.new",
+    "KV2.dat.old",    "KV2.dat.old.part",   "random.new",    "random.old",    "random.old.part",   "due.new",
+    "due.old",        "due.old.part",       "played.new",    "played.old",    "played.old.part",   "news.new",
+    "news.old",       "news.old.part",      "chronicle.new", "chronicle.old", "chronicle.old.part"};
 static_assert(sizeof PassingNames / sizeof PassingNames[0] == 2 + 3 * SetSize, "three passing names a set file");
 
 bool filesSoundAt(int game, std::string* problem) {
@@ -221,7 +227,7 @@ bool filesSoundAt(int game, std::string* problem) {
 
 // The files of the saved set as a recovery names them.
 void setParts(PairPart (&parts)[SetSize]) {
-    const std::size_t sizes[SetSize] = {BlockBSize, BlockASize, AnySize, AnySize, AnySize};
+    const std::size_t sizes[SetSize] = {BlockBSize, BlockASize, AnySize, AnySize, AnySize, AnySize, AnySize};
     for (std::size_t i = 0; i < SetSize; ++i) parts[i] = {SetFiles[i], nullptr, sizes[i]};
 }
 
@@ -272,6 +278,21 @@ Random randomOfPair(const std::string& one, const std::string& two) {
     Random r;
     r.state = static_cast<uint32_t>(h ^ (h >> 32));
     return r;
+}
+
+// ---- the game's log -------------------------------------------------------------
+
+// The news and chronicle beside the pair whose record is `g`: each file that
+// is whole and belongs to it; a missing or damaged one stays empty.
+GameLog readLogAt(int game, const GameState& g) {
+    const uint64_t record = recordDigest(g);
+    GameLog log;
+    std::string bytes;
+    if (readSmallAt(game, NewsFile, bytes, MaxLogFile))
+        log.news.decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), record);
+    if (readSmallAt(game, ChronicleFile, bytes, MaxLogFile))
+        log.chronicle.decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), record);
+    return log;
 }
 
 // ---- the report still due -----------------------------------------------------
@@ -555,7 +576,7 @@ bool gameExists(const std::string& clubDir, const std::string& name) {
 }
 
 CreateResult createGame(const std::string& clubDir, const std::string& name, const GameState& game,
-                        const Random& random, const std::vector<Seat>& seats) {
+                        const Random& random, const std::vector<Seat>& seats, const GameLog* log) {
     if (!isGameName(name)) return CreateResult::BadName;
     if (seats.empty()) return CreateResult::NoSeats;
     std::vector<Seat> checked;
@@ -581,11 +602,19 @@ CreateResult createGame(const std::string& clubDir, const std::string& name, con
     std::vector<unsigned char> one(BlockBSize), two(BlockASize);
     encodeRecord(game, one.data(), two.data());
     const std::string seatText = formatSeats(seats), randomLine = randomText(random);
+    std::vector<unsigned char> news, chronicle;
+    if (log) {
+        const uint64_t record = recordDigest(game);
+        news = log->news.encode(record);
+        chronicle = log->chronicle.encode(record);
+    }
     const bool ok = writeNewAt(folder.get(), SeatsFile, seatText.data(), seatText.size()) &&
                     writeNewAt(folder.get(), LockFile, "", 0) &&
                     writeNewAt(folder.get(), SaveFile1, one.data(), one.size()) &&
                     writeNewAt(folder.get(), SaveFile2, two.data(), two.size()) &&
                     writeNewAt(folder.get(), RandomFile, randomLine.data(), randomLine.size()) &&
+                    (!log || (writeNewAt(folder.get(), NewsFile, news.data(), news.size()) &&
+                              writeNewAt(folder.get(), ChronicleFile, chronicle.data(), chronicle.size()))) &&
                     (::fsync(folder.get()) == 0 || errno == EINVAL);
     if (!ok) {
         removeBuilding(games.get(), building.c_str());
@@ -629,7 +658,7 @@ bool filesSound(const std::string& clubDir, const std::string& name, std::string
     return filesSoundAt(d.game.get(), problem);
 }
 
-bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random) {
+bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random, GameLog* log) {
     GameDir d;
     if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return false;
     ClubUmask umask;
@@ -650,6 +679,7 @@ bool loadGame(const std::string& clubDir, const std::string& name, GameState& ou
     if (!decodeRecord(reinterpret_cast<const unsigned char*>(one.data()), one.size(),
                       reinterpret_cast<const unsigned char*>(two.data()), two.size(), *scratch))
         return false;
+    if (log) *log = readLogAt(d.game.get(), *scratch);
     std::memcpy(&out, scratch.get(), sizeof out);
     if (random) *random = r;
     return true;
@@ -667,6 +697,11 @@ bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet
     std::vector<unsigned char> one(BlockBSize), two(BlockASize);
     encodeRecord(*set.game, one.data(), two.data());
     const std::string randomLine = randomText(set.random);
+    // The log names the record it belongs to, and goes with every pair.
+    const GameLog none;
+    const GameLog& log = set.log ? *set.log : none;
+    const uint64_t record = recordDigest(*set.game);
+    const std::vector<unsigned char> news = log.news.encode(record), chronicle = log.chronicle.encode(record);
     std::string played;
     if (set.player) {
         // The players so far, read in the folder already open: a file that
@@ -689,6 +724,8 @@ bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet
     if (set.due && !set.due->empty())
         parts[count++] = {DueFile, reinterpret_cast<const unsigned char*>(set.due->data()), set.due->size()};
     if (set.player) parts[count++] = {PlayedFile, reinterpret_cast<const unsigned char*>(played.data()), played.size()};
+    parts[count++] = {NewsFile, news.data(), news.size()};
+    parts[count++] = {ChronicleFile, chronicle.data(), chronicle.size()};
     return replaceInFolder(d.game.get(), parts, count);
 }
 

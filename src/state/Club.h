@@ -14,10 +14,12 @@
 //   seats             one line per human seat: "PARTICIPANT NAME"
 //   due               the pair whose year report is still to be shown
 //   played            the members that have played a turn of the game
+//   news, chronicle   the game's log (GameLog.h): each member's news and the
+//                     chronicle, naming the pair they belong to
 //   lock              flock'ed while a member plays the game; always empty
 // and DIR/playing/NAME, while the lock is held, the holder's record
 // "NAME PID SINCE" (apart, so a killed turn leaves the game folder as it was).
-// The pair, random, due and played are replaced as one set.
+// The pair, random, due, played, news and chronicle are replaced as one set.
 //
 // Everything in the folder is opened relative to a folder descriptor checked
 // from DIR down, without following a link, and only regular files are read
@@ -32,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/GameLog.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 
@@ -105,13 +108,14 @@ bool gameExists(const std::string& clubDir, const std::string& name);
 enum class CreateResult { Created, BadName, NameInUse, NoSeats, Failed };
 
 // Makes DIR/games (if missing) and the game's folder with its seats, an
-// unheld lock, `game` as its save pair and `random` as its generator. The
+// unheld lock, `game` as its save pair, `random` as its generator and, when
+// given, `log` as its news and chronicle. The
 // folder is built under a hidden name held by this process, then moved into
 // place in one step, so nobody sees half a game, and two members creating
 // the same name cannot both succeed. Hidden folders whose maker is gone are
 // removed on the way.
 CreateResult createGame(const std::string& clubDir, const std::string& name, const GameState& game,
-                        const Random& random, const std::vector<Seat>& seats);
+                        const Random& random, const std::vector<Seat>& seats, const GameLog* log = nullptr);
 
 // The game's seats; false when the seat file is missing or damaged.
 bool readSeats(const std::string& clubDir, const std::string& name, std::vector<Seat>& out);
@@ -123,14 +127,18 @@ bool filesSound(const std::string& clubDir, const std::string& name, std::string
 // The game's record and generator, read as the game reads a slot; false when
 // the pair is missing or damaged (`out` untouched). A pair without its
 // generator's file (a game of an earlier version) gets a state worked out
-// from its bytes, the same every time. Finishes an interrupted save first:
-// call it holding the game's lock.
-bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random = nullptr);
+// from its bytes, the same every time. `log` (when given) gets the game's
+// news and chronicle: each file that is whole and belongs to the pair, an
+// empty one for a file missing or damaged. Finishes an interrupted save
+// first: call it holding the game's lock.
+bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random = nullptr,
+              GameLog* log = nullptr);
 
 // What a save of a club game writes as one set.
 struct SaveSet {
     const GameState* game = nullptr;
     Random random;
+    const GameLog* log = nullptr;         // the game's news and chronicle; nullptr: an empty log
     const std::string* due = nullptr;     // the due file's new text; nullptr: left as it is
     const std::string* player = nullptr;  // a member who has now played; nullptr: nobody new
 };

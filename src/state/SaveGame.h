@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "state/GameLog.h"
 #include "state/GameState.h"
 #include "state/SaveFields.h"
 #include "state/World.h"
@@ -43,17 +44,26 @@ bool decodeRecord(const unsigned char* file1, std::size_t size1, const unsigned 
 // stands.
 bool writeSaveFiles(const GameState& g, const char* file1, const char* file2);
 
-// Finishes or undoes an interrupted save of the pair, then reads both files
-// into a scratch record and, only when decodeRecord accepts them, copies it
-// over `out`. On failure `out` is unchanged.
-bool readSaveFiles(const char* file1, const char* file2, GameState& out);
+// The same with the game's news and chronicle beside the pair, in
+// newsFileOf(file1) and chronicleFileOf(file1) (GameLog.h), all four files
+// replaced as one set: the log files always belong to the record beside them.
+bool writeSaveFiles(const GameState& g, const GameLog& log, const char* file1, const char* file2);
+
+// Finishes or undoes an interrupted save of the slot (the pair and the log
+// files beside it), then reads both files into a scratch record and, only
+// when decodeRecord accepts them, copies it over `out`. On failure `out` is
+// unchanged. With `log`, the log files are read too when the record loads:
+// what they hold when they are whole files of this record, else an empty
+// log. A missing or damaged log file never stops a load.
+bool readSaveFiles(const char* file1, const char* file2, GameState& out, GameLog* log = nullptr);
 
 // Finishes or undoes a save of either slot that was cut short (a crash, a
-// kill, a power cut), so that each slot holds a whole pair again.
+// kill, a power cut), so that each slot holds a whole set again.
 void settleSlots(World& w);
 
-// The running game to or from a slot's files in session.savePath, or the
-// store the world's hooks name instead.
+// The running game, its log along, to or from a slot's files in
+// session.savePath, or the store the world's hooks name instead. A load
+// replaces the running log with the loaded game's.
 bool writeGameToSlot(World& w, SaveSlot slot);
 // A slot's game read into `out` without touching the running one; false
 // (`out` unchanged) when the slot holds no whole game.

@@ -340,23 +340,29 @@ void cleanOldStyleLeftovers(const std::string& path1, const std::string& path2) 
 }
 
 // Brings a set back to whole files: finishes a committed save, undoes an
-// uncommitted one. Only the plain game's pair can have been left by an
-// earlier version.
+// uncommitted one. Only the plain game's pair, the first two files, can have
+// been left by an earlier version.
 bool settle(const Slot& s, const PairPart* files) {
-    if (!s.at.strict && s.parts.size() == 2) cleanOldStyleLeftovers(files[0].path, files[1].path);
+    if (!s.at.strict && s.parts.size() >= 2) cleanOldStyleLeftovers(files[0].path, files[1].path);
     if (exists(s.at, s.marker) && readsAsMarker(s.at, s.marker)) return removed(s.at, s.markerNew) && rollForward(s);
     if (!anythingLeft(s)) return true;
     return removed(s.at, s.markerNew) && rollBack(s);
 }
 
 bool replaceSet(const Place& at, const PairPart* files, std::size_t count) {
-    if (count == 0) return false;
-    const Slot s = slotFor(at, files, count);
-    if (!settle(s, files)) return false;
+    // The first file names the marker: it is always written.
+    if (count == 0 || files[0].size == AnySize) return false;
+    // Settled under every name, written under those the save has bytes for.
+    const Slot all = slotFor(at, files, count);
+    if (!settle(all, files)) return false;
     // Two names of one file cannot hold two different parts.
     for (std::size_t i = 0; i < count; ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (s.parts[i].target == s.parts[j].target) return false;
+            if (all.parts[i].target == all.parts[j].target) return false;
+    Slot s = all;
+    s.parts.clear();
+    for (const Part& p : all.parts)
+        if (p.size != AnySize) s.parts.push_back(p);
 
     bool prepared = true;
     for (const Part& p : s.parts) prepared = prepared && writeFile(s.at, p.fresh, p.data, p.size);
@@ -414,6 +420,10 @@ bool replacePair(const PairPart& first, const PairPart& second) {
     const PairPart files[2] = {first, second};
     return replaceSet(Place{}, files, 2);
 }
+
+bool replaceFiles(const PairPart* files, std::size_t count) { return replaceSet(Place{}, files, count); }
+
+bool recoverFiles(const PairPart* files, std::size_t count) { return recoverSet(Place{}, files, count); }
 
 bool replaceInFolder(int folder, const PairPart* files, std::size_t count) {
     return replaceSet(Place{folder, true}, files, count);

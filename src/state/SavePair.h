@@ -35,6 +35,16 @@ bool replacePair(const PairPart& first, const PairPart& second);
 // then not be read.
 bool recoverPair(const char* path1, std::size_t size1, const char* path2, std::size_t size2);
 
+// The same for a slot of more files than the pair (the pair first, then the
+// files kept beside it), by the pair's rules: paths from the working
+// directory, a link written where it points. A part of size AnySize is not
+// written by the save, only settled with the others before it: a save of
+// fewer files still finishes whatever an earlier save of all of them left.
+// A recovery may name more files than the save it finishes did, so a save
+// of the pair alone, cut short, settles under the names of the whole set.
+bool replaceFiles(const PairPart* files, std::size_t count);
+bool recoverFiles(const PairPart* files, std::size_t count);
+
 // The same for a set of files in one shared folder (a club game's): the
 // paths are plain file names inside the folder `folder`, no link is
 // followed, nothing that is not a regular file is read or kept, and new

@@ -41,10 +41,11 @@ struct WorldHooks {
     void (*coloursChosen)(World&) = nullptr;  // after the F5 colour page
     bool (*atStart)(World&) = nullptr;        // before the title banner; true: a game was played instead
     // A store of the running game other than the files of session.savePath
-    // (a club game's folder): "Spiel speichern" and "Spiel laden" go there.
-    // readSlot fills `out` (and `random`, when given) only with a whole game.
+    // (a club game's folder): "Spiel speichern" and "Spiel laden" go there,
+    // the world's log along. readSlot fills `out` (and `random` and `log`,
+    // when given) only with a whole game.
     bool (*saveSlot)(World&, int slot) = nullptr;
-    bool (*readSlot)(World&, int slot, GameState& out, Random* random) = nullptr;
+    bool (*readSlot)(World&, int slot, GameState& out, Random* random, GameLog* log) = nullptr;
 };
 
 struct World {

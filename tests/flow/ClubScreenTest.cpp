@@ -350,7 +350,7 @@ TEST_F(ClubScreenTest, ANewGameFromTheClubScreenBindsItsSeatsAndPassesItsTurn) {
     type("<Enter>");                                                // seat 0: anna, by Enter
     type("nobody<Enter>x");                                         // seat 1: unknown, asked again
     type("bernd<Enter>");
-    type("x");  // Anna's year report
+    type("x");                    // Anna's year report
     type("<Down><Down><Enter>");  // "Jahr beenden"
     type("x");                    // "bernd ist am Zug."
     type("<Esc>");                // leave the club screen
@@ -425,9 +425,9 @@ TEST_F(ClubScreenTest, ATurnBrokenOffIsPlayedAgainWithTheSameDraws) {
 
     // What the handover wrote: the battle was fought with draws, and the
     // generator that goes on with the game is the one after them.
-    for (const char* f : {"KV1.dat", "KV2.dat", "random", "due", "played", "seats", "lock"})
+    for (const char* f : {"KV1.dat", "KV2.dat", "random", "due", "played", "news", "chronicle", "seats", "lock"})
         EXPECT_EQ(first.files.count(f), 1u) << f;
-    EXPECT_EQ(first.files.size(), 7u);
+    EXPECT_EQ(first.files.size(), 9u);
     EXPECT_EQ(first.files.at("played"), "anna\n");
     for (const char* f : {"KV1.dat", "KV2.dat", "random"}) EXPECT_NE(first.files.at(f), start.at(f)) << f;
     {

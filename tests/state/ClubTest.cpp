@@ -23,6 +23,7 @@
 
 #include "state/Club.h"
 #include "state/SaveGame.h"
+#include "support/GameLogs.h"
 #include "support/Records.h"
 #include "support/SaveFiles.h"
 
@@ -157,7 +158,7 @@ TEST_F(ClubGame, FilesAreTheClubAccountsAlone) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(modeOf(folder), 0700u);
     }
-    for (const char* name : {"KV1.dat", "KV2.dat", "seats", "lock", "random"}) {
+    for (const char* name : {"KV1.dat", "KV2.dat", "seats", "lock", "random", "news", "chronicle"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(modeOf(club::gameFolder(dir, "H") + "/" + name), 0600u);
     }
@@ -166,7 +167,7 @@ TEST_F(ClubGame, FilesAreTheClubAccountsAlone) {
     for (const auto& e : std::filesystem::directory_iterator(club::gameFolder(dir, "H")))
         names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"KV1.dat", "KV2.dat", "lock", "random", "seats"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"KV1.dat", "KV2.dat", "chronicle", "lock", "news", "random", "seats"}));
 }
 
 TEST_F(ClubGame, ASecondGameOfTheSameNameOrWithoutSeatsIsRefused) {
@@ -496,16 +497,35 @@ const PlantKind plantKinds[] = {
 
 // The files of a game: whatever else stands at one of these names makes the
 // game damaged.
-const char* const gameFiles[] = {"KV1.dat", "KV2.dat", "random", "due", "played", "seats", "lock"};
+const char* const gameFiles[] = {"KV1.dat", "KV2.dat", "random", "due", "played", "news", "chronicle", "seats", "lock"};
 
 // The names a save of the set uses for a moment beside its files: what
 // stands there is the save's to remove, never to follow; only a folder, which
 // cannot be removed as a file, makes the game damaged.
 const char* const passingNames[] = {
-    "KV1.dat.new",      "KV1.dat.old",        "KV1.dat.old.part", "KV2.dat.new",     "KV2.dat.old",
-    "KV2.dat.old.part", "random.new",         "random.old",       "random.old.part", "due.new",
-    "due.old",          "due.old.part",       "played.new",       "played.old",      "played.old.part",
-    "KV1.dat.commit",   "KV1.dat.commit.new",
+    "KV1.dat.new",
+    "KV1.dat.old",
+    "KV1.dat.old.part",
+    "KV2.dat.new",
+    "KV2.dat.old",
+    "KV2.dat.old.part",
+    "random.new",
+    "random.old",
+    "random.old.part",
+    "due.new",
+    "due.old",
+    "due.old.part",
+    "played.new",
+    "played.old",
+    "played.old.part",
+    "news.new",
+    "news.old",
+    "news.old.part",
+    "chronicle.new",
+    "chronicle.old",
+    "chronicle.old.part",
+    "KV1.dat.commit",
+    "KV1.dat.commit.new",
 };
 
 // What a save commits with (SavePair.cpp): a planted file that reads like it
@@ -635,7 +655,8 @@ TEST_F(ClubGame, WhatIsPlantedInAGameIsNeverFollowedNorWaitedFor) {
                         // stays until a save puts its own in its place.
                         std::vector<std::string> left = {"KV1.dat", "KV2.dat", "lock", "random", "seats"};
                         if (step == Step::Save)
-                            left = {"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"};
+                            left = {"KV1.dat", "KV2.dat", "chronicle", "due",  "lock",
+                                    "news",    "played",  "random",    "seats"};
                         if (step != Step::Save && std::strcmp(name, "KV1.dat.commit") == 0)
                             left.insert(left.begin() + 1, name);
                         EXPECT_EQ(folderEntries(gameDir), left);
@@ -823,29 +844,35 @@ TEST_F(ClubGame, ASaveWritesTheWholeSetAndALoadGivesItBack) {
         const std::string* player;  // nullptr: nobody new
         const char* dueAfter;
         std::vector<std::string> playedAfter;
+        int32_t log;  // the log saved (test::sampleLog); 0: none given, an empty one is written
     };
     const std::string bernd = "bernd";
     const std::vector<Step> steps = {
-        {FirstYear + 1, {123456789u, 4242u}, "2201 0 a b\n", &me, "2201 0 a b\n", {me}},
-        {FirstYear + 2, {5u, 6u}, nullptr, &bernd, "2201 0 a b\n", {me, bernd}},
-        {FirstYear + 3, {0u, 0u}, nullptr, &me, "2201 0 a b\n", {me, bernd}},
-        {FirstYear + 4, {UINT32_MAX, UINT64_MAX}, "2204 0 c d\n", nullptr, "2204 0 c d\n", {me, bernd}},
-        {FirstYear + 5, {1u, 1u}, nullptr, &bernd, "2204 0 c d\n", {me, bernd}},
+        {FirstYear + 1, {123456789u, 4242u}, "2201 0 a b\n", &me, "2201 0 a b\n", {me}, 3},
+        {FirstYear + 2, {5u, 6u}, nullptr, &bernd, "2201 0 a b\n", {me, bernd}, 0},
+        {FirstYear + 3, {0u, 0u}, nullptr, &me, "2201 0 a b\n", {me, bernd}, 7},
+        {FirstYear + 4, {UINT32_MAX, UINT64_MAX}, "2204 0 c d\n", nullptr, "2204 0 c d\n", {me, bernd}, 250},
+        {FirstYear + 5, {1u, 1u}, nullptr, &bernd, "2204 0 c d\n", {me, bernd}, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.year);
         game.year = step.year;
         const std::string due = step.due ? step.due : "";
+        const GameLog log = step.log ? test::sampleLog(game, step.log) : GameLog{};
         club::SaveSet set;
         set.game = &game;
         set.random = step.random;
+        set.log = step.log ? &log : nullptr;
         set.due = step.due ? &due : nullptr;
         set.player = step.player;
         ASSERT_TRUE(club::saveGame(dir, "G", set));
 
         auto loaded = std::make_unique<GameState>();
         Random random{77, 77};
-        ASSERT_TRUE(club::loadGame(dir, "G", *loaded, &random));
+        GameLog loadedLog = test::sampleLog(game, 9);
+        ASSERT_TRUE(club::loadGame(dir, "G", *loaded, &random, &loadedLog));
+        EXPECT_EQ(test::logBytes(loadedLog), test::logBytes(log));
+        EXPECT_EQ(loadedLog.news.empty(), step.log == 0);
         EXPECT_TRUE(test::sameRecord(*loaded, game));
         EXPECT_EQ(random.state, step.random.state);
         EXPECT_EQ(random.draws, step.random.draws);
@@ -854,7 +881,70 @@ TEST_F(ClubGame, ASaveWritesTheWholeSetAndALoadGivesItBack) {
         EXPECT_EQ(club::readDue(dir, "G"), step.dueAfter) << "a save that names no due leaves it as it was";
         EXPECT_EQ(club::readPlayed(dir, "G"), step.playedAfter) << "each member once, in the order they first played";
         EXPECT_EQ(folderEntries(club::gameFolder(dir, "G")),
-                  (std::vector<std::string>{"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"}));
+                  (std::vector<std::string>{"KV1.dat", "KV2.dat", "chronicle", "due", "lock", "news", "played",
+                                            "random", "seats"}));
+    }
+}
+
+// The log files belong to the pair beside them: a file of another save, a
+// damaged or a missing one leaves that part of the log empty, and the game
+// loads all the same.
+TEST_F(ClubGame, ALoadTakesOnlyALogOfItsOwnPairAndIsNeverStoppedByOne) {
+    const GameLog log = test::sampleLog(game, 4);
+    club::SaveSet set;
+    set.game = &game;
+    set.random = own.w.random;
+    set.log = &log;
+    ASSERT_TRUE(club::saveGame(dir, "G", set));
+    const std::string news = fileText(file("news")), chronicle = fileText(file("chronicle"));
+    GameState later = game;
+    later.year = FirstYear + 1;
+    set.game = &later;
+    ASSERT_TRUE(club::saveGame(dir, "G", set));
+    const std::string laterNews = fileText(file("news"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool newsKept, chronicleKept;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [] {}, true, true},
+        {"the news of the save before", [&] { writeText(file("news"), news); }, false, true},
+        {"both files of the save before",
+         [&] {
+             writeText(file("news"), news);
+             writeText(file("chronicle"), chronicle);
+         },
+         false, false},
+        {"the chronicle cut short", [&] { writeText(file("chronicle"), fileText(file("chronicle")).substr(0, 40)); },
+         true, false},
+        {"the news missing", [&] { std::filesystem::remove(file("news")); }, false, true},
+        {"both missing",
+         [&] {
+             std::filesystem::remove(file("news"));
+             std::filesystem::remove(file("chronicle"));
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set.game = &later;
+        ASSERT_TRUE(club::saveGame(dir, "G", set));
+        ASSERT_EQ(fileText(file("news")), laterNews);
+        c.change();
+        auto loaded = std::make_unique<GameState>();
+        GameLog loadedLog;
+        ASSERT_TRUE(club::loadGame(dir, "G", *loaded, nullptr, &loadedLog));
+        EXPECT_TRUE(test::sameRecord(*loaded, later));
+        EXPECT_EQ(loadedLog.news.empty(), !c.newsKept);
+        EXPECT_EQ(loadedLog.chronicle.empty(), !c.chronicleKept);
+        if (c.newsKept) {
+            EXPECT_EQ(test::logBytes(GameLog{loadedLog.news, {}}), test::logBytes(GameLog{log.news, {}}));
+        }
+        if (c.chronicleKept) {
+            EXPECT_EQ(test::logBytes(GameLog{{}, loadedLog.chronicle}), test::logBytes(GameLog{{}, log.chronicle}));
+        }
     }
 }
 
@@ -917,6 +1007,7 @@ struct NewSet {
     Random random{424242u, 99u};
     std::string due = "2201 3 new\n";
     std::string played = "anna\n";
+    GameLog log;
 };
 
 enum class Cut { CommittedNothingRenamed, CommittedTwoRenamed, MarkerNotYetInPlace, ForeignMarker, HalfWritten };
@@ -931,6 +1022,7 @@ protected:
         next.game->year = FirstYear + 1;
         next.game->currentPlayer = 3;
         ASSERT_EQ(next.game->control[3], Computer);
+        next.log = test::sampleLog(*next.game, 6);
     }
 
     // The game folder as a save of `next` over the game leaves it when it
@@ -949,7 +1041,13 @@ protected:
         }
         writeFileWithMode(to + "due.new", next.due, 0600);
         writeFileWithMode(to + "played.new", next.played, 0600);
-        for (const char* name : {"due.old", "played.old"}) writeFileWithMode(to + name, "", 0600);
+        const uint64_t record = recordDigest(*next.game);
+        const std::vector<unsigned char> news = next.log.news.encode(record),
+                                         chronicle = next.log.chronicle.encode(record);
+        writeFileWithMode(to + "news.new", std::string(news.begin(), news.end()), 0600);
+        writeFileWithMode(to + "chronicle.new", std::string(chronicle.begin(), chronicle.end()), 0600);
+        for (const char* name : {"due.old", "played.old", "news.old", "chronicle.old"})
+            writeFileWithMode(to + name, "", 0600);
         switch (cut) {
             case Cut::CommittedNothingRenamed: writeFileWithMode(to + "KV1.dat.commit", commitMarker, 0600); break;
             case Cut::CommittedTwoRenamed:
@@ -963,9 +1061,11 @@ protected:
                 break;
             case Cut::HalfWritten:
                 // Killed while the first new file was written: nothing kept yet.
-                for (const char* name : {"KV1.dat.old", "KV2.dat.old", "random.old", "due.old", "played.old"})
+                for (const char* name :
+                     {"KV1.dat.old", "KV2.dat.old", "random.old", "due.old", "played.old", "news.old", "chronicle.old"})
                     std::filesystem::remove(to + name);
-                for (const char* name : {"KV2.dat.new", "random.new", "due.new", "played.new"})
+                for (const char* name :
+                     {"KV2.dat.new", "random.new", "due.new", "played.new", "news.new", "chronicle.new"})
                     std::filesystem::remove(to + name);
                 std::filesystem::resize_file(to + "KV1.dat.new", 100);
                 break;
@@ -981,7 +1081,8 @@ TEST_F(ClubCutShort, TheListFinishesACommittedSaveAndUndoesAnUncommittedOne) {
         std::vector<std::string> left;  // the folder afterwards
     };
     const std::vector<std::string> oldSet = {"KV1.dat", "KV2.dat", "lock", "random", "seats"};
-    const std::vector<std::string> newSet = {"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"};
+    const std::vector<std::string> newSet = {"KV1.dat", "KV2.dat", "chronicle", "due",  "lock",
+                                             "news",    "played",  "random",    "seats"};
     const std::vector<Case> cases = {
         {Cut::CommittedNothingRenamed, "committed, nothing renamed yet", true, newSet},
         {Cut::CommittedTwoRenamed, "committed, the pair renamed", true, newSet},
@@ -1015,8 +1116,10 @@ TEST_F(ClubCutShort, TheListFinishesACommittedSaveAndUndoesAnUncommittedOne) {
         EXPECT_EQ(turn.year, list[0].turn.year);
         auto loaded = std::make_unique<GameState>();
         Random random;
-        ASSERT_TRUE(club::loadGame(club, "G", *loaded, &random));
+        GameLog log;
+        ASSERT_TRUE(club::loadGame(club, "G", *loaded, &random, &log));
         EXPECT_TRUE(test::sameRecord(*loaded, c.becomesNew ? *next.game : *older));
+        EXPECT_EQ(test::logBytes(log), test::logBytes(c.becomesNew ? next.log : GameLog{}));
         EXPECT_TRUE(sameRandom(random, c.becomesNew ? next.random : own.w.random));
         EXPECT_EQ(club::readDue(club, "G"), c.becomesNew ? next.due : "");
         EXPECT_EQ(club::readPlayed(club, "G"),
@@ -1061,14 +1164,15 @@ TEST_F(ClubCutShort, ACommittedSaveOfAGameBeingPlayedIsLeftToItsPlayer) {
     EXPECT_EQ(list[0].turn.year, FirstYear + 1) << "once the player is gone the list finishes the save";
     EXPECT_FALSE(list[0].playing);
     EXPECT_EQ(folderEntries(club::gameFolder(dir, "G")),
-              (std::vector<std::string>{"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"}));
+              (std::vector<std::string>{"KV1.dat", "KV2.dat", "chronicle", "due", "lock", "news", "played", "random",
+                                        "seats"}));
 }
 
 TEST_F(ClubCutShort, ALinkInPlaceOfANewFileOfACommittedSaveIsNeverFollowed) {
     const std::string outside = scratch.file("outside");
     ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
     int index = 0;
-    for (const char* name : {"KV1.dat", "KV2.dat", "random", "played"}) {
+    for (const char* name : {"KV1.dat", "KV2.dat", "random", "played", "news"}) {
         SCOPED_TRACE(std::string(name) + ".new is a link to a file outside");
         const std::string club = scratch.file("swapped-" + std::to_string(index++));
         ASSERT_EQ(::mkdir(club.c_str(), 0700), 0);
