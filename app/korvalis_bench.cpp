@@ -28,6 +28,7 @@
 #include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "platform/HeadlessBackend.h"
+#include "state/ChronicleFiles.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/Random.h"
@@ -42,7 +43,7 @@ const char* const usageText =
     "                      [--seed S] [--difficulty D] [--resources R] [--events E]\n"
     "                      [--type T] [--aggr PERCENT] [--lock YEAR]\n"
     "                      [--names 'Name/Planet'...] [--save DIR] [--repeat R]\n"
-    "                      [--seeds A-B [--jobs N]]\n"
+    "                      [--chronicle FILE] [--seeds A-B [--jobs N]]\n"
     "       korvalis-bench --help | --version\n"
     "\n"
     "Plays a game through the real turn code, with nothing drawn to a terminal,\n"
@@ -67,6 +68,12 @@ const char* const usageText =
     "                    KV2.dat into DIR; korvalis loads it when humans play\n"
     "                    (a game of computers only stops between two years)\n"
     "  --repeat R        play the game R times (1..1000) and report medians\n"
+    "  --chronicle FILE  write the chronicle of the game, everybody's points year by\n"
+    "                    year up to where the run ended, as FILE: a table when FILE\n"
+    "                    ends in .csv (a column year, then one a participant), a\n"
+    "                    line chart when it ends in .svg; with --repeat the\n"
+    "                    chronicle of the last play (every play is the same game);\n"
+    "                    not with --seeds\n"
     "  --seeds A-B       play one game per seed A..B, each as --seed would; with\n"
     "                    --save DIR each record goes to DIR/seed-S/\n"
     "  --jobs N          play the games of --seeds on N threads at once (1..256)\n"
@@ -84,6 +91,7 @@ const char* const usageText =
 struct Options : GameSettings {
     uint32_t seed = 1;
     std::string saveDir;
+    std::string chronicleFile;
     int repeat = 1;
     // --seeds A-B: one game per seed, on `jobs` threads at once.
     bool seedRange = false;
@@ -409,6 +417,12 @@ int main(int argc, char** argv) {
             const char* text = next("--save");
             if (!text || !*text) return usageError("--save needs a folder");
             o.saveDir = text;
+        } else if (arg == "--chronicle") {
+            const char* text = next("--chronicle");
+            if (!text || !*text) return usageError("--chronicle needs a file");
+            if (chronicleFormatOf(text) == ChronicleFormat::None)
+                return usageError("--chronicle writes FILE.csv (a table) or FILE.svg (a chart), not " + quoted(text));
+            o.chronicleFile = text;
         } else if (arg == "--seeds") {
             const char* text = next("--seeds");
             const std::string range = text ? text : "";
@@ -428,6 +442,8 @@ int main(int argc, char** argv) {
     }
     if (o.seedRange && (seedGiven || o.repeat > 1)) return usageError("--seeds stands alone: no --seed or --repeat");
     if (o.jobs > 1 && !o.seedRange) return usageError("--jobs plays the games of --seeds");
+    if (o.seedRange && !o.chronicleFile.empty())
+        return usageError("--chronicle writes the chronicle of one game: not with --seeds");
     if (o.computerOnly && (humansGiven || cpusGiven))
         return usageError("--participants stands alone: no --humans or --cpus");
     if (!o.computerOnly && o.humans + o.cpus > 100) return usageError("--humans and --cpus come to more than 100");
@@ -476,6 +492,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!o.chronicleFile.empty()) {
+        // The run ended between two years, or inside a year at the victory:
+        // the row of that moment is the record --save writes, whether the
+        // year's end noted it or not.
+        w.log.chronicle.note(w.game);
+        if (std::string error; !writeChronicleFile(w.log.chronicle, o.chronicleFile, error)) {
+            std::fprintf(stderr, "korvalis-bench: %s\n", error.c_str());
+            return ExitError;
+        }
+    }
+
     const double time = median(seconds);
     const double cpuTime = median(cpu);
     std::vector<double> chain, chainCpu;
@@ -513,5 +540,8 @@ int main(int argc, char** argv) {
         std::printf("record saved: %s/KV1.dat, %s/KV2.dat\n", o.saveDir.c_str(), o.saveDir.c_str());
         if (o.computerOnly) std::printf("%s\n", ComputersOnlyRecordNote);
     }
+    if (!o.chronicleFile.empty())
+        std::printf("chronicle written: %s (%d rows, %d participants)\n", o.chronicleFile.c_str(),
+                    w.log.chronicle.rows(), w.log.chronicle.columns());
     return ExitDone;
 }
