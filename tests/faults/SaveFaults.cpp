@@ -4,11 +4,13 @@
 // each case a fresh load of the slot must find the whole old pair or the
 // whole new pair with nothing left beside it, and the message the player saw
 // must say which: "erfolgreich gespeichert" for the new pair, "Speicherung
-// fehlgeschlagen" for the old. The faults come from a preloaded library
+// fehlgeschlagen" for the old. The game's news and chronicle go beside the
+// pair in the same set: the log the load finds is the one of its pair. The faults come from a preloaded library
 // (FaultInjection.cpp) that each case's child process arms around the save.
 //
 // The same for a club game, whose save is a set (the pair, the generator,
-// the due report, the members who have played): club::saveGame of a newer set
+// the due report, the members who have played, the news and the chronicle):
+// club::saveGame of a newer set
 // over an older one, every call of it failing or killed in turn. After each
 // case club::loadGame must find the whole old set or the whole new one, every
 // file of it, nothing left beside it, and a save that came back must have said
@@ -31,6 +33,7 @@
 #include "state/Club.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
+#include "support/GameLogs.h"
 #include "support/Records.h"
 #include "turn/SaveScreens.h"
 
@@ -64,6 +67,9 @@ GameState newerGame() {
     g.resources[0][Titan] = 777;
     return g;
 }
+// Their logs, told apart by their bytes.
+GameLog olderLog() { return test::sampleLog(olderGame(), 3); }
+GameLog newerLog() { return test::sampleLog(newerGame(), 7); }
 
 struct Slot {
     std::string one, two;         // the slot's paths
@@ -90,7 +96,7 @@ bool prepare(const Slot& s, Layout layout) {
         if (::symlink((s.targets + "/one.dat").c_str(), s.one.c_str()) != 0) return false;
         if (::symlink((s.targets + "/two.dat").c_str(), s.two.c_str()) != 0) return false;
     }
-    return writeSaveFiles(olderGame(), s.one.c_str(), s.two.c_str());
+    return writeSaveFiles(olderGame(), olderLog(), s.one.c_str(), s.two.c_str());
 }
 
 std::vector<std::string> entries(const std::string& folder) {
@@ -117,6 +123,7 @@ int child(const std::string& root, Layout layout, long call, bool kill, bool wit
     Console console;
     w.console = &console;
     w.game = newerGame();
+    w.log = newerLog();
     copyText(w.session.savePath[0], s.one.c_str());
     copyText(w.session.savePath[1], s.two.c_str());
 
@@ -196,6 +203,7 @@ int parentOfSlots(const char* self, const char* library) {
     // Short, so that the path and "erfolgreich gespeichert!" fit on a row.
     const std::string root = "/tmp/ksf-" + std::to_string(::getpid());
     const GameState older = olderGame(), newer = newerGame();
+    const std::string olderLogBytes = test::logBytes(olderLog()), newerLogBytes = test::logBytes(newerLog());
     int failures = 0;
     for (Layout layout : {Layout::Plain, Layout::Linked}) {
         const Slot s = slotIn(root, layout);
@@ -222,21 +230,24 @@ int parentOfSlots(const char* self, const char* library) {
                     ++failures;
                 }
                 GameState loaded{};
-                const bool read = readSaveFiles(s.one.c_str(), s.two.c_str(), loaded);
-                const bool isNew = read && std::memcmp(&loaded, &newer, sizeof loaded) == 0;
-                const bool isOld = read && std::memcmp(&loaded, &older, sizeof loaded) == 0;
+                GameLog log;
+                const bool read = readSaveFiles(s.one.c_str(), s.two.c_str(), loaded, &log);
+                const bool isNew =
+                    read && std::memcmp(&loaded, &newer, sizeof loaded) == 0 && test::logBytes(log) == newerLogBytes;
+                const bool isOld =
+                    read && std::memcmp(&loaded, &older, sizeof loaded) == 0 && test::logBytes(log) == olderLogBytes;
                 const std::string what = std::string(layoutName) + ", " + v.name + ", call " + std::to_string(call) +
                                          " (" + (r.killed ? "killed" : r.failedCall) + ")";
                 if (!isNew && !isOld) {
                     std::fprintf(stderr, "%s: the next load finds %s\n", what.c_str(),
-                                 read ? "a pair that is neither the old nor the new one" : "no pair it can load");
+                                 read ? "a set that is neither the old nor the new one" : "no pair it can load");
                     ++failures;
                 } else if (!r.killed && (r.message == "erfolgreich") != isNew) {
                     std::fprintf(stderr, "%s: the player read \"%s\", but the %s pair is on disk\n", what.c_str(),
                                  r.message.c_str(), isNew ? "new" : "old");
                     ++failures;
                 }
-                const std::vector<std::string> expected = {"KV1.dat", "KV2.dat"};
+                const std::vector<std::string> expected = {"KV1.chronicle", "KV1.dat", "KV1.news", "KV2.dat"};
                 const std::vector<std::string> targetFiles = {"one.dat", "two.dat"};
                 if (entries(s.folder) != expected || (layout == Layout::Linked && entries(s.targets) != targetFiles)) {
                     std::fprintf(stderr, "%s: files are left beside the pair after the load\n", what.c_str());
@@ -266,13 +277,15 @@ struct ClubSet {
     Random random;
     std::string due;
     std::vector<std::string> played;
+    GameLog log;
 };
 
 ClubSet olderSet() {
-    return {std::make_unique<GameState>(olderGame()), Random{1111u, 11u}, "2210 0 older\n", {"anna"}};
+    return {std::make_unique<GameState>(olderGame()), Random{1111u, 11u}, "2210 0 older\n", {"anna"}, olderLog()};
 }
 ClubSet newerSet() {
-    return {std::make_unique<GameState>(newerGame()), Random{2222u, 22u}, "2211 0 newer\n", {"anna", "bernd"}};
+    return {
+        std::make_unique<GameState>(newerGame()), Random{2222u, 22u}, "2211 0 newer\n", {"anna", "bernd"}, newerLog()};
 }
 // The member whose turn the newer set saves.
 const std::string newPlayer = "bernd";
@@ -293,6 +306,7 @@ bool makeTemplate(const std::string& root) {
     club::SaveSet set;
     set.game = older.game.get();
     set.random = older.random;
+    set.log = &older.log;
     set.due = &older.due;
     set.player = &older.played[0];
     return club::saveGame(club, "G", set);
@@ -325,6 +339,7 @@ int clubChild(const std::string& root, long call, bool kill, bool withoutHardLin
     club::SaveSet set;
     set.game = newer.game.get();
     set.random = newer.random;
+    set.log = &newer.log;
     set.due = &newer.due;
     set.player = &newPlayer;
     arm(call, kill ? 1 : 0, withoutHardLinks ? 1 : 0);
@@ -336,9 +351,10 @@ int clubChild(const std::string& root, long call, bool kill, bool withoutHardLin
 }
 
 bool sameSet(const GameState& game, const Random& random, const std::string& due,
-             const std::vector<std::string>& played, const ClubSet& set) {
+             const std::vector<std::string>& played, const GameLog& log, const ClubSet& set) {
     return std::memcmp(&game, set.game.get(), sizeof game) == 0 && random.state == set.random.state &&
-           random.draws == set.random.draws && due == set.due && played == set.played;
+           random.draws == set.random.draws && due == set.due && played == set.played &&
+           test::logBytes(log) == test::logBytes(set.log);
 }
 
 // The number of cases that failed.
@@ -346,7 +362,8 @@ int parentOfClub(const char* self, const char* library) {
     const std::string root = "/tmp/ksf-club-" + std::to_string(::getpid());
     const ClubSet older = olderSet(), newer = newerSet();
     const std::string club = clubIn(root), folder = club::gameFolder(club, "G");
-    const std::vector<std::string> expected = {"KV1.dat", "KV2.dat", "due", "lock", "played", "random", "seats"};
+    const std::vector<std::string> expected = {"KV1.dat", "KV2.dat", "chronicle", "due",  "lock",
+                                               "news",    "played",  "random",    "seats"};
     if (!makeTemplate(root)) {
         std::fprintf(stderr, "cannot make the club with the older set in %s\n", templateIn(root).c_str());
         return 1;
@@ -376,11 +393,12 @@ int parentOfClub(const char* self, const char* library) {
             }
             const auto loaded = std::make_unique<GameState>();
             Random random{0u, 0u};
-            const bool read = club::loadGame(club, "G", *loaded, &random);
+            GameLog log;
+            const bool read = club::loadGame(club, "G", *loaded, &random, &log);
             const std::string due = club::readDue(club, "G");
             const std::vector<std::string> played = club::readPlayed(club, "G");
-            const bool isNew = read && sameSet(*loaded, random, due, played, newer);
-            const bool isOld = read && sameSet(*loaded, random, due, played, older);
+            const bool isNew = read && sameSet(*loaded, random, due, played, log, newer);
+            const bool isOld = read && sameSet(*loaded, random, due, played, log, older);
             const std::string what = std::string("club game, ") + v.name + ", call " + std::to_string(call) + " (" +
                                      (r.killed ? "killed" : r.failedCall) + ")";
             if (!isNew && !isOld) {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -6,18 +7,23 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "console/Draw.h"
+#include "flow/GameCycle.h"
 #include "flow/MainMenu.h"
 #include "flow/Settings.h"
 #include "state/CostTable.h"
 #include "state/GameState.h"
 #include "state/SaveGame.h"
+#include "support/GameLogs.h"
 #include "support/Headless.h"
 #include "support/Records.h"
 #include "support/SaveFiles.h"
+#include "turn/SaveScreens.h"
 
 namespace korvalis {
 namespace {
@@ -532,6 +538,252 @@ TEST_F(SaveFilePair, SymbolicLinksAreWrittenThroughAndStay) {
     GameState target = runningGame();
     ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target));
     EXPECT_TRUE(sameRecord(target, newer));
+}
+
+// ---- the log beside the pair ---------------------------------------------------
+
+// The news and the chronicle go beside the pair, replaced with it as one set,
+// and come back with it. A log file that is missing, damaged, of another
+// record or no file at all leaves that part of the log empty and never
+// stops the load.
+TEST_F(SaveFilePair, TheLogLiesBesideThePairAndLoadsOnlyWithItsOwnRecord) {
+    const std::string news = dir.file("KV1.news"), chronicle = dir.file("KV1.chronicle");
+    const GameLog log = test::sampleLog(saved, 5);
+    ASSERT_TRUE(writeSaveFiles(saved, log, one.c_str(), two.c_str()));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.chronicle", "KV1.dat", "KV1.news", "KV2.dat"}));
+    EXPECT_EQ(readBytes(one), fileOne(saved)) << "the pair's bytes are the record's, log or not";
+    EXPECT_EQ(readBytes(two), fileTwo(saved));
+    const Bytes savedNews = readBytes(news), savedChronicle = readBytes(chronicle);
+
+    // The save before: its news names another record.
+    GameState earlier = saved;
+    earlier.year = 2209;
+    ASSERT_TRUE(writeSaveFiles(earlier, test::sampleLog(earlier, 5), one.c_str(), two.c_str()));
+    const Bytes earlierNews = readBytes(news);
+    ASSERT_TRUE(writeSaveFiles(saved, log, one.c_str(), two.c_str()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool newsKept, chronicleKept;
+    };
+    const std::vector<Case> cases = {
+        {"as saved", [] {}, true, true},
+        {"the news missing", [&] { std::filesystem::remove(news); }, false, true},
+        {"both missing, as beside a save of an earlier version",
+         [&] {
+             std::filesystem::remove(news);
+             std::filesystem::remove(chronicle);
+         },
+         false, false},
+        {"the news of the save before", [&] { writeBytes(news, earlierNews); }, false, true},
+        {"the chronicle one byte short",
+         [&] { writeBytes(chronicle, Bytes(savedChronicle.begin(), savedChronicle.end() - 1)); }, true, false},
+        {"a byte of the news changed",
+         [&] {
+             Bytes changed = savedNews;
+             changed[changed.size() / 2] ^= 0x40;
+             writeBytes(news, changed);
+         },
+         false, true},
+        {"a pipe for the news, which a reader must not wait on",
+         [&] {
+             std::filesystem::remove(news);
+             ASSERT_EQ(::mkfifo(news.c_str(), 0600), 0);
+         },
+         false, true},
+        {"a folder for the chronicle",
+         [&] {
+             std::filesystem::remove(chronicle);
+             ASSERT_EQ(::mkdir(chronicle.c_str(), 0700), 0);
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(news);
+        std::filesystem::remove_all(chronicle);
+        writeBytes(news, savedNews);
+        writeBytes(chronicle, savedChronicle);
+        c.change();
+        GameState target = runningGame();
+        GameLog read = test::sampleLog(target, 2);
+        ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target, &read));
+        EXPECT_TRUE(sameRecord(target, saved));
+        EXPECT_EQ(read.news.empty(), !c.newsKept);
+        EXPECT_EQ(read.chronicle.empty(), !c.chronicleKept);
+        const GameLog expected{c.newsKept ? log.news : News{}, c.chronicleKept ? log.chronicle : Chronicle{}};
+        EXPECT_EQ(test::logBytes(read), test::logBytes(expected));
+    }
+    std::filesystem::remove_all(chronicle);
+
+    // A save of the pair alone leaves the log files as they were: they name
+    // the record before, and a load takes none of them.
+    writeBytes(chronicle, savedChronicle);
+    GameState newer = saved;
+    newer.year = 2222;
+    ASSERT_TRUE(writeSaveFiles(newer, one.c_str(), two.c_str()));
+    GameState target = runningGame();
+    GameLog read = log;
+    ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target, &read));
+    EXPECT_EQ(target.year, 2222);
+    EXPECT_TRUE(read.news.empty() && read.chronicle.empty());
+}
+
+// A save of all four files cut short is finished or undone as one: the log
+// the next load finds is the one of the record it finds.
+TEST_F(SaveCutShort, TheLogFilesGoWithThePairTheNextLoadFinds) {
+    const GameLog oldLog = test::sampleLog(saved, 3), newLog = test::sampleLog(newer, 8);
+    ASSERT_TRUE(writeSaveFiles(saved, oldLog, one.c_str(), two.c_str()));
+    const auto encoded = [](const GameLog& log, const GameState& g) {
+        const std::vector<unsigned char> n = log.news.encode(recordDigest(g)),
+                                         c = log.chronicle.encode(recordDigest(g));
+        return std::make_pair(Bytes(n.begin(), n.end()), Bytes(c.begin(), c.end()));
+    };
+    const auto [N, C] = encoded(oldLog, saved);  // old log files
+    const auto [n, c] = encoded(newLog, newer);  // new log files
+    struct Case {
+        const char* when;
+        std::vector<std::pair<std::string, Bytes>> files;
+        bool newSet;
+    };
+    const Bytes marker = bytesOf('M');
+    const std::vector<Case> cases = {
+        {"with the new log files written",
+         {{"KV1.dat", A},
+          {"KV2.dat", a},
+          {"KV1.news", N},
+          {"KV1.chronicle", C},
+          {"KV1.dat.new", B},
+          {"KV2.dat.new", b},
+          {"KV1.news.new", n},
+          {"KV1.chronicle.new", c}},
+         false},
+        {"committed, the pair renamed, the log not",
+         {{"KV1.dat", B},
+          {"KV2.dat", b},
+          {"KV1.news", N},
+          {"KV1.chronicle", C},
+          {"KV1.news.new", n},
+          {"KV1.chronicle.new", c},
+          {"KV1.dat.old", A},
+          {"KV2.dat.old", a},
+          {"KV1.news.old", N},
+          {"KV1.chronicle.old", C},
+          {"KV1.dat.commit", marker}},
+         true},
+        {"the news renamed, the chronicle's rename undone, no marker",
+         {{"KV1.dat", A},
+          {"KV2.dat", a},
+          {"KV1.news", n},
+          {"KV1.chronicle", C},
+          {"KV1.dat.new", B},
+          {"KV2.dat.new", b},
+          {"KV1.dat.old", A},
+          {"KV2.dat.old", a},
+          {"KV1.news.old", N},
+          {"KV1.chronicle.old", C}},
+         false},
+        {"a first save with a log, committed, over a pair without one",
+         {{"KV1.dat", A},
+          {"KV2.dat", a},
+          {"KV1.dat.new", B},
+          {"KV2.dat.new", b},
+          {"KV1.news.new", n},
+          {"KV1.chronicle.new", c},
+          {"KV1.dat.old", A},
+          {"KV2.dat.old", a},
+          {"KV1.news.old", {}},
+          {"KV1.chronicle.old", {}},
+          {"KV1.dat.commit", marker}},
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.when);
+        for (const std::string& name : dir.entries()) std::filesystem::remove(dir.file(name));
+        for (const auto& [name, bytes] : k.files) writeBytes(dir.file(name), bytes);
+        GameState target = runningGame();
+        GameLog read;
+        ASSERT_TRUE(readSaveFiles(one.c_str(), two.c_str(), target, &read));
+        EXPECT_TRUE(sameRecord(target, k.newSet ? newer : saved)) << "year " << target.year;
+        EXPECT_EQ(test::logBytes(read), test::logBytes(k.newSet ? newLog : oldLog));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.chronicle", "KV1.dat", "KV1.news", "KV2.dat"}));
+    }
+}
+
+// "Spiel speichern" keeps the news and the chronicle with the game: "Spiel
+// laden" in a turn brings back the saved game's own and never keeps the
+// running one's, a load after the program is started again finds them too,
+// and the game goes on with them and saves them grown.
+class SavedLog : public test::HeadlessTest {
+protected:
+    ScratchDir dir{"saved-log"};
+};
+
+TEST_F(SavedLog, ASaveLoadAndContinueKeepTheNewsAndTheChronicle) {
+    test::startedGame(w);
+    dir.holdSaveSlots(w);
+    w.game.resumeState = Fresh;
+    const GameState saved = w.game;
+    const GameLog log = test::sampleLog(saved, 5);
+    w.log = log;
+    type("x");  // "erfolgreich gespeichert!"
+    saveGame(w);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"KV1.chronicle", "KV1.dat", "KV1.news", "KV2.dat"}));
+
+    // Played on: another year, other news. "Spiel laden" puts the saved
+    // game's back.
+    w.game.year = FirstYear + 3;
+    w.log = test::sampleLog(w.game, 2);
+    ASSERT_TRUE(loadFromOrdersMenu(w));
+    EXPECT_TRUE(sameRecord(w.game, saved));
+    EXPECT_EQ(test::logBytes(w.log), test::logBytes(log));
+
+    // The program started again: nothing of the game in the world.
+    test::newProgramState(w, 5);
+    w.log.clear();
+    dir.holdSaveSlots(w);
+    ASSERT_TRUE(loadGame(w, FreeGameSlot));
+    EXPECT_EQ(test::logBytes(w.log), test::logBytes(log));
+
+    // And on it goes, to the next year's orders, where it is saved again
+    // and ended.
+    int ordersMenus = 0;
+    GameLog grown;
+    keys.onKeyAwaited([&](const ScreenModel&, std::size_t) {
+        if (keys.keysLeft() > 0) return;
+        if (w.session.menuMode != MenuOrders) {
+            type("<Enter>");
+        } else if (++ordersMenus == 1) {
+            type("<Down><Down><Enter>");  // "Jahr beenden"
+        } else if (ordersMenus == 2) {
+            grown = w.log;
+            type("<Down><Down><Down><Down><Down><Enter>x");  // "Spiel speichern", its message
+        } else {
+            type("<Esc><Enter>");  // "Ende", "Ja"
+        }
+    });
+    w.game.resumeState = Loaded;
+    runGame(w);
+    keys.onKeyAwaited(nullptr);
+    ASSERT_EQ(ordersMenus, 3);
+    EXPECT_GE(grown.news.total(0), log.news.total(0));
+    std::vector<int32_t> kept;
+    for (int k = 0; k < grown.news.count(0); ++k)
+        if (grown.news.newest(0, k).value[0] / 100 == 5) kept.insert(kept.begin(), grown.news.newest(0, k).value[0]);
+    EXPECT_EQ(kept, (std::vector<int32_t>{501, 502, 503, 504, 505})) << "the saved news are still there";
+    ASSERT_EQ(grown.chronicle.rows(), 2) << "the year before and the year played, its row written at its end";
+    EXPECT_EQ(grown.chronicle.year(0), FirstYear - 1);
+    EXPECT_EQ(grown.chronicle.year(1), FirstYear);
+    EXPECT_EQ(grown.chronicle.cell(0, 0).points, log.chronicle.cell(0, 0).points);
+
+    // The second save holds the log as it had grown.
+    test::newProgramState(w, 5);
+    w.log.clear();
+    dir.holdSaveSlots(w);
+    ASSERT_TRUE(loadGame(w, FreeGameSlot));
+    EXPECT_EQ(w.game.year, FirstYear + 1);
+    EXPECT_EQ(test::logBytes(w.log), test::logBytes(grown));
 }
 
 // ---- a long game --------------------------------------------------------------
