@@ -294,16 +294,21 @@ void playTurn(World& w, int& endFlag) {
         w.session.keptSpy = kept.spy;
         w.session.menuMode = MenuOrders;
         int choice = human ? runSelectionMenu(w, menu.itemCount, -1) : computerChoice(w, turnRound);
+        // The pages behind n and c lie over the orders, which come back as they
+        // were drawn: a new pass would work out the yield again, and that draws.
+        while (human && (choice == menu.itemCount + LeftForNews || choice == menu.itemCount + LeftForChronicle)) {
+            w.session.menuMode = MenuNone;
+            if (choice == menu.itemCount + LeftForNews)
+                showNews(w, newsReader(w.game, cur));
+            else
+                showChronicle(w, cur);
+            useBackground(w, SlotBackground);
+            clearScreen(w);
+            drawStatusScreen(w, cur);
+            w.session.menuMode = MenuOrders;
+            choice = runSelectionMenu(w, menu.itemCount, -1);
+        }
         w.session.menuMode = MenuNone;
-        // The pages behind n and c; the next pass shows the orders again.
-        if (human && choice == menu.itemCount + LeftForNews) {
-            showNews(w, newsReader(w.game, cur));
-            continue;
-        }
-        if (human && choice == menu.itemCount + LeftForChronicle) {
-            showChronicle(w, cur);
-            continue;
-        }
         // A computer never reaches the items behind "Jahr beenden"; should its
         // pass count ever overtake them, the turn simply ends.
         if (!human && choice > menu.endYear) choice = menu.endYear;
