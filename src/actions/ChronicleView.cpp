@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "state/Catalog.h"
 #include "state/ChronicleScale.h"
 #include "state/Cp850.h"
 #include "state/GameLog.h"
@@ -31,7 +32,7 @@ constexpr int KeyRow = 25;
 constexpr int Columns = LastColumn - FirstColumn + 1;
 constexpr int Rows = BottomRow - TopRow + 1;
 constexpr int Heights = 2 * Rows;  // half-block steps, 0 at the bottom
-constexpr int PointSteps = 4;      // marks on the points axis above 0
+constexpr int PointSteps = 5;      // marks on the points axis above 0, at most
 constexpr int Leaders = 5;
 
 // Every line in a colour of the scheme of its own: the viewer's in the
@@ -213,9 +214,16 @@ void drawLines(World& w, const Chronicle& c, const std::vector<int>& shown, int 
         const int h = heightOf(c.cell(c.rows() - 1, viewer).points, axis.top);
         moveCursor(w, MarkColumn, rowOfHeight(h));
         putText(w, "«"_cp);
-        moveCursor(w, 64, TopRow - 1);
+        // What the mark stands for, over the mark's column: a human's own
+        // line, or (the winner's, when a computer won) whose it is.
+        const std::string whose = w.game.control[viewer] == Human
+                                      ? std::string(text(w, "deine Linie"))
+                                      : std::string(c.name(viewer), strnlen(c.name(viewer), 20));
+        const int x = MarkColumn - static_cast<int>(whose.size());
+        moveCursor(w, x - 1, TopRow - 1);
         putText(w, "»"_cp);
-        writeAt(w, 66, TopRow - 1, "deine Linie");
+        moveCursor(w, x + 1, TopRow - 1);
+        putText(w, whose.c_str());
     }
 }
 

@@ -90,8 +90,10 @@ TEST_F(ChronicleViewTest, ShowsTheFiveLeadersAndTheViewerWithItsLineMarked) {
         EXPECT_EQ(at(e.x, e.y, 1), e.slot == SlotHeading ? "»" : " ");
     }
     EXPECT_FALSE(screenShows("Tarn")) << screen();
-    // The mark explained, and the viewer's line ending in it at 3 points: the bottom row.
-    EXPECT_EQ(shown(64, 2, "» deine Linie"), "» deine Linie");
+    // The mark explained over the column of the marks, at the right; the
+    // viewer's line ends in its mark at 3 points: the bottom row.
+    EXPECT_EQ(shown(66, 2, "» deine Linie"), "» deine Linie") << screen();
+    EXPECT_EQ(test::characters(row(2)), 78);
     EXPECT_EQ(at(78, 19, 1), "«");
     EXPECT_EQ(colourAt(w, 78, 19), colourOf(SlotHeading));
 }
@@ -198,6 +200,9 @@ TEST_F(ChronicleViewTest, AViewerAmongTheLeadersGetsNoSixthLine) {
     EXPECT_EQ(test::trimRight(at(41, 24, 40)), "") << screen();
     EXPECT_FALSE(screenShows("Anna"));
     EXPECT_EQ(at(78, 8, 1), "«");
+    // Blip is a computer (the winner, on the victory page): the mark names it.
+    EXPECT_EQ(shown(73, 2, "» Blip"), "» Blip") << screen();
+    EXPECT_EQ(test::characters(row(2)), 78);
 }
 
 TEST_F(ChronicleViewTest, NobodyLookingMarksNoLine) {
@@ -251,7 +256,8 @@ TEST_F(ChronicleViewTest, SpeaksEnglishWithinTheGermanFields) {
     ASSERT_TRUE(show(0));
     EXPECT_EQ(row(1), "  Chronicle: points over the years") << screen();
     EXPECT_EQ(shown(1, 2, "Points"), "Points");
-    EXPECT_EQ(shown(64, 2, "» your line"), "» your line");
+    EXPECT_EQ(shown(68, 2, "» your line"), "» your line") << screen();
+    EXPECT_EQ(test::characters(row(2)), 78);
     EXPECT_EQ(shown(1, 21, "Year"), "Year");
     EXPECT_EQ(row(25), "  Any key to go back");
 
