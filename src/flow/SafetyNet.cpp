@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "console/Console.h"
@@ -93,7 +94,9 @@ bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase, bool
     play.keptSpy = phase == ResumeOrders ? w.session.keptSpy : 0;
     play.lang = net.lang;
     play.handover = net.handover;
-    if (!takeSafetyPoint(net.folder, *record, reason, now(net), play)) {
+    // The news and the chronicle go with the point: a game resumed from it
+    // goes on with them.
+    if (!takeSafetyPoint(net.folder, *record, reason, now(net), play, &w.log)) {
         net.pointFailed = true;
         return false;
     }
@@ -168,13 +171,16 @@ bool onStart(World& w) {
     return true;
 }
 
-// The point's game into the world, and with it what decides how it goes on:
-// the generator, the phase of the turn and its kept menu numbers, the game's
-// id. A point of an earlier version goes on as a loaded save does.
+// The point's game into the world, its news and chronicle with it, and what
+// decides how it goes on: the generator, the phase of the turn and its kept
+// menu numbers, the game's id. A point of an earlier version goes on as a
+// loaded save does, with an empty log.
 bool putIntoGame(World& w, SafetyNet& net, const SafetyPoint& point) {
     const auto scratch = std::make_unique<GameState>();
-    if (!readSafetyPoint(point, *scratch)) return false;
+    GameLog log;
+    if (!readSafetyPoint(point, *scratch, &log)) return false;
     std::memcpy(&w.game, scratch.get(), sizeof w.game);
+    w.log = std::move(log);
     recordChanged(w);
     net.inGame = true;
     net.unfinished = true;

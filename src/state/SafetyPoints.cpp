@@ -50,15 +50,22 @@ long numberOfName(const char* name, const char* end) {
 
 // Whether `end`, what follows the number of a name, is that of a point's
 // file or of one its writing passes through: the text file and its second
-// name, the pair and the names the pair's writing gives beside it (see
-// SavePair.cpp), and those an earlier writer gave, "<file>.<digits>.tmp" and
-// ".old". A name like a point's with any other end is not ours.
+// name, the pair and the log files and the names their writing gives beside
+// them (see SavePair.cpp), and those an earlier writer gave,
+// "<file>.<digits>.tmp" and ".old". A name like a point's with any other end
+// is not ours.
 bool isPointFileEnd(const char* end) {
-    static const char* const ends[] = {
-        ".txt",       ".txt.new",   "-1.dat",          "-2.dat",          "-1.dat.new",    "-2.dat.new",
-        "-1.dat.old", "-2.dat.old", "-1.dat.old.part", "-2.dat.old.part", "-1.dat.commit", "-1.dat.commit.new"};
+    static const char* const ends[] = {".txt", ".txt.new", "-1.dat.commit", "-1.dat.commit.new"};
     for (const char* e : ends)
         if (std::strcmp(end, e) == 0) return true;
+    // A file of the set, and the names it passes through.
+    for (const char* file : {"-1.dat", "-2.dat", "-1.news", "-1.chronicle"}) {
+        const std::size_t length = std::strlen(file);
+        if (std::strncmp(end, file, length) != 0) continue;
+        const char* rest = end + length;
+        for (const char* passing : {"", ".new", ".old", ".old.part"})
+            if (std::strcmp(rest, passing) == 0) return true;
+    }
     for (const char* file : {"-1.dat.", "-2.dat."}) {
         const std::size_t length = std::strlen(file);
         if (std::strncmp(end, file, length) != 0) continue;
@@ -280,7 +287,7 @@ std::vector<SafetyPoint> keptOf(const std::vector<SafetyPoint>& points) {
 }  // namespace
 
 bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::string& reason, long long time,
-                     const PointPlay& play) {
+                     const PointPlay& play, const GameLog* log) {
     if (!makeFolder(folder)) return false;
     std::set<long> finished, any;
     numbersIn(folder, finished, any);
@@ -295,7 +302,8 @@ bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::s
     if (number > LargestNumber) return false;
 
     const std::string file1 = pathOf(folder, number, "-1.dat"), file2 = pathOf(folder, number, "-2.dat");
-    if (!writeSaveFiles(g, file1.c_str(), file2.c_str())) {
+    if (!(log ? writeSaveFiles(g, *log, file1.c_str(), file2.c_str())
+              : writeSaveFiles(g, file1.c_str(), file2.c_str()))) {
         dropPoint(folder, number);
         return false;
     }
@@ -349,8 +357,8 @@ std::vector<SafetyPoint> listSafetyPoints(const std::string& folder, bool groupe
     return points;
 }
 
-bool readSafetyPoint(const SafetyPoint& point, GameState& out) {
-    return readSaveFiles(point.file1.c_str(), point.file2.c_str(), out);
+bool readSafetyPoint(const SafetyPoint& point, GameState& out, GameLog* log) {
+    return readSaveFiles(point.file1.c_str(), point.file2.c_str(), out, log);
 }
 
 }  // namespace korvalis

@@ -3,7 +3,9 @@
 // load over a running game or a lost terminal never costs more than a turn.
 //
 // A point in its folder is a save pair "NNNNNNNN-1.dat" / "NNNNNNNN-2.dat",
-// written as a slot is (see SavePair.h), and a small text file "NNNNNNNN.txt"
+// written as a slot is (see SavePair.h), with the game's news and chronicle
+// beside it in the same commit ("NNNNNNNN-1.news", "NNNNNNNN-1.chronicle";
+// a point of an earlier version has none), and a small text file "NNNNNNNN.txt"
 // naming year, player, time and reason, and beside the record (never in it)
 // what decides how the game goes on: the game it belongs to, the phase of
 // the turn, the generator, the menu numbers the turn kept, and the options
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "state/GameLog.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 
@@ -30,11 +33,11 @@ constexpr int MaxSafetyGames = 5;
 // none of it: `exact` is false, and it goes on as a loaded save does.
 struct PointPlay {
     bool exact = false;
-    std::string game;                  // the game's id: [0-9a-f], at most 32
-    int32_t phase = ResumeTurn;        // ResumeTurn or ResumeOrders
-    Random random;                     // the generator as it stood
+    std::string game;            // the game's id: [0-9a-f], at most 32
+    int32_t phase = ResumeTurn;  // ResumeTurn or ResumeOrders
+    Random random;               // the generator as it stood
     int32_t keptResearch = 0, keptSpy = 0;
-    std::string lang;                  // "de", "en", or "" (the locale chose)
+    std::string lang;  // "de", "en", or "" (the locale chose)
     bool handover = false;
 };
 
@@ -48,11 +51,12 @@ struct SafetyPoint {
     std::string file1, file2;  // the pair
 };
 
-// Takes a point of `g` in `folder`, which is created when missing, and drops
-// what is beyond the points kept. Reads and changes nothing of the game.
-// False when the point could not be written; the older points stand.
+// Takes a point of `g` in `folder`, which is created when missing, with
+// `log` (when given) beside it, and drops what is beyond the points kept.
+// Reads and changes nothing of the game. False when the point could not be
+// written; the older points stand.
 bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::string& reason, long long time,
-                     const PointPlay& play = {});
+                     const PointPlay& play = {}, const GameLog* log = nullptr);
 
 // The points of `folder`, newest first. A text file that is not one of ours
 // or is damaged, or a pair the game would not load, is left out.
@@ -60,7 +64,8 @@ bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::s
 // first, each game's points newest first.
 std::vector<SafetyPoint> listSafetyPoints(const std::string& folder, bool grouped = false);
 
-// Reads a point's record into `out`; on failure `out` is unchanged.
-bool readSafetyPoint(const SafetyPoint& point, GameState& out);
+// Reads a point's record into `out`, and its log into `log` when given (an
+// empty one where the point keeps none); on failure both are unchanged.
+bool readSafetyPoint(const SafetyPoint& point, GameState& out, GameLog* log = nullptr);
 
 }  // namespace korvalis

@@ -16,6 +16,7 @@
 #include "state/DataDirs.h"
 #include "state/SafetyPoints.h"
 #include "state/SaveGame.h"
+#include "support/GameLogs.h"
 #include "support/Headless.h"
 #include "support/Records.h"
 #include "support/SaveFiles.h"
@@ -162,6 +163,41 @@ TEST_F(SafetyNetTest, TheListShowsThePointsAndResumesTheOneChosen) {
     EXPECT_EQ(at(43, 6, 4), "2023") << screen();  // the date, whatever the time zone
 }
 
+// A point keeps the game's news and chronicle beside its record, and a resume
+// puts them back in place of the running game's; a point of an earlier
+// version, which kept none, goes on with an empty log.
+TEST_F(SafetyNetTest, APointKeepsTheLogAndAResumeBringsItBack) {
+    startGame(2, 0);
+    for (int32_t year : {2201, 2202, 2203}) {
+        w.game.year = year;
+        w.log = test::sampleLog(w.game, year - 2200);
+        w.hooks.gameMoment(w, GameMoment::BeforeLoad);
+    }
+    const auto points = listSafetyPoints(net_.folder);
+    ASSERT_EQ(points.size(), 3u);
+    // Beside each point's pair: "NNNNNNNN-1.dat" has "NNNNNNNN-1.news" and "NNNNNNNN-1.chronicle".
+    for (const SafetyPoint& p : points)
+        for (const char* ending : {".news", ".chronicle"}) {
+            const std::string file = p.file1.substr(0, p.file1.size() - 4) + ending;
+            EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        }
+
+    w.game.year = 2299;
+    w.log = test::sampleLog(w.game, 9);
+    type("2<Enter>");
+    ASSERT_TRUE(choosePoint(w, net_));
+    ASSERT_EQ(w.game.year, 2202);
+    EXPECT_EQ(test::logBytes(w.log), test::logBytes(test::sampleLog(w.game, 2)));
+
+    GameState older = w.game;
+    older.year = 2204;
+    ASSERT_TRUE(takeSafetyPoint(net_.folder, older, ReasonTurn, 5));
+    EXPECT_TRUE(resumeNewestPoint(w, net_));
+    EXPECT_EQ(w.game.year, 2204);
+    EXPECT_TRUE(w.log.news.empty());
+    EXPECT_TRUE(w.log.chronicle.empty());
+}
+
 TEST_F(SafetyNetTest, BackFromTheListOrNoPointsChangesNothing) {
     startGame(1, 0);
     w.game.year = 2250;
@@ -254,11 +290,13 @@ public:
     std::function<void(std::size_t key)> onKey;  // at every key awaited, with its number
     std::unique_ptr<GameState> lastTurn;         // the game after the last turn
     Random randomAfterLastTurn;
+    GameLog logAfterLastTurn;
 
 private:
     static void keepTurn(World& w) {
         playing_->lastTurn = std::make_unique<GameState>(w.game);
         playing_->randomAfterLastTurn = w.random;
+        playing_->logAfterLastTurn = w.log;
     }
     static inline Sitting* playing_ = nullptr;
     Console console_;
@@ -495,6 +533,10 @@ void playLeftAndResumed(const ResumeCase& c) {
     EXPECT_TRUE(sameRecord(*resumed.lastTurn, *through.lastTurn));
     EXPECT_EQ(resumed.randomAfterLastTurn.state, through.randomAfterLastTurn.state);
     EXPECT_EQ(resumed.randomAfterLastTurn.draws, through.randomAfterLastTurn.draws);
+    // The news and the chronicle too: those of the years before the break
+    // came back with the point.
+    EXPECT_FALSE(through.logAfterLastTurn.chronicle.empty() && through.logAfterLastTurn.news.empty());
+    EXPECT_EQ(test::logBytes(resumed.logAfterLastTurn), test::logBytes(through.logAfterLastTurn));
 }
 
 TEST(SafetyNetResume, AGameGoesOnFromItsNewestPointAsThoughNeverLeft) {

@@ -11,6 +11,7 @@
 
 #include "state/GameState.h"
 #include "state/SafetyPoints.h"
+#include "support/GameLogs.h"
 #include "support/Records.h"
 #include "support/SaveFiles.h"
 
@@ -50,6 +51,40 @@ TEST(SafetyPoints, TheNewestTenAreKeptAndTheOldestGo) {
     const auto g = std::make_unique<GameState>();
     ASSERT_TRUE(readSafetyPoint(points.back(), *g));
     EXPECT_TRUE(sameRecord(*g, gameInYear(2203)));
+}
+
+// A point keeps the game's log beside its pair, gives it back with its record,
+// and goes with it when it is dropped. A point without one (of an earlier
+// version) reads with an empty log.
+TEST(SafetyPoints, APointKeepsItsLogBesideThePairAndDropsItWithIt) {
+    ScratchDir dir("safety-log");
+    const std::string folder = dir.file("safety");
+    for (int32_t year = 2200; year < 2213; ++year) {
+        const GameState g = gameInYear(year);
+        const GameLog log = test::sampleLog(g, year - 2199);
+        ASSERT_TRUE(takeSafetyPoint(folder, g, "Zugbeginn", 1000 + year, {}, &log));
+    }
+    const std::vector<SafetyPoint> points = listSafetyPoints(folder);
+    ASSERT_EQ(yearsOf(points), (std::vector<int32_t>{2212, 2211, 2210, 2209, 2208, 2207, 2206, 2205, 2204, 2203}));
+    // Five files a point: the text, the pair, the news and the chronicle.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator{}), 50);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/00000013-1.news"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/00000013-1.chronicle"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/00000003-1.news")) << "a point dropped takes its log along";
+    const auto g = std::make_unique<GameState>();
+    for (const SafetyPoint& p : points) {
+        SCOPED_TRACE(p.year);
+        GameLog log;
+        ASSERT_TRUE(readSafetyPoint(p, *g, &log));
+        EXPECT_TRUE(sameRecord(*g, gameInYear(p.year)));
+        EXPECT_EQ(test::logBytes(log), test::logBytes(test::sampleLog(*g, p.year - 2199)));
+    }
+
+    ASSERT_TRUE(takeSafetyPoint(folder, gameInYear(2213), "Zugbeginn", 1));
+    GameLog log = test::sampleLog(*g, 3);
+    ASSERT_TRUE(readSafetyPoint(listSafetyPoints(folder).front(), *g, &log));
+    EXPECT_EQ(g->year, 2213);
+    EXPECT_TRUE(log.news.empty() && log.chronicle.empty());
 }
 
 TEST(SafetyPoints, AListedPointNamesYearPlayerTimeAndReason) {
@@ -369,13 +404,17 @@ TEST(SafetyPoints, FilesThatAreNoPointOfOursAreLeftAloneAndStopNothing) {
         {"20240101-notes.txt", text("Tagebuch\n")},
         {"99999990-alt", text("x")},
         {"00000004-1.dat.bak", text("x")},
+        {"00000004-2.news", text("x")},
+        {"00000004-1.news.bak", text("x")},
         {"00000002.txt.orig", text("x")},
     };
     // What a point killed while it was written leaves behind is ours: it goes
     // with the next point.
-    const char* const leftovers[] = {"00000005-1.dat",          "00000005-2.dat.new",     "00000005-1.dat.old",
-                                     "00000005-2.dat.old.part", "00000005-1.dat.commit",  "00000005-1.dat.commit.new",
-                                     "00000005.txt.new",        "00000006-2.dat.4711.tmp"};
+    const char* const leftovers[] = {
+        "00000005-1.dat",          "00000005-2.dat.new",       "00000005-1.dat.old",
+        "00000005-2.dat.old.part", "00000005-1.dat.commit",    "00000005-1.dat.commit.new",
+        "00000005.txt.new",        "00000006-2.dat.4711.tmp",  "00000005-1.news",
+        "00000005-1.news.new",     "00000005-1.chronicle.old", "00000007-1.chronicle.old.part"};
     ScratchDir dir("safety-junk");
     const std::string folder = dir.file("safety");
     std::filesystem::create_directories(folder);
