@@ -39,7 +39,7 @@ done
 
 # The game's usage names its environment and its save files.
 run "$GAME" -h
-for text in KORVALIS_SEED KORVALIS_PAUSE_MS ESCDELAY KV1.dat KV2.dat KV1m.dat KV2m.dat --seed --record --version --dir --continue --restore --handover; do
+for text in KORVALIS_SEED KORVALIS_PAUSE_MS ESCDELAY KV1.dat KV2.dat KV1m.dat KV2m.dat --seed --record --version --dir --continue --restore --handover --news; do
     grep -qF -- "$text" "$WORK/out" || fail "korvalis --help does not mention $text"
 done
 
@@ -102,6 +102,15 @@ cmp -s "$WORK/record" "$WORK/record.before" || fail "korvalis --record FILE with
     fail "korvalis --record FILE without a terminal touched FILE"
 run "$GAME" --record "$WORK/new-record"
 [ -e "$WORK/new-record" ] && fail "korvalis --record FILE without a terminal created FILE"
+
+# --- --news is an option of both, and takes no value ----------------------------
+run "$GAME" --news --seed 5
+[ $STATUS = 1 ] || fail "korvalis --news --seed 5 without a terminal: status $STATUS, expected 1"
+check_bad "$GAME" '--news=1'
+printf 'x' | env -u TERM -u KORVALIS_SEED timeout 10 "$HEADLESS" --news --seed 3 >"$WORK/out" 2>"$WORK/err"
+STATUS=${PIPESTATUS[1]}
+[ $STATUS = 3 ] || fail "korvalis-headless --news: status $STATUS, expected 3 (keys ran out) ($(head -1 "$WORK/err"))"
+grep -q "Neues spiel" "$WORK/out" || fail "korvalis-headless --news did not reach the main menu"
 
 # --- korvalis-headless --interactive --------------------------------------------
 # Each key awaited once the keys are used up: the screen (25 lines) and its key

@@ -123,6 +123,41 @@ TEST_F(Help, AQuestionMarkInATextPromptIsJustACharacter) {
     EXPECT_EQ(readLine(w), "Wer?");
     type("?<Enter>");
     EXPECT_EQ(readLine(w), "?");
+    // So are the keys of the news and the chronicle, even in a human's turn.
+    seatParticipants(1, 1, 0);
+    w.session.menuMode = MenuOrders;
+    type("nc<Enter>");
+    EXPECT_EQ(readLine(w), "nc");
+    w.session.menuMode = MenuNone;
+}
+
+TEST_F(Help, TheOrdersPageNamesTheNewsAndChronicleKeysAndTheOthersDoNot) {
+    seatParticipants(1, 1, 0);
+    const auto names = [](const HelpKeyLines& lines, char key) {
+        for (const HelpKeyLine& line : lines)
+            for (const KeyValue& k : line.keys)
+                if (line.text && k == characterKey(key)) return true;
+        return false;
+    };
+    for (int t = static_cast<int>(HelpTopic::General); t < static_cast<int>(HelpTopic::Count); ++t) {
+        const auto topic = static_cast<HelpTopic>(t);
+        SCOPED_TRACE(helpTitle(topic));
+        const HelpKeyLines lines = helpKeyLines(w, topic);
+        EXPECT_EQ(names(lines, 'n'), topic == HelpTopic::Orders);
+        EXPECT_EQ(names(lines, 'c'), topic == HelpTopic::Orders);
+    }
+    for (int type : {Normal, Alliances}) {
+        w.game.gameType = type;
+        std::vector<ScreenModel> seen;
+        test::keepScreens(keys, seen);
+        this->type("x");
+        showHelp(w, HelpTopic::Orders);
+        ASSERT_EQ(seen.size(), 1u);
+        const std::string page = test::screenText(seen[0]);
+        for (const char* line : {"F5 / ?          die Farben einstellen / diese Hilfe",
+                                 "n / c           deine Neuigkeiten / die Chronik aller Punkte"})
+            EXPECT_NE(page.find(line), std::string::npos) << page;
+    }
 }
 
 }  // namespace

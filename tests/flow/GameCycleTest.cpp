@@ -64,6 +64,40 @@ TEST_F(GameCycle, OneRulerWinsAndIsAnnouncedByName) {
     }
 }
 
+// c on the winner's page shows the chronicle with this very year's row and
+// comes back to the page; any other key goes on. Nothing is drawn.
+TEST_F(GameCycle, COnTheWinnersPageShowsTheChronicleUpToThisTurn) {
+    record(w);
+    w.game.humanCount = 1;
+    w.game.cpuCount = 2;
+    w.game.year = 2231;
+    for (int p = 0; p < 3; ++p) w.game.ruler[p] = 0;
+    copyText(w.game.playerName[0], "Zora");
+    w.game.control[0] = Human;
+    w.game.currentPlayer = 1;
+    GameState lastYear = w.game;
+    lastYear.year = 2230;
+    w.log.chronicle.note(lastYear);
+    const uint32_t drawn = w.random.state;
+    type("cxcxx");  // c, any key back, c again, back, and on
+    int endFlag = 0;
+    checkVictory(w, endFlag);
+    EXPECT_EQ(endFlag, 1);
+    EXPECT_EQ(keys.keysLeft(), 0u);
+    EXPECT_EQ(w.random.state, drawn);
+    ASSERT_EQ(w.log.chronicle.rows(), 2);
+    EXPECT_EQ(w.log.chronicle.year(1), 2231);
+    ASSERT_EQ(seen.size(), 5u);
+    for (int i : {0, 2, 4})
+        EXPECT_NE(seen[i].screen.find("Gratuliere du, Spieler Zora, hast gewonnen!!"), std::string::npos)
+            << seen[i].screen;
+    for (int i : {1, 3}) {
+        EXPECT_EQ(seen[i].screen.find("gewonnen"), std::string::npos) << seen[i].screen;
+        EXPECT_NE(seen[i].screen.find("2231"), std::string::npos) << seen[i].screen;
+    }
+    EXPECT_EQ(seen[0].screen, seen[2].screen);
+}
+
 TEST_F(GameCycle, DifferentRulersOrAMissionGoOn) {
     w.game.humanCount = 1;
     w.game.cpuCount = 2;

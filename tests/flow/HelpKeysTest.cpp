@@ -298,6 +298,24 @@ const Claim claims[] = {
          EXPECT_FALSE(a.left);
          EXPECT_TRUE(test::sameRecord(a.record, b.record));
      }},
+    {"Orders", "n", "n / c           deine Neuigkeiten / die Chronik aller Punkte",
+     [](const Outcome& b, const Outcome& a) {
+         EXPECT_TRUE(shows(a, "Korvalis 4 - Neuigkeiten"));
+         EXPECT_TRUE(shows(a, "Noch keine Neuigkeiten."));
+         EXPECT_FALSE(a.left);
+         EXPECT_TRUE(test::sameRecord(a.record, b.record));
+     }},
+    {"Orders", "c", "n / c           deine Neuigkeiten / die Chronik aller Punkte",
+     [](const Outcome& b, const Outcome& a) {
+         EXPECT_TRUE(shows(a, "Die Chronik ist noch zu kurz"));
+         EXPECT_TRUE(test::sameRecord(a.record, b.record));
+     }},
+    {"Orders", "nx", "n / c           deine Neuigkeiten / die Chronik aller Punkte",
+     [](const Outcome& b, const Outcome& a) {
+         EXPECT_FALSE(a.left);
+         EXPECT_TRUE(shows(a, "Einheit kaufen")) << "the orders menu again";
+         EXPECT_TRUE(test::sameRecord(a.record, b.record));
+     }},
     {"Quit", "<Esc>", "Esc             wie \"Nein\": zurück zu den Befehlen",
      [](const Outcome&, const Outcome& a) {
          EXPECT_FALSE(a.left);
