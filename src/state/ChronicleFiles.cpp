@@ -234,8 +234,11 @@ bool writeChronicleFile(const Chronicle& c, const std::string& path, std::string
         error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
-    // mkstemp keeps a file to its owner; a chronicle is for anyone to read.
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
+    // mkstemp keeps a file to its owner; a chronicle gets what any new file
+    // of the player's gets, as the umask says.
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, content) && ::fsync(fd) == 0;
     int cause = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) ok = false, cause = errno;
     if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false, cause = errno;

@@ -199,9 +199,15 @@ TEST(ChronicleFiles, AFileIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(readText(dir.file("c.csv")), chronicleCsv(c));
     EXPECT_EQ(readText(dir.file("c.svg")), chronicleSvg(c));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"c.csv", "c.svg"}));
-    struct stat st {};
-    ASSERT_EQ(::stat(dir.file("c.csv").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // Made as the umask says, as any new file of the player's.
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        const mode_t before = ::umask(mask);
+        ASSERT_TRUE(writeChronicleFile(c, dir.file("c.csv"), error)) << error;
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("c.csv").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    }
 
     // A folder in the file's place stays as it was.
     std::filesystem::create_directory(dir.file("d.svg"));
