@@ -19,6 +19,7 @@
 #include "state/Catalog.h"
 #include "state/Changes.h"
 #include "state/Club.h"
+#include "state/ClubNotify.h"
 #include "state/CostTable.h"
 #include "state/Cp850.h"
 #include "state/GameState.h"
@@ -48,7 +49,9 @@ struct ClubTurn {
     bool quit = false;  // "Ende" was chosen: the turn is broken off
     bool saveFailed = false;
     bool createFailed = false;
-    std::string next;  // the login whose turn it is now
+    std::string next;     // the login whose turn it is now
+    bool notify = false;  // the turn passed to another member, who is told so (ClubNotify.h)
+    int32_t nextYear = 0;
 };
 
 // A text of the club screen in the player's language.
@@ -163,6 +166,8 @@ void passTo(World& w, ClubTurn& t, const std::string& login, bool due) {
     }
     t.passed = true;
     t.next = login;
+    t.notify = login != t.player->login;
+    t.nextYear = w.game.year;
     throw TurnPassedSignal{};
 }
 
@@ -197,6 +202,8 @@ void bindNewGame(World& w, ClubTurn& t) {
         }
         t.passed = true;
         t.next = login;
+        t.notify = true;
+        t.nextYear = copy->game.year;
         throw TurnPassedSignal{};
     }
 }
@@ -287,6 +294,8 @@ ClubPlay endOfSitting(World& w, ClubTurn& t, std::string& said) {
                        : say(w, "Kein neues Spiel angelegt.");
     }
     t.lock.release();
+    // Told once the game is free for them; the player never waits for it.
+    if (result == ClubPlay::TurnPassed && t.notify) club::notifyTurn(t.dir, t.next, t.name, t.nextYear);
     return result;
 }
 

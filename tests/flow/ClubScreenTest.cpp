@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/ClubScreen.h"
@@ -15,6 +20,7 @@
 #include "platform/Backend.h"
 #include "state/Catalog.h"
 #include "state/Club.h"
+#include "state/ClubNotify.h"
 #include "state/CostTable.h"
 #include "state/Random.h"
 #include "state/SaveGame.h"
@@ -651,6 +657,123 @@ TEST_F(ClubScreenTest, AMemberWithTooManyInvitationsIsNotSeatedInMore) {
         EXPECT_EQ(seats[0], (club::Seat{0, c.firstSeat}));
         EXPECT_EQ(seats[1], (club::Seat{1, "bernd"}));
     }
+}
+
+// ---- telling the next member ------------------------------------------------
+
+// Polls until `done` holds, at most `seconds`.
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A process that is gone, or dead and only waiting to be collected.
+bool ended(long pid) {
+    if (::kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+    const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+void writeScript(const std::string& path, const std::string& body) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << body;
+    ASSERT_EQ(::chmod(path.c_str(), 0700), 0);
+}
+
+// When the turn passes to another member, the club's notify command gets
+// the member, the game and the year; a turn that stays with its player, or
+// is broken off, tells nobody.
+TEST_F(ClubScreenTest, TheMemberWhoseTurnComesIsToldByTheNotifyCommand) {
+    const std::string args = dir_.file("notified");
+    writeScript(club_ + "/notify", "echo \"$@\" >>'" + args + "'\n");
+    makeGame("G");
+    makeGame("Allein", Normal, {{0, "anna"}}, 3);
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        std::vector<std::string> told;  // the lines the command has written by then
+    };
+    const std::vector<Case> cases = {
+        {"anna breaks her turn off", [&] { EXPECT_EQ(sit("G", anna_, BreakOff).result, ClubPlay::BrokenOff); }, {}},
+        {"anna's game alone goes on to her next year",
+         [&] {
+             std::string keys = EndYear;
+             for (int i = 0; i < 40; ++i) keys += "x";  // the computers' notices, if any
+             type(keys);
+             std::string said;
+             EXPECT_EQ(playClubGame(w, club_, "Allein", anna_, said), ClubPlay::TurnPassed) << said;
+             EXPECT_EQ(said, "Du bist wieder am Zug.");
+         },
+         {}},
+        {"anna ends her turn: bernd's",
+         [&] { EXPECT_EQ(sit("G", anna_, EndYear).result, ClubPlay::TurnPassed); },
+         {"bernd G 2200"}},
+        {"a new game whose first seat is bernd's",
+         [&] { visitClub(anna_, newGameKeys("Neu") + "bernd<Enter><Enter>x<Esc>"); },
+         {"bernd G 2200", "bernd Neu 2200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.play();
+        const auto told = [&] {
+            std::vector<std::string> lines;
+            std::istringstream text(fileText(args));
+            for (std::string line; std::getline(text, line);) lines.push_back(line);
+            return lines;
+        };
+        EXPECT_TRUE(waitFor([&] { return told().size() >= c.told.size(); }, 5));
+        // Time for a command that should not have run to show it did.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<std::string> lines = told();
+        EXPECT_EQ(lines, c.told);
+    }
+    EXPECT_FALSE(std::filesystem::exists(club_ + "/notify.log")) << fileText(club_ + "/notify.log");
+}
+
+// A notify command that never ends: the player does not wait for it, the
+// turn has passed and the game is free for the next member at once, and
+// after ten seconds the command is killed with everything it started, which
+// the club's notify.log says.
+TEST_F(ClubScreenTest, ANotifyCommandThatHangsIsKilledAfterTenSecondsAndTheTurnHasPassed) {
+    const std::string pids = dir_.file("pids");
+    writeScript(club_ + "/notify",
+                "sleep 100 &\necho $$ $! >'" + pids + ".new'\nmv '" + pids + ".new' '" + pids + "'\nwait\n");
+    makeGame("G");
+    const auto start = std::chrono::steady_clock::now();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const Sitting played = sit("G", anna_, EndYear);
+    ASSERT_EQ(played.result, ClubPlay::TurnPassed) << played.said;
+    EXPECT_EQ(played.said, "bernd ist am Zug.");
+    EXPECT_LT(seconds(), 5.0) << "the player waited for the command";
+    club::Turn turn;
+    ASSERT_TRUE(club::readTurn(club_, "G", turn));
+    EXPECT_EQ(turn.login, "bernd");
+
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(pids); }, 5));
+    long shell = 0, sleeper = 0;
+    std::istringstream(fileText(pids)) >> shell >> sleeper;
+    ASSERT_GT(shell, 0);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_FALSE(ended(shell));
+    EXPECT_FALSE(ended(sleeper));
+    {
+        // bernd can take the game up while the command runs.
+        club::GameLock lock;
+        EXPECT_EQ(club::takeLock(club_, "G", "bernd", lock), club::LockTaken);
+    }
+
+    const std::string log = club_ + "/notify.log";
+    ASSERT_TRUE(waitFor([&] { return fileText(log).find('\n') != std::string::npos; }, 20));
+    EXPECT_GE(seconds(), club::NotifySeconds - 0.5);
+    EXPECT_NE(fileText(log).find(" notify bernd G 2200: killed after 10 s\n"), std::string::npos) << fileText(log);
+    EXPECT_TRUE(waitFor([&] { return ended(shell) && ended(sleeper); }, 2))
+        << "the command or what it started lives on";
 }
 
 }  // namespace
