@@ -317,5 +317,24 @@ TEST_F(NewsPage, NAndCInTheOrdersMenuShowTheirPagesAndChangeNothing) {
     }
 }
 
+// A turn resumed at its orders menu (a safety point) has opened already: its
+// news page does not come again.
+TEST_F(NewsPage, ATurnResumedAtItsOrdersDoesNotOpenWithTheNewsAgain) {
+    w.game.eventChance = 0;
+    w.newsShown = true;
+    w.log.news.note(0, plundered(2209));
+    for (int32_t phase : {ResumeNone, ResumeOrders}) {
+        SCOPED_TRACE(phase);
+        w.session.resumePhase = phase;
+        std::vector<ScreenModel> seen;
+        test::keepScreens(keys, seen);
+        int endFlag = 0;
+        EXPECT_THROW(playTurn(w, endFlag), ScriptExhausted);
+        ASSERT_EQ(seen.size(), 1u);
+        const std::string first = test::screenText(seen[0]);
+        EXPECT_EQ(first.find("Korvalis 4 - Neuigkeiten") != std::string::npos, phase == ResumeNone) << first;
+    }
+}
+
 }  // namespace
 }  // namespace korvalis
