@@ -3,8 +3,8 @@
 // one that may open the club's folder, it takes members in with their SSH
 // keys, makes games, lists them, and tells a member where it is their turn.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +20,9 @@
 #include "GameSetup.h"
 #include "Program.h"
 #include "console/Console.h"
+#include "state/ChronicleFiles.h"
 #include "state/Club.h"
+#include "state/ClubNotify.h"
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "state/World.h"
@@ -38,6 +40,7 @@ const char* const usageText =
     "                     [--aggr PERCENT] [--lock YEAR] [--names 'Name/Planet'...]\n"
     "       korvalis-club DIR list\n"
     "       korvalis-club DIR status [MEMBER]\n"
+    "       korvalis-club DIR chronicle GAME FILE.svg|FILE.csv\n"
     "       korvalis-club DIR set invite-limit N\n"
     "       korvalis-club --help | --version\n"
     "\n"
@@ -56,6 +59,8 @@ const char* const usageText =
     "                  member, or \"-\"); a damaged game as \"NAME ! damaged: WHY\"\n"
     "  status [MEMBER] the games where it is the member's turn (without MEMBER:\n"
     "                  this account's), one line each\n"
+    "  chronicle GAME FILE  the game's chronicle, everybody's points year by year,\n"
+    "                  as a table (FILE ending in .csv) or a chart (.svg)\n"
     "  set invite-limit N  a member may be seated in at most N games not yet\n"
     "                  played by them (default 10)\n"
     "Options of new, each with the meaning and range it has in \"Voreinstellungen\":\n"
@@ -72,6 +77,10 @@ const char* const usageText =
     "                  Planet<i>)\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
+    "\n"
+    "When a turn passes to a member, DIR/notify (when there, a file of this\n"
+    "account that only it may write, executable) runs with the member, the game\n"
+    "and the year; what goes wrong is logged in DIR/notify.log.\n"
     "\n"
     "Exit status: 0 done; 2 bad input; 1 an error (a file that could not be\n"
     "written, among others). See korvalis-club(6).\n";
@@ -187,22 +196,26 @@ int newGame(const std::string& dir, int argc, char** argv, int i) {
     // The human seats in participant order, bound to the logins in turn.
     std::vector<club::Seat> seats;
     for (int p = 0; p < participantCount(w.game); ++p)
-        if (w.game.control[p] == Human && seats.size() < logins.size())
-            seats.push_back({p, logins[seats.size()]});
+        if (w.game.control[p] == Human && seats.size() < logins.size()) seats.push_back({p, logins[seats.size()]});
     if (seats.size() != logins.size()) return error("the game has not as many human seats as --humans names");
 
-    switch (club::createGame(dir, name, w.game, w.random, seats)) {
+    switch (club::createGame(dir, name, w.game, w.random, seats, &w.log)) {
         case club::CreateResult::Created: break;
-        case club::CreateResult::NameInUse: return usageError("a game named " + quoted(name) + " is already in the club");
+        case club::CreateResult::NameInUse:
+            return usageError("a game named " + quoted(name) + " is already in the club");
         case club::CreateResult::BadName: return usageError("the game name " + quoted(name) + " is refused");
         case club::CreateResult::NoSeats: return usageError("the seat list is empty or refused");
         case club::CreateResult::Failed:
             return error("cannot write the game into '" + club::gameFolder(dir, name) + "'");
     }
     club::Turn turn;
-    if (club::readTurn(dir, name, turn))
+    if (club::readTurn(dir, name, turn)) {
         std::printf("%s: made, year %d, %s's turn\n", name.c_str(), turn.year,
                     turn.human ? turn.login.c_str() : "a computer");
+        // The first turn is another member's: they are told, as at every
+        // hand-over. The account making the game knows.
+        if (turn.human && turn.login != club::currentLogin()) club::notifyTurn(dir, turn.login, name, turn.year);
+    }
     return ExitDone;
 }
 
@@ -234,6 +247,28 @@ int setCommand(const std::string& dir, int argc, char** argv) {
     return ExitDone;
 }
 
+int chronicleCommand(const std::string& dir, int argc, char** argv) {
+    if (argc != 5) return usageError("chronicle takes GAME FILE.svg|FILE.csv");
+    const std::string name = argv[3], file = argv[4];
+    if (!club::isGameName(name)) return usageError("no game's name: " + quoted(name));
+    if (chronicleFormatOf(file) == ChronicleFormat::None)
+        return usageError("the chronicle's file " + quoted(file) + " ends in neither .csv nor .svg");
+    if (!club::gameExists(dir, name)) return usageError("no game named " + quoted(name) + " in the club");
+    const auto record = std::make_unique<GameState>();
+    GameLog log;
+    club::Holder holder;
+    switch (club::lookAtGame(dir, name, *record, log, &holder)) {
+        case club::LookResult::Read: break;
+        case club::LookResult::Busy:
+            return error(name + " is being played" + (holder.login.empty() ? "" : " by " + holder.login) +
+                         " right now: try again when the turn is over");
+        case club::LookResult::Damaged: return error("the game " + quoted(name) + " is damaged");
+    }
+    std::string problem;
+    if (!writeChronicleFile(log.chronicle, file, problem)) return error(problem);
+    return ExitDone;
+}
+
 int statusCommand(const std::string& dir, const std::string& me) {
     for (const club::GameEntry& g : club::listGames(dir)) {
         if (g.damaged || !g.turn.human || g.turn.login != me) continue;
@@ -259,14 +294,16 @@ int main(int argc, char** argv) {
     }
     if (argc < 3)
         return usageError(
-            "needs DIR and a command: add, remove, members, new, list, status or set (see 'korvalis-club --help')");
+            "needs DIR and a command: add, remove, members, new, list, status, chronicle or set (see 'korvalis-club "
+            "--help')");
     const std::string given = argv[1];
     const std::string command = argv[2];
     if (given.empty() || given[0] == '-') return usageError("the club folder " + quoted(given) + " is no folder name");
     const bool known = command == "add" || command == "remove" || command == "members" || command == "new" ||
-                       command == "list" || command == "status" || command == "set";
+                       command == "list" || command == "status" || command == "chronicle" || command == "set";
     if (!known)
-        return usageError("unknown command " + quoted(command) + ": add, remove, members, new, list, status or set");
+        return usageError("unknown command " + quoted(command) +
+                          ": add, remove, members, new, list, status, chronicle or set");
     const std::string me = club::currentLogin();
     if (me.empty()) return usageError("this account has no login name the club can use");
     if ((command == "list" || command == "members") && argc > 3)
@@ -279,7 +316,7 @@ int main(int argc, char** argv) {
     // enter, or that belongs to another, is refused with the way to mend it.
     // Taking the first member in, or making the first game, makes the folder.
     const bool makes = command == "add" || command == "new";
-    if (struct stat st {}; !makes && ::stat(given.c_str(), &st) != 0 && errno == ENOENT)
+    if (struct stat st{}; !makes && ::stat(given.c_str(), &st) != 0 && errno == ENOENT)
         return usageError("no club folder " + quoted(given));
     std::string problem;
     if (!club::checkClubFolder(given, problem, makes)) return error(problem);
@@ -299,5 +336,6 @@ int main(int argc, char** argv) {
     if (command == "new") return newGame(dir, argc, argv, 3);
     if (command == "set") return setCommand(dir, argc, argv);
     if (command == "status") return statusCommand(dir, argc == 4 ? argv[3] : me);
+    if (command == "chronicle") return chronicleCommand(dir, argc, argv);
     return listCommand(dir);
 }

@@ -658,17 +658,17 @@ bool filesSound(const std::string& clubDir, const std::string& name, std::string
     return filesSoundAt(d.game.get(), problem);
 }
 
-bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random, GameLog* log) {
-    GameDir d;
-    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return false;
+namespace {
+
+// The game of a folder whose files are sound, an interrupted save settled
+// first: see loadGame.
+bool loadAt(int game, GameState& out, Random* random, GameLog* log) {
     ClubUmask umask;
-    if (!recoverAt(d.game.get())) return false;
+    if (!recoverAt(game)) return false;
     std::string one, two, randomLine;
-    if (!readSmallAt(d.game.get(), SaveFile1, one, BlockBSize) ||
-        !readSmallAt(d.game.get(), SaveFile2, two, BlockASize))
-        return false;
+    if (!readSmallAt(game, SaveFile1, one, BlockBSize) || !readSmallAt(game, SaveFile2, two, BlockASize)) return false;
     Random r;
-    if (readSmallAt(d.game.get(), RandomFile, randomLine, 64)) {
+    if (readSmallAt(game, RandomFile, randomLine, 64)) {
         if (!parseRandom(randomLine, r)) return false;
     } else if (errno == ENOENT) {
         r = randomOfPair(one, two);
@@ -679,10 +679,41 @@ bool loadGame(const std::string& clubDir, const std::string& name, GameState& ou
     if (!decodeRecord(reinterpret_cast<const unsigned char*>(one.data()), one.size(),
                       reinterpret_cast<const unsigned char*>(two.data()), two.size(), *scratch))
         return false;
-    if (log) *log = readLogAt(d.game.get(), *scratch);
+    if (log) *log = readLogAt(game, *scratch);
     std::memcpy(&out, scratch.get(), sizeof out);
     if (random) *random = r;
     return true;
+}
+
+}  // namespace
+
+bool loadGame(const std::string& clubDir, const std::string& name, GameState& out, Random* random, GameLog* log) {
+    GameDir d;
+    return openGameDir(clubDir, name, d) && filesSoundAt(d.game.get(), nullptr) &&
+           loadAt(d.game.get(), out, random, log);
+}
+
+LookResult lookAtGame(const std::string& clubDir, const std::string& name, GameState& out, GameLog& log,
+                      Holder* holder) {
+    GameDir d;
+    if (!openGameDir(clubDir, name, d) || !filesSoundAt(d.game.get(), nullptr)) return LookResult::Damaged;
+    const Fd lock = openRegularAt(d.game.get(), LockFile, O_RDWR);
+    if (!lock.ok()) return LookResult::Damaged;
+    // Taken for a moment only, as the list does: a member taking the game
+    // up meanwhile waits that moment (takeLock).
+    for (int attempt = 0;; ++attempt) {
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) break;
+        if (errno != EWOULDBLOCK && errno != EINTR) return LookResult::Damaged;
+        if (attempt == 10) {
+            if (holder) *holder = holderOf(d.club.get(), name);
+            return LookResult::Busy;
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    const bool read = loadAt(d.game.get(), out, nullptr, &log);
+    ::flock(lock.get(), LOCK_UN);
+    return read ? LookResult::Read : LookResult::Damaged;
 }
 
 bool saveGame(const std::string& clubDir, const std::string& name, const SaveSet& set) {

@@ -220,6 +220,14 @@ LockResult takeLock(const std::string& clubDir, const std::string& name, const s
 // Who plays the game right now; nothing when nobody does. Never waits.
 std::optional<Holder> whoPlays(const std::string& clubDir, const std::string& name);
 
+// The game's record and log as its folder holds them, for a look from
+// outside a sitting (korvalis-club's chronicle): the game's lock is taken for
+// a moment, so a save cut short is settled first and none is read half
+// done. Busy (with `holder`, when given) while a member plays the game.
+enum class LookResult { Read, Busy, Damaged };
+LookResult lookAtGame(const std::string& clubDir, const std::string& name, GameState& out, GameLog& log,
+                      Holder* holder = nullptr);
+
 // ---- the list of games -----------------------------------------------------
 
 struct GameEntry {

@@ -2,8 +2,10 @@
 # korvalis-club in a scratch club, as the account running the check: new makes
 # the game the settings screen makes (the record equals korvalis-bench's at
 # the first human's turn), list and status say whose turn it is, the saves
-# load in the plain game, files are the group's only, and bad input is one
-# line on standard error with status 2, leaving the club as it was.
+# load in the plain game, files are the group's only, chronicle writes a
+# game's chronicle as a table or a chart, a game whose first turn is its
+# maker's tells nobody, and bad input is one line on standard error with
+# status 2, leaving the club as it was.
 #
 #   club.sh KORVALIS-CLUB KORVALIS-BENCH KORVALIS-HEADLESS
 set -u
@@ -103,6 +105,13 @@ $DIR|set|invite-limit|x
 $DIR|set|invite-limit|-1
 $DIR|set|bogus|1
 $DIR|set|invite-limit
+$DIR|chronicle
+$DIR|chronicle|G
+$DIR|chronicle|G|bad.txt
+$DIR|chronicle|G|bad
+$DIR|chronicle|../G|bad.csv
+$DIR|chronicle|Nope|bad.csv
+$DIR|chronicle|G|bad.csv|extra
 $DIR|bogus
 $DIR
 $WORK/no-such-club|list
@@ -110,5 +119,33 @@ $WORK/no-such-club|status
 ROWS
 after=$(cd "$DIR" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after" ] || fail "bad input changed the club: $(diff <(echo "$before") <(echo "$after"))"
+ls bad* >/dev/null 2>&1 && fail "bad input wrote a chronicle: $(ls bad*)"
+
+# The chronicle of G, before any year of it has ended: a table of the year
+# column alone, and a chart, written whole; none while a member plays G.
+"$CLUB" "$DIR" chronicle G G.csv >out 2>err || fail "chronicle G G.csv ended with $?: $(cat err)"
+[ -s out ] || [ -s err ] && fail "chronicle G G.csv said: $(cat out err)"
+[ "$(cat G.csv)" = year ] || fail "the chronicle of a game without a year ended is: $(cat G.csv)"
+"$CLUB" "$DIR" chronicle G G.svg >out 2>err || fail "chronicle G G.svg ended with $?: $(cat err)"
+grep -q '^<svg ' G.svg && tail -1 G.svg | grep -q '^</svg>$' || fail "G.svg is no whole chart"
+if command -v flock >/dev/null; then
+    flock "$DIR/games/G/lock" sleep 3 &
+    holder=$!
+    sleep 0.5
+    "$CLUB" "$DIR" chronicle G busy.csv >out 2>err
+    status=$?
+    [ "$status" = 1 ] && grep -q "G is being played" err && [ ! -e busy.csv ] ||
+        fail "chronicle of a game being played ended with $status: $(cat out err)"
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+fi
+
+# A notify command: a game whose first turn is its maker's own tells nobody.
+printf '#!/bin/sh\necho "$@" >>%s\n' "'$WORK/notified'" >"$DIR/notify"
+chmod 700 "$DIR/notify"
+"$CLUB" "$DIR" new Drei --humans "$ME" --cpus 1 >/dev/null 2>&1 || fail "new Drei ended with $?"
+sleep 0.5
+[ -e "$WORK/notified" ] && fail "the maker of Drei was told of its own turn: $(cat "$WORK/notified")"
+[ -e "$DIR/notify.log" ] && fail "notify.log after new Drei: $(cat "$DIR/notify.log")"
 
 verdict

@@ -998,6 +998,43 @@ TEST_F(ClubGame, ADamagedGeneratorsFileIsRefusedAndTheRecordStaysAsItWas) {
     }
 }
 
+// A look from outside a sitting (korvalis-club's chronicle) reads the game
+// and its log, never while a member plays it, and never waits for them.
+TEST_F(ClubGame, ALookFromOutsideReadsTheLogButNotWhileTheGameIsPlayed) {
+    const GameLog log = test::sampleLog(game, 6);
+    club::SaveSet set;
+    set.game = &game;
+    set.random = own.w.random;
+    set.log = &log;
+    ASSERT_TRUE(club::saveGame(dir, "G", set));
+
+    auto seen = std::make_unique<GameState>();
+    GameLog seenLog;
+    ASSERT_EQ(club::lookAtGame(dir, "G", *seen, seenLog), club::LookResult::Read);
+    EXPECT_TRUE(test::sameRecord(*seen, game));
+    EXPECT_EQ(test::logBytes(seenLog), test::logBytes(log));
+
+    {
+        LockHolder player(dir, "G", "bernd");
+        ASSERT_TRUE(player.held());
+        club::Holder holder;
+        GameLog busyLog;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(club::lookAtGame(dir, "G", *seen, busyLog, &holder), club::LookResult::Busy);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_EQ(holder.login, "bernd");
+        EXPECT_EQ(holder.pid, player.pid());
+        EXPECT_TRUE(busyLog.news.empty());
+    }
+    EXPECT_EQ(club::lookAtGame(dir, "G", *seen, seenLog), club::LookResult::Read);
+    EXPECT_FALSE(club::whoPlays(dir, "G")) << "the look gave the lock back";
+
+    std::filesystem::remove(file("chronicle"));
+    ASSERT_EQ(::mkfifo(file("chronicle").c_str(), 0600), 0);
+    EXPECT_EQ(club::lookAtGame(dir, "G", *seen, seenLog), club::LookResult::Damaged);
+    EXPECT_EQ(club::lookAtGame(dir, "Nope", *seen, seenLog), club::LookResult::Damaged);
+}
+
 // ---- a save cut short ----------------------------------------------------------------
 
 // The game a save was writing when it was cut short: a computer's turn a
