@@ -12,7 +12,10 @@
 # a turn broken off by a dropped connection leaves the game's folder as it
 # was, and the same keys played again give the same files as on a copy of
 # the folder; a link planted where a save writes is never followed; and the
-# saves still load in the plain game.
+# saves still load in the plain game. The club's notify command, a script
+# that appends its arguments to a file as a mail would send them, hears of
+# every turn that passes to a member, status names the member's turns, and
+# chronicle writes the game's chronicle once a year has ended.
 #
 #   tests/e2e/club-ssh.sh BUILD_DIR
 #
@@ -395,11 +398,30 @@ instead of:
 $expected"
 ok "anna and bernd added with their keys: the club folder 0700, authorized_keys with a seat line each, members lists them"
 
+# The club account's notify command: run in the club's folder, it appends
+# its arguments to a file there.
+printf '#!/bin/sh\necho "$@" >>notified\n' >"$DIR/notify"
+chown "$CLUBUSER:$CLUBUSER" "$DIR/notify"
+chmod 0700 "$DIR/notify"
+# told LINE...: until the notify command has written exactly these lines.
+told() {
+    local expected deadline=$(($(now_ms) + 5000))
+    expected=$(printf '%s\n' "$@")
+    until [ "$(cat "$DIR/notified" 2>/dev/null)" = "$expected" ]; do
+        [ "$(now_ms)" -gt "$deadline" ] && fail "the notify command was told:
+$(cat "$DIR/notified" 2>/dev/null)
+instead of:
+$expected"
+        sleep 0.05
+    done
+}
+
 club "$DIR" new G --humans anna,bernd --cpus 3 --seed 7 >"$WORK/new.out" 2>&1 ||
     fail "korvalis-club new: $(cat "$WORK/new.out")"
 list=$(club "$DIR" list)
 [ "$list" = "G 2200 anna -" ] || fail "list after new: '$list'"
-ok "G made for anna and bernd; list shows anna's turn"
+told "anna G 2200"
+ok "G made for anna and bernd; list shows anna's turn, and the notify command was told 'anna G 2200'"
 
 # A club folder others may enter is refused, with the way to mend it.
 chmod 0711 "$DIR"
@@ -482,7 +504,11 @@ end_turn a bernd
 list=$(club "$DIR" list)
 [ "$list" = "G 2200 bernd -" ] || fail "list after anna's turn: '$list'"
 [ -s "$DIR/games/G/due" ] || fail "anna's hand-over left no due report for bernd"
-ok "anna played over ssh and ended her turn: bernd's turn, his report due"
+told "anna G 2200" "bernd G 2200"
+status=$(club "$DIR" status bernd)
+[ "$status" = "G 2200: Du bist am Zug" ] || fail "status bernd after anna's turn: '$status'"
+[ -z "$(club "$DIR" status anna)" ] || fail "status anna after her turn: '$(club "$DIR" status anna)'"
+ok "anna played over ssh and ended her turn: bernd's turn, his report due, he was told, status names G for him"
 
 # The club as it stands at the start of bernd's turn, for playing it a
 # second time.
@@ -533,13 +559,20 @@ $PAGES"
 end_turn b anna
 list=$(club "$DIR" list)
 [ "$list" = "G 2201 anna -" ] || fail "list after bernd's turn: '$list'"
+told "anna G 2200" "bernd G 2200" "anna G 2201"
 set_after=$(set_sums "$DIR/games/G")
 [ "$set_after" != "$set_before" ] || fail "bernd's turn changed none of KV1.dat, KV2.dat, random, due"
 # The computers and the year's end drew: a generator from anywhere else
 # would show on the copy.
 [ "$(grep ' random$' <<<"$set_after")" != "$(grep ' random$' <<<"$set_before")" ] ||
     fail "the generator of G did not move in bernd's turn"
-ok "bernd came back, saw the same report, and ended the year: anna's turn in 2201"
+# The year 2200 is over: its row of the chronicle, everybody's points.
+club "$DIR" chronicle G "$WORK/srv/G.csv" >"$WORK/chronicle.out" 2>&1 ||
+    fail "korvalis-club chronicle: $(cat "$WORK/chronicle.out")"
+head -1 "$WORK/srv/G.csv" | grep -q '^year,' && grep -q '^2200,' "$WORK/srv/G.csv" ||
+    fail "the chronicle of G holds:
+$(cat "$WORK/srv/G.csv")"
+ok "bernd came back, saw the same report, and ended the year: anna's turn in 2201, told; the chronicle holds 2200"
 
 # The same turn on the copy, started on this host as the key would start it,
 # with a generator of its own from the clock: the same keys give the same
@@ -581,6 +614,7 @@ end_turn a bernd
 [ -f "$DIR/games/G/due" ] && [ ! -L "$DIR/games/G/due" ] || fail "due is no plain file after the hand-over"
 list=$(club "$DIR" list)
 [ "$list" = "G 2201 bernd -" ] || fail "list after the hand-over past the link: '$list'"
+told "anna G 2200" "bernd G 2200" "anna G 2201" "bernd G 2201"
 ok "a link at due.new: the hand-over follows no link, the file outside is untouched"
 tm send-keys -t =a: x
 wait_row a 25 '^ +Spielen$'
@@ -602,7 +636,10 @@ grep -q "Spieler bernd" "$WORK/loaded/screens.txt" || fail "the loaded game is n
 ok "the saves of G load in korvalis-headless"
 
 # Everything in the club is the club account's, and only its.
-bad=$(find "$DIR" \( -type d ! -perm 0700 \) -o \( -type f ! -perm 0600 \) -o ! -type d ! -type f -o ! -user "$CLUBUSER")
+# The notify command is the one file the club's account runs: 0700.
+bad=$(find "$DIR" \( -type d ! -perm 0700 \) -o \( -type f ! -perm 0600 ! -path "$DIR/notify" \) -o \
+    ! -type d ! -type f -o ! -user "$CLUBUSER")
 [ -z "$bad" ] || fail "in the club with other kinds, modes or owners: $(ls -ld $bad)"
-ok "the club's folders are 0700, its files 0600, all the club account's"
+[ ! -e "$DIR/notify.log" ] || fail "the notify command failed: $(cat "$DIR/notify.log")"
+ok "the club's folders are 0700, its files 0600 (notify 0700), all the club account's; notify.log is empty"
 echo "club-ssh: all passed"
