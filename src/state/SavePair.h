@@ -1,8 +1,8 @@
-// Two files replaced as one: a save slot is a pair, and after a crash, a kill
-// or a power cut at any point the pair on disk is the complete old one or the
-// complete new one, never a mix.
+// Files replaced as one: a save slot is a pair (and the game's log beside
+// it), and after a crash, a kill or a power cut at any point the files on
+// disk are the complete old set or the complete new one, never a mix.
 //
-// How: both new files are written beside their targets and flushed, the old
+// How: all new files are written beside their targets and flushed, the old
 // files keep a second name, and a commit marker beside the slot's first file
 // is written and flushed before anything is renamed. Without the marker an
 // interrupted save is rolled back (the old files put back, the new ones
