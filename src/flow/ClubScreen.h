@@ -8,7 +8,9 @@
 // into the folder in one step and the lock given back. A turn broken off
 // ("Ende", a dropped connection, a killed process) leaves the folder as it
 // was. Club games keep no safety points: the folder's save pair at the start
-// of the turn is the point to go back to.
+// of the turn is the point to go back to. The member whose turn it is then
+// is told by the club's notify command (state/ClubNotify.h), once the game
+// is free for them; every turn opens with the player's news.
 #pragma once
 
 #include <string>
