@@ -1321,7 +1321,9 @@ headless_saves_and_loads_a_game() {
     [ "$(size_of "$dir/KV1.dat")" = 20132 ] || fail "KV1.dat has $(size_of "$dir/KV1.dat") bytes, expected 20132"
     [ "$(size_of "$dir/KV2.dat")" = 19384 ] || fail "KV2.dat has $(size_of "$dir/KV2.dat") bytes, expected 19384"
     [ ! -e "$dir/KV1m.dat" ] && [ ! -e "$dir/KV2m.dat" ] || fail "a free game wrote the mission slot"
-    [ "$(ls "$dir" | wc -l)" = 2 ] || fail "more than the two files in the folder: $(ls "$dir")"
+    # The pair, and beside it the game's news and chronicle.
+    [ "$(ls "$dir" | tr '\n' ' ')" = "KV1.chronicle KV1.dat KV1.news KV2.dat " ] ||
+        fail "other files than the pair and its log in the folder: $(ls "$dir")"
     # Each file is confirmed on its own row, rows 12 and 14, with the rows
     # below them empty: a path longer than the 39 columns the message leaves
     # it gives up its start to "...".
@@ -1356,7 +1358,8 @@ headless_save_failures_keep_the_old_pair() {
     mkdir -p "$dir"
     in_dir "$dir" 7 "x${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" failing-first || return 1
     local sum
-    sum=$(cd "$dir" && sha256sum KV1.dat KV2.dat)
+    # The pair and the log files saved with it.
+    sum=$(cd "$dir" && sha256sum KV1.dat KV2.dat KV1.news KV1.chronicle)
     # Another game (two MainHouse levels bought), so a save would change the pair.
     printf '%s' "x${NEW_GAME_TO_2201}<Enter><Enter><Enter><Esc>${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" >"$WORK/limit.keys"
     # The limit binds the game only; its screens go through a pipe.
@@ -1366,8 +1369,9 @@ headless_save_failures_keep_the_old_pair() {
     [ "$status" = 0 ] || fail "under ulimit -f 8 the game ended with status $status ($(cat "$WORK/limit.err"))"
     shows limit '> Speicherung fehlgeschlagen <' || return 1
     never_shows limit 'erfolgreich gespeichert' || return 1
-    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat)" = "$sum" ] || fail "the failed save changed the old pair"
-    [ "$(ls "$dir" | wc -l)" = 2 ] || fail "the failed save left files behind: $(ls "$dir")"
+    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat KV1.news KV1.chronicle)" = "$sum" ] ||
+        fail "the failed save changed the old pair or its log"
+    [ "$(ls "$dir" | wc -l)" = 4 ] || fail "the failed save left files behind: $(ls "$dir")"
 
     # "Speichern / Laden" (item 4), both prefixes, then back up to "Neues spiel"
     in_dir "$dir" 7 "x<Down><Down><Down><Enter>$dir/fehlt/G<Enter>$dir/fehlt/M<Enter><Up><Up><Up>${NEW_GAME_TO_2201}${SAVE_ORDER}x${QUIT_ORDER}<Esc>x" \
@@ -1376,7 +1380,8 @@ headless_save_failures_keep_the_old_pair() {
     shows missing "Spiel:    KV1.dat" || return 1
     shows missing "Misionen: KV1m.dat" || return 1
     shows missing '> Speicherung fehlgeschlagen <' || return 1
-    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat)" = "$sum" ] || fail "the save into a missing folder changed the old pair"
+    [ "$(cd "$dir" && sha256sum KV1.dat KV2.dat KV1.news KV1.chronicle)" = "$sum" ] ||
+        fail "the save into a missing folder changed the old pair or its log"
     [ ! -e "$dir/fehlt" ] || fail "the missing folder was made"
 }
 
