@@ -324,13 +324,14 @@ int main(int argc, char** argv) {
         const std::string data =
             dirGiven ? dirOption : xdgDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
         std::string pointLang;
-        bool pointHandover = false;
-        if (!data.empty() && newestPointOptions(data + "/safety", pointLang, pointHandover)) {
+        bool pointHandover = false, pointNews = false;
+        if (!data.empty() && newestPointOptions(data + "/safety", pointLang, pointHandover, pointNews)) {
             if (!langGiven && !pointLang.empty()) {
                 langOption = pointLang;
                 langGiven = true;
             }
             net.handover = net.handover || pointHandover;
+            news = news || pointNews;
         }
     }
     // The language of every text: --lang, else the locale.
@@ -427,6 +428,7 @@ int main(int argc, char** argv) {
         w.console = &console;
         w.texts = language.catalog.get();
         w.newsShown = news;
+        net.news = news;
         setBackend(w, record.isOpen() ? static_cast<Backend*>(&recorder) : &terminal);
         setPauseUnitMs(w, pauseUnitFromEnvironment());
         installSafetyNet(w, net);

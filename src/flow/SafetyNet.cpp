@@ -94,6 +94,7 @@ bool takePoint(World& w, SafetyNet& net, const char* reason, int32_t phase, bool
     play.keptSpy = phase == ResumeOrders ? w.session.keptSpy : 0;
     play.lang = net.lang;
     play.handover = net.handover;
+    play.news = net.news;
     // The news and the chronicle go with the point: a game resumed from it
     // goes on with them.
     if (!takeSafetyPoint(net.folder, *record, reason, now(net), play, &w.log)) {
@@ -300,7 +301,11 @@ bool choosePoint(World& w, SafetyNet& net) {
             if (answer == 0) return false;
             const SafetyPoint& chosen = points[static_cast<std::size_t>(answer - 1)];
             if (putIntoGame(w, net, chosen)) {
-                if (chosen.play.exact) net.handover = chosen.play.handover;
+                if (chosen.play.exact) {
+                    net.handover = chosen.play.handover;
+                    net.news = net.news || chosen.play.news;
+                    w.newsShown = net.news;
+                }
                 return true;
             }
             // Damaged since it was listed: said, and asked again.
@@ -329,14 +334,16 @@ std::string continueOptions(const SafetyNet& net) {
     std::string options;
     if (!net.lang.empty()) options += " --lang " + net.lang;
     if (net.handover) options += " --handover";
+    if (net.news) options += " --news";
     return options;
 }
 
-bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover) {
+bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover, bool& news) {
     const std::vector<SafetyPoint> points = listSafetyPoints(folder);
     if (points.empty() || !points.front().play.exact) return false;
     lang = points.front().play.lang;
     handover = points.front().play.handover;
+    news = points.front().play.news;
     return true;
 }
 

@@ -18,6 +18,7 @@ struct SafetyNet {
     std::string folder;      // where the safety points live; "" keeps none
     std::string colourFile;  // where the F5 colours are kept; "" keeps none
     bool handover = false;   // the handover page before each human turn
+    bool news = false;       // --news: the world's newsShown, kept with the points
     StartWith start = StartWith::Menu;
     long long (*clock)() = nullptr;  // seconds since 1970; the system clock when unset
 
@@ -76,6 +77,6 @@ std::string continueOptions(const SafetyNet& net);
 
 // The newest point's options, for a --continue or --restore that names none:
 // its language and the handover page. False when there is no exact point.
-bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover);
+bool newestPointOptions(const std::string& folder, std::string& lang, bool& handover, bool& news);
 
 }  // namespace korvalis

@@ -203,10 +203,12 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
         start = end + 1;
     }
     const bool play = !lines.empty() && lines[0] == FirstLinePlay;
-    if (lines.size() != (play ? 11u : 5u) || (!play && lines[0] != FirstLine)) return false;
-    const char* keys[10] = {"year ",  "player ", "time ", "reason ", "game ",
-                            "phase ", "random ", "kept ", "lang ",   "handover "};
-    std::string values[10];
+    // A point of the version before --news has no line for it.
+    if ((play ? lines.size() != 11u && lines.size() != 12u : lines.size() != 5u) || (!play && lines[0] != FirstLine))
+        return false;
+    const char* keys[11] = {"year ",   "player ", "time ", "reason ",   "game ", "phase ",
+                            "random ", "kept ",   "lang ", "handover ", "news "};
+    std::string values[11];
     for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
         const std::string& line = lines[1 + k];
         if (line.compare(0, std::strlen(keys[k]), keys[k]) != 0) return false;
@@ -219,14 +221,15 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
         return false;
     PointPlay kept;
     if (play) {
-        long long phase = 0, state = 0, draws = 0, research = 0, spy = 0, handover = 0;
+        long long phase = 0, state = 0, draws = 0, research = 0, spy = 0, handover = 0, news = 0;
         const std::size_t r = values[6].find(' '), k = values[7].find(' ');
         if (!isGameId(values[4]) || !wholeNumber(values[5], ResumeTurn, ResumeOrders, phase) ||
             r == std::string::npos || !wholeNumber(values[6].substr(0, r), 0, UINT32_MAX, state) ||
             !wholeNumber(values[6].substr(r + 1), 0, INT64_MAX, draws) || k == std::string::npos ||
             !wholeNumber(values[7].substr(0, k), 0, 30, research) ||
             !wholeNumber(values[7].substr(k + 1), 0, 30, spy) ||
-            (values[8] != "" && values[8] != "de" && values[8] != "en") || !wholeNumber(values[9], 0, 1, handover))
+            (values[8] != "" && values[8] != "de" && values[8] != "en") || !wholeNumber(values[9], 0, 1, handover) ||
+            (lines.size() == 12u && !wholeNumber(values[10], 0, 1, news)))
             return false;
         kept.exact = true;
         kept.game = values[4];
@@ -237,6 +240,7 @@ bool parsePoint(const std::string& text, SafetyPoint& p) {
         kept.keptSpy = static_cast<int32_t>(spy);
         kept.lang = values[8];
         kept.handover = handover == 1;
+        kept.news = news == 1;
     }
     p.year = static_cast<int32_t>(year);
     p.player = values[1];
@@ -313,7 +317,7 @@ bool takeSafetyPoint(const std::string& folder, const GameState& g, const std::s
         text += "game " + play.game + "\nphase " + std::to_string(play.phase) + "\nrandom " +
                 std::to_string(play.random.state) + " " + std::to_string(play.random.draws) + "\nkept " +
                 std::to_string(play.keptResearch) + " " + std::to_string(play.keptSpy) + "\nlang " + play.lang +
-                "\nhandover " + (play.handover ? "1" : "0") + "\n";
+                "\nhandover " + (play.handover ? "1" : "0") + "\nnews " + (play.news ? "1" : "0") + "\n";
     if (!replaceWhole(pathOf(folder, number, ".txt"), text)) {
         dropPoint(folder, number);
         return false;

@@ -39,6 +39,7 @@ struct PointPlay {
     int32_t keptResearch = 0, keptSpy = 0;
     std::string lang;  // "de", "en", or "" (the locale chose)
     bool handover = false;
+    bool news = false;  // --news: a turn opens with its news
 };
 
 struct SafetyPoint {

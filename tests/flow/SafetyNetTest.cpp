@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -791,21 +793,28 @@ TEST(SafetyNetFailures, APointNotWrittenIsSaidOnceAndTheGameGoesOn) {
 }
 
 // The options the shell line names after --dir: the language when --lang
-// chose it, and the handover page.
-TEST(SafetyNetOptions, TheShellLineNamesTheLanguageAndTheHandover) {
+// chose it, the handover page and the news.
+TEST(SafetyNetOptions, TheShellLineNamesTheLanguageTheHandoverAndTheNews) {
     const struct {
         const char* lang;
         bool handover;
+        bool news;
         const char* options;
     } cases[] = {
-        {"", false, ""},           {"en", false, " --lang en"},           {"de", false, " --lang de"},
-        {"", true, " --handover"}, {"en", true, " --lang en --handover"},
+        {"", false, false, ""},
+        {"en", false, false, " --lang en"},
+        {"de", false, false, " --lang de"},
+        {"", true, false, " --handover"},
+        {"en", true, false, " --lang en --handover"},
+        {"", false, true, " --news"},
+        {"de", true, true, " --lang de --handover --news"},
     };
     for (const auto& c : cases) {
         SafetyNet net;
         net.lang = c.lang;
         net.handover = c.handover;
-        EXPECT_EQ(continueOptions(net), c.options) << c.lang << " " << c.handover;
+        net.news = c.news;
+        EXPECT_EQ(continueOptions(net), c.options) << c.lang << " " << c.handover << " " << c.news;
     }
     // Both lines are texts of the game, in its code page, and reach the shell
     // as UTF-8.
@@ -820,38 +829,64 @@ TEST(SafetyNetOptions, TheShellLineNamesTheLanguageAndTheHandover) {
 }
 
 // --continue and --restore without options take them from the newest point:
-// its language and its handover page; a point of an earlier version and an
-// empty folder give none.
+// its language, its handover page and its news; a point of an earlier version
+// and an empty folder give none.
 TEST(SafetyNetOptions, TheNewestPointNamesItsOptions) {
     ScratchDir dir("safety-options");
     const std::string folder = dir.file("safety");
     test::OwnWorld own;
     const GameState g = test::startedGame(own.w);
     std::string lang = "x";
-    bool handover = true;
-    EXPECT_FALSE(newestPointOptions(folder, lang, handover));
+    bool handover = true, news = true;
+    EXPECT_FALSE(newestPointOptions(folder, lang, handover, news));
     EXPECT_EQ(lang, "x");
     const struct {
         bool exact;
         const char* lang;
         bool handover;
-    } taken[] = {{true, "en", true}, {true, "", false}, {true, "de", true}, {false, "", false}};
+        bool news;
+    } taken[] = {
+        {true, "en", true, false}, {true, "", false, true}, {true, "de", true, true}, {false, "", false, false}};
     for (const auto& t : taken) {
         PointPlay play;
         play.exact = t.exact;
         play.game = "1";
         play.lang = t.lang;
         play.handover = t.handover;
+        play.news = t.news;
         ASSERT_TRUE(takeSafetyPoint(folder, g, ReasonQuit, 1, play));
-        SCOPED_TRACE(std::string(t.lang) + (t.handover ? " handover" : ""));
+        SCOPED_TRACE(std::string(t.lang) + (t.handover ? " handover" : "") + (t.news ? " news" : ""));
         lang = "x";
         handover = !t.handover;
-        EXPECT_EQ(newestPointOptions(folder, lang, handover), t.exact);
+        news = !t.news;
+        EXPECT_EQ(newestPointOptions(folder, lang, handover, news), t.exact);
         if (t.exact) {
             EXPECT_EQ(lang, t.lang);
             EXPECT_EQ(handover, t.handover);
+            EXPECT_EQ(news, t.news);
         }
     }
+    // A point of the version before --news, without its line, is listed and
+    // goes on without the news.
+    PointPlay play;
+    play.exact = true;
+    play.game = "2";
+    play.news = true;
+    ASSERT_TRUE(takeSafetyPoint(folder, g, ReasonQuit, 2, play));
+    const std::vector<SafetyPoint> points = listSafetyPoints(folder);
+    ASSERT_FALSE(points.empty());
+    const std::string& file1 = points.front().file1;  // "NNNNNNNN-1.dat"
+    const std::string newest = file1.substr(0, file1.size() - 6) + ".txt";
+    std::stringstream lines;
+    lines << std::ifstream(newest).rdbuf();
+    std::string text = lines.str();
+    const std::size_t at = text.find("news 1\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at);
+    std::ofstream(newest, std::ios::trunc) << text;
+    news = true;
+    EXPECT_TRUE(newestPointOptions(folder, lang, handover, news));
+    EXPECT_FALSE(news);
 }
 
 }  // namespace
