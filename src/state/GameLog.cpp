@@ -99,6 +99,8 @@ void terminate(char (&field)[N]) {
 
 bool validParticipant(int v) { return v >= -1 && v < MaxParticipants; }
 
+int16_t toInt16(int32_t v) { return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v); }
+
 }  // namespace
 
 // ---- news -------------------------------------------------------------------
@@ -270,9 +272,13 @@ void Chronicle::note(const GameState& g) {
         years_.back() = g.year;
     } else {
         if (years_.capacity() == years_.size()) {
-            const std::size_t more = years_.size() < 256 ? 256 : years_.size();
-            years_.reserve(years_.size() + more);
-            cells_.reserve((years_.size() + more) * static_cast<std::size_t>(columns_));
+            // Room for every row of the years kept one by one at once: a long
+            // game then never copies its chronicle, and the room a short one
+            // does not use is never touched.
+            constexpr std::size_t EveryYearRows = EveryYearSpan + 1;
+            const std::size_t rows = years_.size() < EveryYearRows ? EveryYearRows : 2 * years_.size();
+            years_.reserve(rows);
+            cells_.reserve(rows * static_cast<std::size_t>(columns_));
         }
         years_.push_back(g.year);
         cells_.resize(years_.size() * static_cast<std::size_t>(columns_));
@@ -281,8 +287,8 @@ void Chronicle::note(const GameState& g) {
     for (int p = 0; p < columns_; ++p) {
         if (p < n) {
             row[p].points = buildingPoints(g.buildingLevel[p]);
-            row[p].planets = g.planetCount[p];
-            row[p].rank = g.rankPlace[p];
+            row[p].planets = toInt16(g.planetCount[p]);
+            row[p].rank = toInt16(g.rankPlace[p]);
         } else {
             row[p] = {};
         }
@@ -304,7 +310,7 @@ void Chronicle::clear() {
 
 std::vector<unsigned char> Chronicle::encode(uint64_t record) const {
     std::vector<unsigned char> out;
-    out.reserve(32 + names_.size() * 20 + cells_.size() * 12 + years_.size() * 4);
+    out.reserve(32 + names_.size() * 20 + cells_.size() * 8 + years_.size() * 4);
     Writer w(out);
     w.bytes(ChronicleMagic, sizeof ChronicleMagic);
     w.u64(record);
@@ -316,8 +322,8 @@ std::vector<unsigned char> Chronicle::encode(uint64_t record) const {
         for (int c = 0; c < columns_; ++c) {
             const ChronicleCell& x = cell(row, c);
             w.i32(x.points);
-            w.i32(x.planets);
-            w.i32(x.rank);
+            w.i16(x.planets);
+            w.i16(x.rank);
         }
     }
     w.close();
@@ -331,7 +337,7 @@ bool Chronicle::decode(const unsigned char* bytes, std::size_t size, uint64_t re
     const uint32_t columns = r.u32(), rows = r.u32();
     if (!r.ok() || columns > MaxParticipants) return false;
     const std::size_t nameBytes = sizeof(Name::text) - 1;
-    const std::size_t rowBytes = 4 + std::size_t{columns} * 12;
+    const std::size_t rowBytes = 4 + std::size_t{columns} * 8;
     if (r.left() != columns * nameBytes + rows * rowBytes) return false;
     Chronicle read;
     read.columns_ = static_cast<int>(columns);
@@ -346,8 +352,8 @@ bool Chronicle::decode(const unsigned char* bytes, std::size_t size, uint64_t re
         for (uint32_t c = 0; c < columns; ++c) {
             ChronicleCell& x = read.cells_[std::size_t{row} * columns + c];
             x.points = r.i32();
-            x.planets = r.i32();
-            x.rank = r.i32();
+            x.planets = r.i16();
+            x.rank = r.i16();
         }
     }
     if (!r.ok()) return false;

@@ -110,8 +110,8 @@ private:
 
 struct ChronicleCell {
     int32_t points = 0;
-    int32_t planets = 0;
-    int32_t rank = 0;
+    int16_t planets = 0;  // both held within what a 16-bit number holds
+    int16_t rank = 0;
 };
 
 // One row a year for every participant. Years past the first EveryYearSpan of

@@ -106,11 +106,13 @@ TEST(Chronicle, KeepsItsFirstNamesWidensAndReadsBack) {
     g->cpuCount = 4;
     g->year = FirstYear + 1;
     g->buildingLevel[3][MainHouse] = 10;
+    g->planetCount[2] = 70000;  // only a damaged record holds such a count
     c.note(*g);
     ASSERT_EQ(c.columns(), 4);
     EXPECT_STREQ(c.name(1), "P1");
     EXPECT_EQ(c.cell(0, 3).points, 0);
     EXPECT_EQ(c.cell(1, 3).points, 20);
+    EXPECT_EQ(c.cell(1, 2).planets, INT16_MAX);
 
     const std::vector<unsigned char> bytes = c.encode(7);
     Chronicle read;
