@@ -38,6 +38,9 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # an sshd of its own on a free local port (on a host run by systemd,
 # installing openssh-server also starts the host's sshd).
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux openssh-server openssh-client $(FUZZ_PACKAGES)
+# The club's page in a real browser (tests/e2e/web-browser.py): headless
+# Chromium driven through chromium-driver by Python's selenium.
+TEST_PACKAGES += chromium chromium-driver python3-selenium
 OPTIONAL_PACKAGES := ninja-build libbenchmark-dev
 
 .PHONY: help run test deps-run deps-test deps-fuzz build-run build-test unit e2e e2e-ssh sanitize monkey fuzz clean
