@@ -32,12 +32,18 @@ MONKEY_FINDINGS ?= $(SANITIZE_DIR)/monkey-findings
 # install anyway: ninja-build (without it CMake writes Makefiles) and
 # libbenchmark-dev (for the benchmarks, which the tests do not build).
 RUN_PACKAGES := g++ cmake libncurses-dev gettext
+# The club's door for browsers (korvalis-web, and the passwords korvalis-club
+# sets): Boost.Beast over Boost.Asio, libsodium, found with pkg-config.
+RUN_PACKAGES += libboost-dev libsodium-dev pkg-config
 # clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # openssh-server and openssh-client carry the club's test over SSH, which runs
 # an sshd of its own on a free local port (on a host run by systemd,
 # installing openssh-server also starts the host's sshd).
 TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev tmux openssh-server openssh-client $(FUZZ_PACKAGES)
+# The terminal korvalis-web serves to the page, needed when it runs.
+WEB_RUN_PACKAGES := libjs-xterm
+TEST_PACKAGES += $(WEB_RUN_PACKAGES)
 # The club's page in a real browser (tests/e2e/web-browser.py): headless
 # Chromium driven through chromium-driver by Python's selenium.
 TEST_PACKAGES += chromium chromium-driver python3-selenium

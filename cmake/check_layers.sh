@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The include rules between the layers of src/. Calls and includes go one way:
 # flow -> turn -> actions -> console -> state, with platform under console.
+# Beside them, web (the club's door for browsers) includes only state, and
+# no layer includes web: the game itself knows nothing of the web.
 # Every file that includes what its layer must not is named with the include
 # and the rule it breaks, and the check fails; the build runs it before the
 # game library.
@@ -15,7 +17,7 @@ fi
 SRC=${1%/}
 
 is_layer() {
-    case "$1" in state | platform | console | actions | turn | flow) return 0 ;; *) return 1 ;; esac
+    case "$1" in state | platform | console | actions | turn | flow | web) return 0 ;; *) return 1 ;; esac
 }
 
 # rule FROM TO HEADER: sets `broken` to the rule a file of layer FROM breaks
@@ -24,6 +26,14 @@ rule() {
     local from=$1 to=$2 header=$3
     broken=
     [ "$from" = "$to" ] && return
+    if [ "$from" = web ]; then
+        [ "$to" = state ] || broken="web includes only state/"
+        return
+    fi
+    if [ "$to" = web ]; then
+        broken="no layer includes web/: only app/ and the tests see it"
+        return
+    fi
     case "$from" in
         state) broken="state includes nothing of the other layers" ;;
         platform) [ "$to" = state ] || broken="platform sits under console: it includes only platform/ and state/" ;;
@@ -114,7 +124,7 @@ done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include
 
 if [ "$failures" -gt 0 ]; then
     echo "check_layers: $failures include(s) against the layer rules" \
-        "(flow -> turn -> actions -> console -> state, platform under console)" >&2
+        "(flow -> turn -> actions -> console -> state, platform under console, web on state)" >&2
     exit 1
 fi
 exit 0
