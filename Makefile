@@ -35,6 +35,9 @@ RUN_PACKAGES := g++ cmake libncurses-dev gettext
 # The club's door for browsers (korvalis-web, and the passwords korvalis-club
 # sets): Boost.Beast over Boost.Asio, libsodium, found with pkg-config.
 RUN_PACKAGES += libboost-dev libsodium-dev pkg-config
+# The terminal's script built into korvalis-web, joined from xterm.js's own
+# modules: Debian's browser file of it only calls require().
+RUN_PACKAGES += node-xterm
 # clang with its runtime libraries (libFuzzer among them) builds the fuzzer.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # openssh-server and openssh-client carry the club's test over SSH, which runs
