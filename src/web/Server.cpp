@@ -298,7 +298,9 @@ public:
             [](websocket::response_type& res) { res.set(http::field::server, "korvalis-web"); }));
         ws_.read_message_max(MessageLimit);
         ws_.binary(true);
-        ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) { self->accepted(ec); });
+        // The request must outlive the handshake: Beast reads it as it goes.
+        upgrade_ = std::move(request);
+        ws_.async_accept(upgrade_, [self = shared_from_this()](beast::error_code ec) { self->accepted(ec); });
     }
 
     // The page is gone, or the door closes: the game is hung up as a
@@ -424,6 +426,7 @@ private:
 
     Door& door_;
     websocket::stream<beast::tcp_stream> ws_;
+    Request upgrade_;
     asio::posix::stream_descriptor pty_;
     asio::steady_timer afterEnd_;
     std::string member_, token_, address_;
