@@ -237,10 +237,12 @@ package:
 
 # Builds both packages in a scratch folder and fails on any error or warning
 # of lintian, on a package missing a file or holding the other's, and on a
-# desktop entry or AppStream data their validators refuse. The last stage of
-# `make test`: a release build with link-time optimization takes minutes.
+# desktop entry or AppStream data their validators refuse, and on a service
+# of the club in a browser that systemd-analyze (of systemd) refuses or finds
+# less hardened. The last stage of `make test`: a release build with
+# link-time optimization takes minutes.
 check-package:
-	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
+	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev systemd,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
 	JOBS=$(JOBS) tests/package/check.sh
 
 clean: clean-install-package

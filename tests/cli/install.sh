@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# `cmake --install` into a scratch DESTDIR: the four programs land in bin/
+# `cmake --install` into a scratch DESTDIR: the five programs land in bin/
 # and run from there, the manual pages in share/man/man6/, the desktop entry,
-# icon, AppStream data and documents under share/, and nothing else of the
-# build comes along.
+# icon, AppStream data and documents under share/, the service of the club in
+# a browser under lib/systemd/system/, naming korvalis-web where it was
+# installed, and nothing else of the build comes along.
 #
 #   tests/cli/install.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 set -u
@@ -24,9 +25,9 @@ fi
 # Nothing lands outside DESTDIR: everything is under the prefix.
 [ "$(ls -A "$WORK/root")" = opt ] || fail "installed outside the prefix: $(ls -A "$WORK/root")"
 
-[ "$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')" = "korvalis korvalis-bench korvalis-club korvalis-headless " ] ||
-    fail "bin/ holds '$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')', expected the four programs"
-for name in korvalis korvalis-club korvalis-headless korvalis-bench; do
+[ "$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')" = "korvalis korvalis-bench korvalis-club korvalis-headless korvalis-web " ] ||
+    fail "bin/ holds '$(ls "$ROOT/bin" 2>/dev/null | tr '\n' ' ')', expected the five programs"
+for name in korvalis korvalis-club korvalis-web korvalis-headless korvalis-bench; do
     program=$ROOT/bin/$name
     if [ ! -x "$program" ]; then
         fail "$name is not installed as a program"
@@ -37,7 +38,21 @@ for name in korvalis korvalis-club korvalis-headless korvalis-bench; do
     page=$ROOT/share/man/man6/$name.6
     cmp -s "$page" "$SOURCE/man/$name.6" || fail "share/man/man6/$name.6 is missing or not the page of the source"
 done
-[ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 4 ] || fail "share/man/man6 holds more or less than the four pages"
+[ "$(ls "$ROOT/share/man/man6" 2>/dev/null | wc -l)" = 5 ] || fail "share/man/man6 holds more or less than the five pages"
+
+# The service starts the korvalis-web of this install, and is otherwise the
+# unit of the source; its settings' example lies with the documents.
+unit=$ROOT/lib/systemd/system/korvalis-web@.service
+if [ ! -f "$unit" ]; then
+    fail "lib/systemd/system/korvalis-web@.service is not installed"
+else
+    grep -qx "ExecStart=$PREFIX/bin/korvalis-web /srv/%i .*" "$unit" ||
+        fail "the service does not start $PREFIX/bin/korvalis-web: $(grep '^ExecStart=' "$unit")"
+    sed "s|@KORVALIS_WEB_PROGRAM@|$PREFIX/bin/korvalis-web|g" "$SOURCE/packaging/korvalis-web@.service.in" |
+        cmp -s - "$unit" || fail "the installed service differs from packaging/korvalis-web@.service.in beyond the program"
+fi
+cmp -s "$ROOT/share/doc/korvalis/examples/korvalis-web.conf.example" "$SOURCE/packaging/korvalis-web.conf.example" ||
+    fail "share/doc/korvalis/examples/korvalis-web.conf.example is missing or not the one of the source"
 
 # Beside them the desktop entry, its icon and the AppStream data, each as in
 # the source, and the README, the licence and the player's guide (German and

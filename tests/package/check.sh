@@ -3,7 +3,8 @@
 # with one nobody can reach, and with a real address it builds korvalis and
 # korvalis-tools, each holding what belongs to it, which lintian accepts
 # without a single error or warning. The desktop entry and the AppStream data
-# pass their own validators.
+# pass their own validators, and the service of the club in a browser passes
+# systemd-analyze, hardened.
 #
 #   tests/package/check.sh [SOURCE_DIR]
 #
@@ -69,6 +70,9 @@ contents "$GAME" >"$WORK/game.list"
 contents "$TOOLS" >"$WORK/tools.list"
 for path in /usr/games/korvalis /usr/share/man/man6/korvalis.6.gz \
             /usr/games/korvalis-club /usr/share/man/man6/korvalis-club.6.gz \
+            /usr/games/korvalis-web /usr/share/man/man6/korvalis-web.6.gz \
+            /usr/lib/systemd/system/korvalis-web@.service \
+            /usr/share/doc/korvalis/examples/korvalis-web.conf.example \
             /usr/share/doc/korvalis/copyright /usr/share/doc/korvalis/changelog.gz \
             /usr/share/doc/korvalis/guide.md /usr/share/doc/korvalis/guide.en.md \
             /usr/share/doc/korvalis/guide/first-game-orders.keys \
@@ -84,8 +88,8 @@ for path in /usr/games/korvalis-headless /usr/games/korvalis-bench \
     grep -qx "$path" "$WORK/tools.list" || fail "korvalis-tools lacks $path"
 done
 grep -E 'korvalis-(headless|bench)' "$WORK/game.list" && fail "the game's package holds the developer tools"
-grep -qE '^/usr/games/korvalis$|/korvalis\.6\.gz$|/usr/share/(applications|icons|metainfo)/' "$WORK/tools.list" &&
-    fail "korvalis-tools holds the game's files"
+grep -qE '^/usr/games/korvalis$|/korvalis(-web)?\.6\.gz$|korvalis-web|/usr/share/(applications|icons|metainfo)/' \
+    "$WORK/tools.list" && fail "korvalis-tools holds the game's files"
 grep -q '\.6$' "$WORK/game.list" "$WORK/tools.list" && fail "a manual page is not compressed"
 
 # The control fields: signed by the maintainer, in games, short descriptions.
@@ -100,11 +104,20 @@ for deb in "$GAME" "$TOOLS"; do
         grep -qF -- " -- $MAINTAINER  " || fail "$name: the changelog is not signed by $MAINTAINER"
 done
 
-# The page, the desktop entry and the AppStream data as installed.
+# korvalis-web serves the terminal's style sheet of libjs-xterm: the game's
+# package depends on it.
+depends=$(dpkg-deb -f "$GAME" Depends)
+for library in libjs-xterm; do
+    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "korvalis does not depend on $library: $depends"
+done
+
+# The pages, the desktop entry and the AppStream data as installed.
 mkdir -p "$WORK/root"
 dpkg-deb -x "$GAME" "$WORK/root"
-gzip -dc "$WORK/root/usr/share/man/man6/korvalis.6.gz" | cmp -s - "$SOURCE/man/korvalis.6" ||
-    fail "korvalis.6.gz is not the page of the source"
+for page in korvalis korvalis-web; do
+    gzip -dc "$WORK/root/usr/share/man/man6/$page.6.gz" | cmp -s - "$SOURCE/man/$page.6" ||
+        fail "$page.6.gz is not the page of the source"
+done
 desktop=$WORK/root/usr/share/applications/io.github.korvalis.korvalis.desktop
 grep -qx 'Terminal=true' "$desktop" || fail "the desktop entry does not open a terminal"
 grep -qx 'Exec=korvalis' "$desktop" || fail "the desktop entry does not start korvalis"
@@ -120,6 +133,61 @@ if command -v appstreamcli >/dev/null; then
     grep -qE '^[EWIP]: ' "$WORK/appstream.log" && fail "appstreamcli has remarks: $(cat "$WORK/appstream.log")"
 else
     echo "note: appstreamcli is missing (apt-get install appstream), not checked"
+fi
+
+# The service korvalis-web@ACCOUNT as the package installs it: systemd takes
+# it without a remark, it runs the package's korvalis-web as the account, it
+# may write the very folder it serves and nothing else, and it is hardened.
+# systemd-analyze reads the unit from the unpacked package, which gets the
+# host's own units beside it for the targets it names.
+unit=/usr/lib/systemd/system/korvalis-web@.service
+if ! command -v systemd-analyze >/dev/null; then
+    fail "systemd-analyze is missing (apt-get install systemd): the service is not checked"
+elif [ -f "$WORK/root$unit" ]; then
+    host_units=
+    for dir in /usr/lib/systemd/system /lib/systemd/system; do
+        [ -f "$dir/sysinit.target" ] && host_units=$dir && break
+    done
+    [ -n "$host_units" ] || fail "the host's systemd units are missing (apt-get install systemd)"
+    analyze() { MANPATH=$WORK/root/usr/share/man systemd-analyze --root="$WORK/root" "$@"; }
+    cp -an "$host_units/." "$WORK/root/usr/lib/systemd/system/"
+    if ! analyze verify korvalis-web@korvalis.service >"$WORK/verify.log" 2>&1 || [ -s "$WORK/verify.log" ]; then
+        fail "systemd-analyze verify: $(cat "$WORK/verify.log")"
+    fi
+    # A unit whose program is missing does not pass: the check above reads
+    # this very root and its programs.
+    sed 's|^ExecStart=/usr/games/korvalis-web |ExecStart=/usr/games/korvalis-absent |' "$WORK/root$unit" \
+        >"$WORK/root/usr/lib/systemd/system/korvalis-absent@.service"
+    analyze verify korvalis-absent@korvalis.service >/dev/null 2>&1 &&
+        fail "systemd-analyze verify took a unit whose program is missing"
+    rm -f "$WORK/root/usr/lib/systemd/system/korvalis-absent@.service"
+
+    # The settings as systemd reads them, the last of each key.
+    setting() { sed -n "s/^$1=//p" "$WORK/root$unit" | tail -1; }
+    [ "$(setting User)" = %i ] || fail "the service does not run as the account its instance names: User=$(setting User)"
+    exec_start=$(setting ExecStart)
+    read -r program folder _ <<<"$exec_start"
+    [ "$program" = /usr/games/korvalis-web ] || fail "the service starts $program"
+    [ "$(setting ReadWritePaths)" = "$folder" ] ||
+        fail "the service serves $folder but may write $(setting ReadWritePaths)"
+    for option in --listen --behind-proxy; do
+        grep -qE -- "(^| )$option( |$)" <<<"$exec_start" || fail "the service does not start korvalis-web with $option"
+    done
+    grep -qx 'EnvironmentFile=-/etc/korvalis/web-%i.conf' "$WORK/root$unit" ||
+        fail "the service does not read /etc/korvalis/web-ACCOUNT.conf"
+
+    # Each of these fully in force, as systemd-analyze security rates it.
+    analyze security --offline=yes --json=short korvalis-web@korvalis.service >"$WORK/security.json" 2>&1 ||
+        fail "systemd-analyze security: $(head -c 300 "$WORK/security.json")"
+    tr '{' '\n' <"$WORK/security.json" >"$WORK/security.lines"
+    for field in UserOrDynamicUser NoNewPrivileges ProtectSystem ProtectHome PrivateTmp PrivateDevices \
+                 ProtectKernelTunables ProtectControlGroups LockPersonality RestrictRealtime \
+                 SystemCallArchitectures UMask RestrictAddressFamilies_AF_PACKET RestrictAddressFamilies_OTHER; do
+        grep -q "^\"set\":true,.*\"json_field\":\"$field\",.*\"exposure\":null" "$WORK/security.lines" ||
+            fail "the service lacks $field: $(grep "\"json_field\":\"$field\"" "$WORK/security.lines")"
+    done
+    analyze security --offline=yes --threshold=40 korvalis-web@korvalis.service >"$WORK/security.log" 2>&1 ||
+        fail "the service's exposure is above 4.0: $(tail -1 "$WORK/security.log")"
 fi
 
 verdict
