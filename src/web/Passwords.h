@@ -2,10 +2,15 @@
 // Argon2id hashes (never the password itself), one member a line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace korvalis::web {
+
+// A password is 1..200 bytes, none of them NUL.
+constexpr std::size_t MaxPasswordBytes = 200;
+bool isPasswordText(std::string_view password);
 
 // Sets `member`'s password (the member must be one of the club's). False
 // with `error` saying why, the old password standing.
