@@ -3,11 +3,14 @@
 // one that may open the club's folder, it takes members in with their SSH
 // keys, makes games, lists them, and tells a member where it is their turn.
 #include <fcntl.h>
+#include <sodium.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include "state/GameState.h"
 #include "state/Random.h"
 #include "state/World.h"
+#include "web/Passwords.h"
 
 namespace {
 
@@ -42,6 +46,7 @@ const char* const usageText =
     "       korvalis-club DIR status [MEMBER]\n"
     "       korvalis-club DIR chronicle GAME FILE.svg|FILE.csv\n"
     "       korvalis-club DIR set invite-limit N\n"
+    "       korvalis-club DIR passwd NAME\n"
     "       korvalis-club --help | --version\n"
     "\n"
     "The club in DIR belongs to the account running this program, and only to\n"
@@ -63,6 +68,9 @@ const char* const usageText =
     "                  as a table (FILE ending in .csv) or a chart (.svg)\n"
     "  set invite-limit N  a member may be seated in at most N games not yet\n"
     "                  played by them (default 10)\n"
+    "  passwd NAME     set the password NAME logs in with at korvalis-web: typed\n"
+    "                  twice on the terminal, or one line of standard input;\n"
+    "                  1..200 bytes, kept in DIR/passwords as an Argon2id hash\n"
     "Options of new, each with the meaning and range it has in \"Voreinstellungen\":\n"
     "  --humans M,M... the human seats in turn order, each bound to a member\n"
     "                  (or to this account's login)\n"
@@ -278,6 +286,122 @@ int statusCommand(const std::string& dir, const std::string& me) {
     return ExitDone;
 }
 
+// ---- passwd ------------------------------------------------------------------
+
+// The terminal as it was before echo went off, put back on every way out:
+// the end of the command, and the signals that end or stop it.
+struct termios savedTerminal;
+volatile sig_atomic_t echoIsOff = 0;
+constexpr int PromptSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+
+void echoOff() {
+    struct termios quiet = savedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // The Enter that ends the password still moves to the next line.
+    quiet.c_lflag |= ECHONL;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0) echoIsOff = 1;
+}
+
+void echoBack() {
+    if (echoIsOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    echoIsOff = 0;
+}
+
+void echoBackOnSignal(int sig) {
+    const int saved = errno;
+    const bool wasOff = echoIsOff;
+    echoBack();
+    std::signal(sig, SIG_DFL);
+    // The signal is held while its handler runs: let it through now, so
+    // that it ends (or stops) the program as it would have without us.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, sig);
+    ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+    std::raise(sig);
+    // Only a stop comes back here (Ctrl-Z, then fg): echo off again.
+    std::signal(sig, echoBackOnSignal);
+    if (wasOff) echoOff();
+    errno = saved;
+}
+
+// Up to the end of the line (not kept, nor a CR before it) or of the input.
+// False when the line is longer than a password may be, or reading failed.
+bool readPasswordLine(std::string& out, bool& ended) {
+    out.clear();
+    ended = false;
+    char c = 0;
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            ended = out.empty();
+            break;
+        }
+        if (c == '\n') break;
+        if (out.size() > web::MaxPasswordBytes) return false;
+        out.push_back(c);
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return out.size() <= web::MaxPasswordBytes;
+}
+
+// Clears a password from memory when it goes.
+struct Secret {
+    std::string text;
+    Secret() { text.reserve(web::MaxPasswordBytes + 2); }
+    ~Secret() {
+        text.resize(text.capacity());
+        sodium_memzero(text.data(), text.size());
+    }
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+};
+
+int passwdCommand(const std::string& dir, const std::string& name) {
+    if (!club::isPlayer(dir, name))
+        return usageError("no member " + quoted(name) + " in the club (korvalis-club DIR add " + name + " KEYFILE)");
+    Secret first, second;
+    bool ended = false;
+    const std::string tooLong = "a password is 1.." + std::to_string(web::MaxPasswordBytes) + " bytes";
+    if (::isatty(STDIN_FILENO)) {
+        if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return error("cannot read the terminal's settings");
+        // A signal ignored when we started (nohup) stays ignored.
+        struct Restore {
+            struct sigaction before[std::size(PromptSignals)] = {};
+            Restore() {
+                for (std::size_t i = 0; i < std::size(PromptSignals); ++i) {
+                    ::sigaction(PromptSignals[i], nullptr, &before[i]);
+                    if (before[i].sa_handler != SIG_IGN) std::signal(PromptSignals[i], echoBackOnSignal);
+                }
+            }
+            ~Restore() {
+                echoBack();
+                for (std::size_t i = 0; i < std::size(PromptSignals); ++i)
+                    ::sigaction(PromptSignals[i], &before[i], nullptr);
+            }
+        } restore;
+        echoOff();
+        if (!echoIsOff) return error("cannot turn the terminal's echo off");
+        std::fprintf(stderr, "Password for %s: ", name.c_str());
+        if (!readPasswordLine(first.text, ended)) return usageError(tooLong);
+        if (ended) return usageError("no password given: nothing changed");
+        std::fprintf(stderr, "The same again: ");
+        if (!readPasswordLine(second.text, ended)) return usageError(tooLong);
+        if (first.text != second.text) return usageError("the two passwords differ: nothing changed");
+    } else {
+        if (!readPasswordLine(first.text, ended)) return usageError(tooLong);
+        if (ended) return usageError("no password on standard input: nothing changed");
+    }
+    if (first.text.empty()) return usageError("the password is empty: nothing changed");
+    if (!web::isPasswordText(first.text)) return usageError("a password holds no NUL byte");
+    std::string problem;
+    if (!web::setPassword(dir, name, first.text, problem)) return error(problem);
+    std::printf("%s: password set\n", name.c_str());
+    return ExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,16 +418,17 @@ int main(int argc, char** argv) {
     }
     if (argc < 3)
         return usageError(
-            "needs DIR and a command: add, remove, members, new, list, status, chronicle or set (see 'korvalis-club "
-            "--help')");
+            "needs DIR and a command: add, remove, members, new, list, status, chronicle, set or passwd (see "
+            "'korvalis-club --help')");
     const std::string given = argv[1];
     const std::string command = argv[2];
     if (given.empty() || given[0] == '-') return usageError("the club folder " + quoted(given) + " is no folder name");
     const bool known = command == "add" || command == "remove" || command == "members" || command == "new" ||
-                       command == "list" || command == "status" || command == "chronicle" || command == "set";
+                       command == "list" || command == "status" || command == "chronicle" || command == "set" ||
+                       command == "passwd";
     if (!known)
         return usageError("unknown command " + quoted(command) +
-                          ": add, remove, members, new, list, status, chronicle or set");
+                          ": add, remove, members, new, list, status, chronicle, set or passwd");
     const std::string me = club::currentLogin();
     if (me.empty()) return usageError("this account has no login name the club can use");
     if ((command == "list" || command == "members") && argc > 3)
@@ -312,6 +437,8 @@ int main(int argc, char** argv) {
         return usageError("status takes at most a member's name, got " + quoted(argv[4]));
     if (command == "status" && argc == 4 && !club::isLogin(argv[3]))
         return usageError("no member's name: " + quoted(argv[3]));
+    if (command == "passwd" && argc != 4) return usageError("passwd takes a member's name");
+    if (command == "passwd" && !club::isLogin(argv[3])) return usageError("no member's name: " + quoted(argv[3]));
     // The club is its account's alone: a folder that another account may
     // enter, or that belongs to another, is refused with the way to mend it.
     // Taking the first member in, or making the first game, makes the folder.
@@ -337,5 +464,6 @@ int main(int argc, char** argv) {
     if (command == "set") return setCommand(dir, argc, argv);
     if (command == "status") return statusCommand(dir, argc == 4 ? argv[3] : me);
     if (command == "chronicle") return chronicleCommand(dir, argc, argv);
+    if (command == "passwd") return passwdCommand(dir, argv[3]);
     return listCommand(dir);
 }
