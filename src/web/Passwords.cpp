@@ -227,7 +227,10 @@ bool checkPassword(const std::string& clubDir, const std::string& member, std::s
     if (hash.empty()) {
         // Nothing to check against: as long as a wrong password takes.
         const std::string& nobody = stranger();
-        if (!nobody.empty()) crypto_pwhash_str_verify(nobody.c_str(), password.data(), password.size());
+        if (!nobody.empty()) {
+            [[maybe_unused]] const int ignored =
+                crypto_pwhash_str_verify(nobody.c_str(), password.data(), password.size());
+        }
         return false;
     }
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
