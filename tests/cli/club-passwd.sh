@@ -123,18 +123,18 @@ screen() { tm capture-pane -p -t term 2>/dev/null; }
 tm new-session -d -s term -x 80 -y 25 -c "$WORK" \
     "env HOME=$HOME TMPDIR=$TMPDIR PATH=$PATH PS1='$ ' bash --norc --noprofile -i"
 until_true screen_has '^\$' || fail "the shell in tmux did not start: $(screen)"
-# type TEXT: the text, then Enter.
-type() {
+# enter TEXT: the text, then Enter.
+enter() {
     tm send-keys -t term -l "$1"
     tm send-keys -t term Enter
 }
 
 # Typed twice, shown never.
-type "$CLUB $DIR passwd anna; echo \$? >status1"
+enter "$CLUB $DIR passwd anna; echo \$? >status1"
 until_true screen_has 'Password for anna: *$' || fail "no prompt for anna's password: $(screen)"
-type "Polarlicht 9"
+enter "Polarlicht 9"
 until_true screen_has '^The same again: *$' || fail "no second prompt: $(screen)"
-type "Polarlicht 9"
+enter "Polarlicht 9"
 until_true test -s status1 || fail "passwd on the terminal did not end: $(screen)"
 [ "$(cat status1 2>/dev/null)" = 0 ] || fail "passwd on the terminal ended with $(cat status1): $(screen)"
 screen_has 'anna: password set' || fail "passwd on the terminal printed: $(screen)"
@@ -146,11 +146,11 @@ grep -q 'Polarlicht' "$FILE" && fail "the password file holds the password typed
 # Two that differ: nothing changes.
 tm send-keys -t term C-l
 before=$(cat "$FILE")
-type "$CLUB $DIR passwd bernd; echo \$? >status2"
+enter "$CLUB $DIR passwd bernd; echo \$? >status2"
 until_true screen_has 'Password for bernd: *$' || fail "no prompt for bernd's password: $(screen)"
-type "Nordwind"
+enter "Nordwind"
 until_true screen_has '^The same again: *$' || fail "no second prompt for bernd: $(screen)"
-type "Suedwind"
+enter "Suedwind"
 until_true test -s status2 || fail "passwd with two passwords that differ did not end: $(screen)"
 [ "$(cat status2 2>/dev/null)" = 2 ] || fail "two passwords that differ: ended with $(cat status2), not 2"
 screen_has 'the two passwords differ' || fail "two passwords that differ: the terminal shows $(screen)"
