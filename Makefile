@@ -239,10 +239,12 @@ package:
 # of lintian, on a package missing a file or holding the other's, and on a
 # desktop entry or AppStream data their validators refuse, and on a service
 # of the club in a browser that systemd-analyze (of systemd) refuses or finds
-# less hardened. The last stage of `make test`: a release build with
-# link-time optimization takes minutes.
+# less hardened, or whose korvalis-web, started from the unpacked package,
+# does not serve its pages (libjs-xterm gives the terminal's style sheet).
+# The last stage of `make test`: a release build with link-time
+# optimization takes minutes.
 check-package:
-	$(call ensure_packages,$(RUN_PACKAGES) lintian dpkg-dev systemd,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
+	$(call ensure_packages,$(RUN_PACKAGES) $(WEB_RUN_PACKAGES) lintian dpkg-dev systemd,$(OPTIONAL_PACKAGES) desktop-file-utils appstream)
 	JOBS=$(JOBS) tests/package/check.sh
 
 clean: clean-install-package

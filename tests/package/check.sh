@@ -3,8 +3,8 @@
 # with one nobody can reach, and with a real address it builds korvalis and
 # korvalis-tools, each holding what belongs to it, which lintian accepts
 # without a single error or warning. The desktop entry and the AppStream data
-# pass their own validators, and the service of the club in a browser passes
-# systemd-analyze, hardened.
+# pass their own validators, the service of the club in a browser passes
+# systemd-analyze, hardened, and the package's korvalis-web serves its pages.
 #
 #   tests/package/check.sh [SOURCE_DIR]
 #
@@ -104,10 +104,11 @@ for deb in "$GAME" "$TOOLS"; do
         grep -qF -- " -- $MAINTAINER  " || fail "$name: the changelog is not signed by $MAINTAINER"
 done
 
-# korvalis-web serves the terminal's style sheet of libjs-xterm: the game's
-# package depends on it.
+# korvalis-web serves the terminal's style sheet of libjs-xterm, and the
+# members' passwords are hashed and checked with libsodium: the game's
+# package depends on both.
 depends=$(dpkg-deb -f "$GAME" Depends)
-for library in libjs-xterm; do
+for library in libjs-xterm libsodium23; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || fail "korvalis does not depend on $library: $depends"
 done
 
@@ -133,6 +134,54 @@ if command -v appstreamcli >/dev/null; then
     grep -qE '^[EWIP]: ' "$WORK/appstream.log" && fail "appstreamcli has remarks: $(cat "$WORK/appstream.log")"
 else
     echo "note: appstreamcli is missing (apt-get install appstream), not checked"
+fi
+
+# The package's korvalis-web serves a club from the unpacked tree, started as
+# the service starts it: the login page, the page's own script, and the
+# terminal's script (built into the program) and style sheet (libjs-xterm's).
+# SIGTERM ends it with status 0.
+get() {  # get PORT PATH: the whole answer, head and body
+    local answer
+    exec 3<>"/dev/tcp/127.0.0.1/$1" || return 1
+    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$2" "$1" >&3
+    answer=$(timeout 10 cat <&3)
+    exec 3<&-
+    printf '%s' "$answer"
+}
+if [ -x "$WORK/root/usr/games/korvalis-web" ]; then
+    install -d -m 700 "$WORK/club"
+    "$WORK/root/usr/games/korvalis-web" "$WORK/club" --listen 127.0.0.1:0 --behind-proxy 2>"$WORK/web.log" &
+    web=$!
+    port=
+    for _ in $(seq 100); do
+        port=$(sed -n 's|^korvalis-web: serving the club .* at http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$WORK/web.log")
+        [ -n "$port" ] && break
+        kill -0 $web 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$port" ]; then
+        fail "the package's korvalis-web did not start: $(cat "$WORK/web.log")"
+    else
+        for check in '/:<form' '/static/korvalis-web.js:window.term' '/xterm/xterm.js:Terminal' '/xterm/xterm.css:.xterm'; do
+            path=${check%%:*} expected=${check#*:}
+            answer=$(get "$port" "$path")
+            head -1 <<<"$answer" | grep -q '^HTTP/1.1 200' && grep -qF -- "$expected" <<<"$answer" ||
+                fail "the package's korvalis-web: GET $path answered $(head -1 <<<"$answer")"
+        done
+        kill -TERM $web 2>/dev/null
+        for _ in $(seq 100); do
+            kill -0 $web 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 $web 2>/dev/null; then
+            kill -KILL $web
+            fail "the package's korvalis-web did not end within 10 s of SIGTERM"
+        fi
+    fi
+    wait $web
+    status=$?
+    [ -z "$port" ] || [ $status = 0 ] ||
+        fail "the package's korvalis-web ended with status $status on SIGTERM: $(tail -3 "$WORK/web.log")"
 fi
 
 # The service korvalis-web@ACCOUNT as the package installs it: systemd takes
