@@ -67,8 +67,16 @@ def make_club(build, work, sessions):
     club = os.path.join(build, "korvalis-club")
     members = {}
 
+    # add writes the members' keys into ~/.ssh/authorized_keys: of a home of
+    # the run's own, never of the account running it.
+    home = os.path.join(work, "home")
+    os.makedirs(home, 0o700, exist_ok=True)
+    env = dict(os.environ, HOME=home)
+
     def run(*args, stdin=None):
-        done = subprocess.run([club, club_dir, *args], input=stdin, capture_output=True, text=True, cwd=work)
+        done = subprocess.run(
+            [club, club_dir, *args], input=stdin, capture_output=True, text=True, cwd=work, env=env
+        )
         if done.returncode != 0:
             fail(f"korvalis-club {' '.join(args)}: {done.stdout}{done.stderr}")
 
@@ -85,7 +93,7 @@ def make_club(build, work, sessions):
 
 
 def start_server(build, work, club_dir, max_sessions):
-    env = dict(os.environ, HOME=work)
+    env = dict(os.environ, HOME=os.path.join(work, "home"))
     for _ in range(5):
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))

@@ -82,7 +82,7 @@ if not shutil.which("ssh-keygen"):
 WORK = tempfile.mkdtemp(prefix="korvalis-web.")
 DIR = os.path.join(WORK, "club")
 HOME = os.path.join(WORK, "home")
-os.mkdir(HOME)
+os.mkdir(HOME, 0o700)
 # The programs as they are now, beside each other as korvalis-web looks for
 # the game, whatever a build does to BUILD in the meantime.
 BIN = os.path.join(WORK, "bin")
@@ -102,6 +102,9 @@ def club(*args, stdin=None):
         capture_output=True,
         text=True,
         cwd=WORK,
+        # add writes the members' keys into ~/.ssh/authorized_keys of a home
+        # of the test's own, never of the account running it.
+        env=dict(os.environ, HOME=HOME),
         timeout=30,
     )
     if done.returncode != 0:
