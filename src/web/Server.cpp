@@ -679,6 +679,11 @@ void Door::accept() {
             }
             return;
         }
+        // A game's screen goes out in small writes as the terminal gives
+        // them; held back until the page acknowledges the last, the end of a
+        // redraw would wait for the next key.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         if (connections >= connectionLimit(options.maxSessions))
             refuseFull(std::move(socket));
         else
