@@ -239,7 +239,12 @@ def screen(driver):
 def wait_for(what, test, seconds=15):
     deadline = time.monotonic() + seconds
     while True:
-        result = test()
+        # While the browser is between two pages an element may be gone for
+        # a moment: that is not yet, not a failure.
+        try:
+            result = test()
+        except WebDriverException:
+            result = None
         if result:
             return result
         if time.monotonic() > deadline:
